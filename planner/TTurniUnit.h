@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Calendario.h"
+#include "Errori.h"
+#include "Numeri.h"
+
+// Per-worker bookkeeping of one computation.
+struct TSquadra {
+    TDateTime UltGiorno = 0; // latest day the worker is known to work
+    double Punteggio = 0; // score for the slot being filled; exactly -1 excludes
+    int32_t NoTurno = 0; // shift never to give this worker, 0 for none
+    int32_t TurnoPref = 0; // preferred shift, 0 for none
+    int32_t GiorniLav = 0;
+    int32_t Domeniche = 0;
+    int32_t UltTurno = 0;
+    std::array<int32_t, 12> RipTurno {}; // days per shift 1..12, kept at [shift - 1]
+    std::array<int32_t, 12> GGPerMese {}; // days per month 1..12, kept at [month - 1]
+};
+
+// The shift planner: conditions, per-worker bookkeeping and the result matrix of one year.
+// Cells are single-byte text of at most 255 bytes: empty is a free day, the decimal text of
+// a shift number is that shift worked, anything else is a mark that makes the day
+// unavailable.
+class TTurni {
+public:
+    static constexpr int32_t GIORNI_MATRICE = 367; // day numbers 0..366 in every row
+    static constexpr std::size_t MAX_CELLA = 255;
+
+    TTurni();
+
+    void Inizializza();
+    bool Calcola();
+
+    std::string GetRisultato(int32_t NumLavoratore, int32_t Giorno) const;
+    void SetRisultato(int32_t Numlavoratore, int32_t Giorno, std::string_view Valore);
+
+    int32_t GetAnno() const { return fAnno; }
+    void SetAnno(int32_t v) { fAnno = v; }
+    int32_t GetLavoratori() const { return fLavoratori; }
+    void SetLavoratori(int32_t v) { fLavoratori = v; }
+    int32_t GetNumTurni() const { return fNumTurni; }
+    void SetNumTurni(int32_t v) { fNumTurni = v; }
+    int32_t GetLavPerTurno() const { return fLavPerTurno; }
+    void SetLavPerTurno(int32_t v) { fLavPerTurno = v; }
+    int32_t GetRipTurni() const { return fRipTurni; }
+    void SetRipTurni(int32_t v) { fRipTurni = v; }
+    int32_t GetTipoScacchiera() const { return fTipoScacchiera; }
+    void SetTipoScacchiera(int32_t v) { fTipoScacchiera = v; }
+    int32_t GetMaxGGCons() const { return fMaxGGCons; }
+    void SetMaxGGCons(int32_t v) { fMaxGGCons = v; }
+    bool GetNoLavDomenica() const { return fNoLavDomenica; }
+    void SetNoLavDomenica(bool v) { fNoLavDomenica = v; }
+    TDateTime GetDataDa() const { return fDataDa; }
+    void SetDataDa(TDateTime v) { fDataDa = v; }
+    TDateTime GetDataA() const { return fDataA; }
+    void SetDataA(TDateTime v) { fDataA = v; }
+
+    int32_t GetGiorLavorate(int32_t i) const;
+    int32_t GetGiorMeseLavorate(int32_t Squadra, int32_t Mese) const;
+    int32_t GetTurniLavorati(int32_t Squadra, int32_t Turno) const;
+    int32_t GetDomLavorate(int32_t i) const;
+    int32_t GetNoTurno(int32_t i) const;
+    void SetNoTurno(int32_t i, int32_t Value);
+    int32_t GetTurnoPref(int32_t i) const;
+    void SetTurnoPref(int32_t i, int32_t Value);
+
+protected:
+    // The steps of Calcola; protected so tests can drive them one at a time.
+    int32_t GiorniLavoratiPrecedenti(int32_t Lavoratore, int32_t giorno) const;
+    void AssegnazionePunteggi(int32_t Giorno, int32_t NumTurno);
+    // Answers whether a cell was written (the slot may stay open when nobody fits).
+    bool ScriveMatrice(int32_t Giorno, int32_t NumTurno);
+
+    TSquadra& Squadra(int32_t i);
+    const TSquadra& Squadra(int32_t i) const;
+
+private:
+    // A cell keeps its parsed value beside its kind, so the hot loops never re-read text.
+    // Only texts that cannot be rebuilt from the number are stored as text (fTesti).
+    enum TipoCella : uint8_t {
+        VUOTA, // empty text: a free day
+        NUMERO, // the exact decimal text of Valore
+        NUMERO_ALTRO, // holds a number, written another way ("007", "-0")
+        TESTO, // any other mark
+    };
+    struct TCella {
+        int32_t Valore = 0;
+        TipoCella Tipo = VUOTA;
+    };
+    // Days whose cell holds a number above 0, one bit per day number: the look-back count
+    // of the rest rule becomes a population count.
+    using TBitGiorni = std::array<uint64_t, (GIORNI_MATRICE + 63) / 64>;
+    struct TRiga {
+        std::array<TCella, GIORNI_MATRICE> Celle;
+        TBitGiorni Lavorati {};
+    };
+
+    const TCella& Cella(int32_t riga, int32_t giorno) const;
+    void ScriviCella(int32_t riga, int32_t giorno, std::string_view testo);
+    void ScriviNumero(int32_t riga, int32_t giorno, int32_t numero);
+    int32_t ContaLavorati(int32_t riga, int32_t da, int32_t a) const;
+    // Days examined by the rest rule before `giorno`: false when there are none.
+    bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
+    int32_t LavoratiNellaFinestra(int32_t riga, int32_t da, int32_t a) const;
+    TDateTime DataGiorno(int32_t giorno) const { return DataDelGiorno(fAnno, giorno); }
+
+    int32_t fAnno;
+    TDateTime fDataDa;
+    TDateTime fDataA;
+    int32_t fNumTurni;
+    int32_t fRipTurni;
+    int32_t fTipoScacchiera;
+    int32_t fLavoratori;
+    int32_t fLavPerTurno;
+    int32_t fMaxGGCons;
+    bool fNoLavDomenica;
+    std::vector<TSquadra> fSquadra;
+    std::vector<TRiga> fMatrLavoro;
+    // Texts of NUMERO_ALTRO and TESTO cells, keyed by row * GIORNI_MATRICE + day.
+    std::map<int64_t, std::string> fTesti;
+};

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing need, and nothing else.
+# Runs as root, or through sudo when not root. Packages already present are left alone.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    libgtest-dev libbenchmark-dev
+    qt6-base-dev qt6-qpa-plugins
+    # Italian texts for Qt's own dialogs and buttons.
+    qt6-translations-l10n
+    # Without a font every text renders as empty boxes.
+    fonts-dejavu-core
+    # Spreadsheet export, and reading the workbook back in tests.
+    libxlsxwriter-dev libminizip-dev zlib1g-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
