@@ -60,6 +60,153 @@ TEST(Calcola, AnnoDiEsempio2023)
             ASSERT_EQ(quantiSulTurno(t, g, k), 1) << "giorno " << g << " turno " << k;
 }
 
+namespace {
+
+// Days on which some worker was given something, as a sorted list.
+std::vector<int32_t> giorniAssegnati(const TTurni& t, int32_t giorni)
+{
+    std::vector<int32_t> r;
+    for (int32_t g = 1; g <= giorni; ++g)
+        for (int32_t i = 1; i <= t.GetLavoratori(); ++i)
+            if (!t.GetRisultato(i, g).empty()) {
+                r.push_back(g);
+                break;
+            }
+    return r;
+}
+
+std::vector<int32_t> intervallo(int32_t da, int32_t a)
+{
+    std::vector<int32_t> r;
+    for (int32_t g = da; g <= a; ++g)
+        r.push_back(g);
+    return r;
+}
+
+} // namespace
+
+TEST(Calcola, FinestraDiLavoro)
+{
+    struct {
+        const char* nome;
+        TDateTime da, a;
+        std::vector<int32_t> attesi;
+    } casi[] = {
+        { "marzo", CodificaData(2023, 3, 1), CodificaData(2023, 3, 31), intervallo(60, 90) },
+        { "marzo a mezzogiorno", CodificaData(2023, 3, 1) + 0.5, CodificaData(2023, 3, 31) + 0.5,
+            intervallo(61, 90) },
+        { "fine prima dell'inizio", CodificaData(2023, 3, 31), CodificaData(2023, 3, 1), {} },
+    };
+    for (const auto& c : casi) {
+        TurniAperti t;
+        t.SetDataDa(c.da);
+        t.SetDataA(c.a);
+        ASSERT_TRUE(t.Calcola()) << c.nome;
+        EXPECT_EQ(giorniAssegnati(t, 366), c.attesi) << c.nome;
+    }
+}
+
+TEST(Calcola, DomenicheBisestiliEVuoti)
+{
+    {
+        TurniAperti t(2023);
+        t.SetNoLavDomenica(true);
+        ASSERT_TRUE(t.Calcola());
+        for (int32_t g = 1; g <= 365; g += 7) // 2023 begins on a Sunday
+            for (int32_t i = 1; i <= 4; ++i)
+                EXPECT_EQ(t.GetRisultato(i, g), "") << "giorno " << g;
+        int32_t domeniche = 0;
+        for (int32_t i = 1; i <= 4; ++i)
+            domeniche += t.GetDomLavorate(i);
+        EXPECT_EQ(domeniche, 0);
+    }
+    {
+        TurniAperti t(2024);
+        ASSERT_TRUE(t.Calcola());
+        EXPECT_EQ(giorniAssegnati(t, 366), intervallo(1, 366));
+        int32_t dicembre = 0, totale = 0;
+        for (int32_t i = 1; i <= 4; ++i) {
+            dicembre += t.GetGiorMeseLavorate(i, 12);
+            totale += t.GetGiorLavorate(i);
+        }
+        EXPECT_EQ(dicembre, 31 * 3);
+        EXPECT_EQ(totale, 366 * 3);
+    }
+    for (auto [turni, perTurno] : { std::pair { 0, 1 }, std::pair { 3, 0 } }) {
+        TurniAperti t;
+        t.SetNumTurni(turni);
+        t.SetLavPerTurno(perTurno);
+        EXPECT_TRUE(t.Calcola());
+        EXPECT_TRUE(giorniAssegnati(t, 366).empty());
+    }
+}
+
+TEST(Calcola, VociGiaPresenti)
+{
+    TurniAperti t;
+    t.SetRisultato(2, 5, "1"); // covers shift 1 on day 5
+    t.SetRisultato(3, 5, "01"); // the walk does not take this for shift 1
+    t.SetRisultato(1, 40, "2"); // a fixed entry the runs must leave alone
+    t.SetRisultato(1, 41, "ferie");
+    ASSERT_TRUE(t.Calcola());
+    EXPECT_EQ(t.GetRisultato(2, 5), "1");
+    EXPECT_EQ(t.GetRisultato(3, 5), "01");
+    EXPECT_EQ(t.GetRisultato(1, 40), "2");
+    EXPECT_EQ(t.GetRisultato(1, 41), "ferie");
+    EXPECT_EQ(quantiSulTurno(t, 5, 1), 1);
+    EXPECT_EQ(quantiSulTurno(t, 40, 2), 1);
+    // Entries made in advance are not the planner's work.
+    int32_t totale = 0;
+    for (int32_t i = 1; i <= 4; ++i)
+        totale += t.GetGiorLavorate(i);
+    EXPECT_EQ(totale, 365 * 3 - 2);
+}
+
+TEST(Calcola, SecondoCalcoloSulPrimo)
+{
+    TurniAperti t;
+    ASSERT_TRUE(t.Calcola());
+    std::vector<std::string> prima;
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t g = 1; g <= 365; ++g)
+            prima.push_back(t.GetRisultato(i, g));
+    t.Inizializza();
+    ASSERT_TRUE(t.Calcola());
+    std::vector<std::string> dopo;
+    for (int32_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(t.GetGiorLavorate(i), 0); // every slot was already filled
+        for (int32_t g = 1; g <= 365; ++g)
+            dopo.push_back(t.GetRisultato(i, g));
+    }
+    EXPECT_EQ(prima, dopo);
+}
+
+TEST(Calcola, AnniETurniImpossibili)
+{
+    struct {
+        int32_t anno;
+        bool intervallo; // else a date conversion error
+    } casi[] = { { -1, true }, { 0, true }, { 65536, true }, { 1, false }, { 10001, false } };
+    for (const auto& c : casi) {
+        TurniAperti t(2023);
+        t.SetAnno(c.anno);
+        if (c.intervallo)
+            EXPECT_THROW(t.Calcola(), ERangeError) << c.anno;
+        else
+            EXPECT_THROW(t.Calcola(), EConvertError) << c.anno;
+        EXPECT_TRUE(giorniAssegnati(t, 366).empty()) << c.anno;
+    }
+
+    TurniAperti t;
+    t.SetNumTurni(13);
+    EXPECT_THROW(t.Calcola(), ERangeError);
+    EXPECT_EQ(t.GetRisultato(1, 1), "1"); // what was written before stays
+
+    TurniAperti u;
+    u.SetLavoratori(5); // raised without resizing
+    EXPECT_THROW(u.Calcola(), ERangeError);
+}
+
 // ---------------------------------------------------------------------------------------
 // The planner against the plain step-by-step reference, on random cases.
 
