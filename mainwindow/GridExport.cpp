@@ -1,0 +1,331 @@
+#include "GridExport.h"
+
+#include "Calendario.h"
+#include "Errori.h"
+#include "GridStore.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <unzip.h>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+
+// A spreadsheet cell holds at most this many characters; the library refuses longer texts.
+constexpr qsizetype kMaxCellChars = 32767;
+
+// Column widths in characters: wide enough for a date, a label such as "Dom.Lavorate" or
+// "Op1000" takes what it needs, and a long typed note does not push the rota off screen.
+constexpr int kMinColumnWidth = 11;
+constexpr int kMaxColumnWidth = 60;
+
+// The grid's Sunday colour.
+constexpr lxw_color_t kSundayGreen = 0x008000;
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("«%1»").arg(text);
+}
+
+QString lxwReason(lxw_error code)
+{
+    QString reason;
+    switch (code) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("memoria insufficiente");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        reason = QStringLiteral("impossibile creare il file");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("impossibile usare un file temporaneo (disco pieno?)");
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        reason = QStringLiteral("errore di scrittura del file (disco pieno?)");
+        break;
+    default:
+        // The library's number tells which step failed, should the user ask for help.
+        reason = QStringLiteral("errore nella scrittura del foglio di calcolo (codice %1)")
+                     .arg(static_cast<int>(code));
+        break;
+    }
+    return reason;
+}
+
+// Which columns stand for a Sunday of `year`, as the grid paints them: column c is 31
+// December of the year before plus c days.
+std::vector<bool> sundayColumns(int year, int cols)
+{
+    std::vector<bool> sunday(static_cast<size_t>(cols), false);
+    try {
+        const TDateTime eve = DataDelGiorno(year, 0);
+        for (int c = 0; c < cols; ++c)
+            sunday[static_cast<size_t>(c)] = EDomenica(eve + c);
+    } catch (const ERangeError&) {
+        // A year without a calendar: the grid paints nothing green either.
+    } catch (const EConvertError&) {
+    } catch (const EIntOverflow&) {
+    }
+    return sunday;
+}
+
+std::vector<int> columnWidths(const GridStore& grid)
+{
+    std::vector<int> widths(static_cast<size_t>(grid.colCount()), kMinColumnWidth);
+    for (int c = 0; c < grid.colCount(); ++c) {
+        qsizetype longest = 0;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            longest = std::max(longest, grid.cell(c, r).size());
+        widths[static_cast<size_t>(c)] = static_cast<int>(
+            std::clamp<qsizetype>(longest + 1, kMinColumnWidth, kMaxColumnWidth));
+    }
+    return widths;
+}
+
+QByteArray cellUtf8(const QString& text)
+{
+    if (text.size() <= kMaxCellChars)
+        return text.toUtf8();
+    qsizetype keep = kMaxCellChars;
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep).toUtf8();
+}
+
+// Name of the root element of an XML part, from its first bytes.
+QByteArray rootElement(const QByteArray& head)
+{
+    qsizetype at = 0;
+    for (;;) {
+        at = head.indexOf('<', at);
+        if (at < 0 || at + 1 >= head.size())
+            return {};
+        if (head[at + 1] != '?' && head[at + 1] != '!')
+            break;
+        ++at;
+    }
+    qsizetype end = at + 1;
+    while (end < head.size() && head[end] != ' ' && head[end] != '>' && head[end] != '/'
+        && head[end] != '\r' && head[end] != '\n')
+        ++end;
+    return head.mid(at + 1, end - at - 1);
+}
+
+// The library writes its scratch files without checking those writes, so a full disk (or a
+// file size limit) can leave a cut sheet inside an archive that it reports as complete.
+// Reading the archive back finds that: every part must be whole, with a valid checksum and
+// its root element closed, and the sheet must hold every cell that was written.
+bool verifyWorkbook(const QByteArray& fileName, qint64 expectedCells, QString* reason)
+{
+    unzFile zip = unzOpen64(fileName.constData());
+    if (!zip) {
+        *reason = QStringLiteral("il file scritto non è un archivio completo (disco pieno?)");
+        return false;
+    }
+    static const char kCell[] = "<c r=\"";
+    constexpr qsizetype kCellLen = sizeof kCell - 1;
+    // Bytes kept of each part's start and end, for its root element.
+    constexpr qsizetype kEdge = 1024;
+    bool ok = true;
+    bool sheetSeen = false;
+    std::vector<char> chunk(size_t(1) << 16);
+    int rc = unzGoToFirstFile(zip);
+    for (; ok && rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[512] = {};
+        unz_file_info64 info {};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0)
+                != UNZ_OK
+            || unzOpenCurrentFile(zip) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        const bool isSheet = std::strcmp(name, "xl/worksheets/sheet1.xml") == 0;
+        sheetSeen = sheetSeen || isSheet;
+        QByteArray head, tail, window;
+        qint64 cells = 0;
+        int got;
+        while ((got = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size())))
+            > 0) {
+            if (head.size() < kEdge)
+                head.append(chunk.data(), std::min<qsizetype>(got, kEdge - head.size()));
+            tail.append(chunk.data(), got);
+            if (tail.size() > 2 * kEdge)
+                tail = tail.right(kEdge);
+            if (isSheet) {
+                // The window starts with the previous chunk's last bytes, too few to hold a
+                // whole tag, so a tag cut in two is counted once.
+                window.append(chunk.data(), got);
+                for (qsizetype at = window.indexOf(kCell); at >= 0;
+                     at = window.indexOf(kCell, at + kCellLen))
+                    ++cells;
+                window = window.right(kCellLen - 1);
+            }
+        }
+        if (unzCloseCurrentFile(zip) != UNZ_OK || got < 0)
+            ok = false;
+        const QByteArray root = rootElement(head);
+        if (std::strstr(name, ".xml") || std::strstr(name, ".rels"))
+            ok = ok && !root.isEmpty() && tail.trimmed().endsWith("</" + root + ">");
+        if (isSheet)
+            ok = ok && cells == expectedCells;
+    }
+    unzClose(zip);
+    if (!ok || rc != UNZ_END_OF_LIST_OF_FILE || !sheetSeen) {
+        *reason = QStringLiteral("il file scritto è incompleto (disco pieno?)");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom)
+{
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            if (c > left)
+                text += QLatin1Char('\t');
+            text += grid.cell(c, r);
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile scrivere la cartella di lavoro %1: %2.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+
+    const int cols = grid.colCount();
+    const int rows = grid.rowCount();
+    if (cols > LXW_COL_MAX || rows > LXW_ROW_MAX)
+        return fail(QStringLiteral("la tabella di %1 colonne per %2 righe supera il foglio di "
+                                   "calcolo (al massimo %3 colonne e %4 righe)")
+                        .arg(cols)
+                        .arg(rows)
+                        .arg(LXW_COL_MAX)
+                        .arg(LXW_ROW_MAX));
+
+    const std::vector<bool> sunday = sundayColumns(year, cols);
+    const std::vector<int> widths = columnWidths(grid);
+
+    const QByteArray fileName = QFile::encodeName(path);
+    // The library's scratch files go beside the workbook, so they share its folder's privacy.
+    QByteArray scratchDir = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options {};
+    // Rows go out to disk as they are written, so a large grid does not sit in memory twice.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = scratchDir.data();
+    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
+    if (!workbook)
+        return fail(lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+    // workbook_close frees the workbook, so it runs on every path from here on. It reports
+    // a failed write of the archive; the read-back afterwards catches the failed writes of
+    // scratch files that it misses.
+    lxw_error firstError = LXW_NO_ERROR;
+    qint64 cellsWritten = 0;
+    auto check = [&](lxw_error code) {
+        if (code != LXW_NO_ERROR && firstError == LXW_NO_ERROR)
+            firstError = code;
+        return code == LXW_NO_ERROR;
+    };
+
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Turni");
+    lxw_format* green = workbook_add_format(workbook);
+    if (!sheet)
+        check(LXW_ERROR_CREATING_TMPFILE);
+    else if (!green)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    else {
+        format_set_pattern(green, LXW_PATTERN_SOLID);
+        format_set_bg_color(green, kSundayGreen);
+        if (grid.fixedRows() > 0 || grid.fixedCols() > 0)
+            worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(grid.fixedRows()),
+                static_cast<lxw_col_t>(grid.fixedCols()));
+        bool ok = true;
+        for (int c = 0; ok && c < cols; ++c)
+            ok = check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c),
+                static_cast<lxw_col_t>(c), widths[static_cast<size_t>(c)], nullptr));
+        // Constant-memory mode takes the cells row by row.
+        for (int r = 0; ok && r < rows; ++r) {
+            for (int c = 0; ok && c < cols; ++c) {
+                lxw_format* format = sunday[static_cast<size_t>(c)] ? green : nullptr;
+                const QString& text = grid.cell(c, r);
+                if (text.isEmpty()) {
+                    if (format) {
+                        ok = check(worksheet_write_blank(
+                            sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), format));
+                        ++cellsWritten;
+                    }
+                    continue;
+                }
+                // Written as a string whatever it looks like: a text such as "=1+1" stays
+                // the text the grid shows, never a formula.
+                ok = check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
+                    static_cast<lxw_col_t>(c), cellUtf8(text).constData(), format));
+                ++cellsWritten;
+            }
+        }
+    }
+
+    check(workbook_close(workbook));
+    if (firstError != LXW_NO_ERROR)
+        return fail(lxwReason(firstError));
+    QString reason;
+    if (!verifyWorkbook(fileName, cellsWritten, &reason))
+        return fail(reason);
+    return true;
+}
+
+bool openWithDesktop(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+WorkbookExport exportWorkbook(const GridStore& grid, int year, const WorkbookOpener& opener)
+{
+    WorkbookExport result;
+    // The name tells the user which program left the folder; mkdtemp makes it 0700.
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("orvanta-XXXXXX")));
+    if (!dir.isValid()) {
+        result.error = QStringLiteral("Impossibile creare una cartella temporanea per la "
+                                      "cartella di lavoro: %1.")
+                           .arg(dir.errorString());
+        return result;
+    }
+    // The spreadsheet application keeps the file open after this program ends.
+    dir.setAutoRemove(false);
+
+    const QString path = dir.filePath(QStringLiteral("Turni.xlsx"));
+    QString why;
+    if (!writeWorkbook(grid, year, path, &why)) {
+        QDir(dir.path()).removeRecursively();
+        result.error = why;
+        return result;
+    }
+    result.path = path;
+    result.opened = opener ? opener(path) : false;
+    if (!result.opened)
+        result.error = QStringLiteral("Nessuna applicazione ha aperto la cartella di lavoro. "
+                                      "Il file è stato scritto in %1: lo si può aprire a mano.")
+                           .arg(quoted(path));
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class GridStore;
+
+// Clipboard text of a rectangle of cells (grid coordinates, 0-based, all inclusive): rows
+// top to bottom, cells left to right, a TAB between neighbouring cells and CR LF after
+// every row, the last one included. Texts are copied unchanged, without quoting.
+QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom);
+
+// Writes the whole grid, fixed row and column included, as text cells (never formulas) into
+// the first worksheet of a new workbook at `path`: grid cell (c, r) goes to sheet row r + 1,
+// column c + 1. The grid's fixed row and column (the first of each) stay frozen on screen,
+// and the columns of the days of `year` that fall on a Sunday are shaded green as in the
+// grid (nothing is shaded for a year that has no calendar). The file is read back before
+// success is reported. On failure returns false and sets *error to an Italian reason; a
+// partly written file may remain at `path`.
+bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error);
+
+// Hands a written workbook to the desktop; answers whether some application took it.
+using WorkbookOpener = std::function<bool(const QString& path)>;
+
+// QDesktopServices::openUrl on the file: the desktop's default spreadsheet application.
+bool openWithDesktop(const QString& path);
+
+struct WorkbookExport {
+    // Where the workbook was written; empty when it could not be written.
+    QString path;
+    // The opener's answer. True does not prove that a window opened.
+    bool opened = false;
+    // Italian, for an error box: why the workbook was not written, or, when no application
+    // took it, where it lies so the user can open it by hand. Empty on full success.
+    QString error;
+};
+
+// Writes the grid into a new folder readable by the user only, under the system's temporary
+// folder, and hands the workbook to `opener`. The folder and the file stay after the program
+// ends, since the spreadsheet keeps the file open; a workbook that could not be written is
+// removed together with its folder.
+WorkbookExport exportWorkbook(
+    const GridStore& grid, int year, const WorkbookOpener& opener = openWithDesktop);

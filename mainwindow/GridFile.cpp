@@ -1,0 +1,362 @@
+#include "GridFile.h"
+
+#include "Cp1252.h"
+#include "GridStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Longest run of characters taken as a count; whatever follows on its line is ignored.
+constexpr qsizetype kMaxCountChars = 32;
+
+// Read in steps, so a file larger than the bound is refused after reading just past it.
+constexpr qint64 kReadChunk = qint64(1) << 20;
+
+// Written in steps, so the whole file never has to be built in memory first.
+constexpr size_t kWriteChunk = size_t(1) << 20;
+
+bool isBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+enum class CountStatus { Ok, NotANumber };
+
+// Reads one count at `pos`: blanks, control characters and empty lines are skipped, the
+// number stops at the first blank or control character, and the rest of its line is
+// ignored. At the end of the data the count is 0. `line` follows the 1-based line number;
+// `tokenLine` receives the line the number stands on.
+CountStatus readCount(const QByteArray& bytes, qsizetype& pos, int& line, int& value,
+    QByteArray& token, int& tokenLine)
+{
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    while (pos < n && isBlankOrControl(d[pos])) {
+        if (d[pos] == '\n')
+            ++line;
+        ++pos;
+    }
+    value = 0;
+    token.clear();
+    tokenLine = line;
+    if (pos >= n)
+        return CountStatus::Ok;
+
+    const qsizetype start = pos;
+    while (pos < n && pos - start < kMaxCountChars && !isBlankOrControl(d[pos]))
+        ++pos;
+    token = bytes.mid(start, pos - start);
+    if (const void* lf = std::memchr(d + pos, '\n', static_cast<size_t>(n - pos))) {
+        pos = static_cast<const char*>(lf) - d + 1;
+        ++line;
+    } else {
+        pos = n;
+    }
+
+    qsizetype i = 0;
+    bool negative = false;
+    if (token[0] == '+' || token[0] == '-') {
+        negative = token[0] == '-';
+        i = 1;
+    }
+    if (i == token.size())
+        return CountStatus::NotANumber;
+    // A count beyond 32 bits is no number at all for the file's integer counts, not just
+    // a large one.
+    qint64 magnitude = 0;
+    const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min())
+                                  : qint64(std::numeric_limits<int>::max());
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c < '0' || c > '9')
+            return CountStatus::NotANumber;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return CountStatus::NotANumber;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return CountStatus::Ok;
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("«%1»").arg(text);
+}
+
+QString fileErrorReason(const QFileDevice& file)
+{
+    QString reason;
+    switch (file.error()) {
+    case QFileDevice::ReadError:
+        reason = QStringLiteral("errore di lettura");
+        break;
+    case QFileDevice::WriteError:
+        reason = QStringLiteral("errore di scrittura (disco pieno o file troppo grande?)");
+        break;
+    case QFileDevice::OpenError:
+        reason = QStringLiteral("impossibile aprire il file");
+        break;
+    case QFileDevice::PermissionsError:
+        reason = QStringLiteral("permesso negato");
+        break;
+    case QFileDevice::ResourceError:
+        reason = QStringLiteral("risorse di sistema esaurite (disco pieno?)");
+        break;
+    case QFileDevice::RenameError:
+        reason = QStringLiteral("impossibile sostituire il file precedente");
+        break;
+    default:
+        reason = QStringLiteral("errore del file");
+        break;
+    }
+    // The system's own words say which call failed and why, and help when asking for help.
+    const QString detail = file.errorString();
+    if (!detail.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(detail);
+    return reason;
+}
+
+// Most cells of a rota repeat a few short texts (shift and worker numbers, the zeros of the
+// statistics): one shared copy of each saves an allocation per cell and most of the memory.
+// Keys point into the file's bytes, which outlive the cache.
+class TextCache {
+public:
+    QString text(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return {};
+        if (bytes.size() > kMaxKey)
+            return fromCp1252(bytes);
+        if (auto it = m_texts.find(bytes); it != m_texts.end())
+            return it->second;
+        QString converted = fromCp1252(bytes);
+        // A file of ever new texts must not grow the cache without end.
+        if (m_texts.size() < kMaxEntries)
+            m_texts.emplace(bytes, converted);
+        return converted;
+    }
+
+private:
+    static constexpr size_t kMaxKey = 12;
+    static constexpr size_t kMaxEntries = 1 << 16;
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
+} // namespace
+
+bool parseGridFile(QByteArray bytes, GridFile* out, QString* error)
+{
+    qsizetype pos = 0;
+    int line = 1;
+    int counts[2] = { 0, 0 };
+    const char* const what[2] = { "colonne", "righe" };
+    for (int k = 0; k < 2; ++k) {
+        QByteArray token;
+        int at = 0;
+        if (readCount(bytes, pos, line, counts[k], token, at) == CountStatus::NotANumber) {
+            if (error)
+                *error
+                    = QStringLiteral("valore numerico non valido per il numero di %1, riga %2: %3")
+                          .arg(QLatin1String(what[k]))
+                          .arg(at)
+                          .arg(quoted(fromCp1252(std::string_view(
+                              token.constData(), static_cast<size_t>(token.size())))));
+            return false;
+        }
+    }
+
+    const qint64 cols = std::max(counts[0], 1);
+    const qint64 rows = std::max(counts[1], 1);
+    if (cols > kGridFileMaxCols || rows > kGridFileMaxRows || cols * rows > kGridFileMaxCells) {
+        if (error)
+            *error = QStringLiteral("la tabella annunciata dal file (colonne: %1, righe: %2) "
+                                    "supera il limite di %3 colonne, %4 righe e %5 celle")
+                         .arg(cols)
+                         .arg(rows)
+                         .arg(kGridFileMaxCols)
+                         .arg(kGridFileMaxRows)
+                         .arg(kGridFileMaxCells);
+        return false;
+    }
+
+    out->colCount = counts[0];
+    out->rowCount = counts[1];
+    out->cellsStart = pos;
+    out->bytes = std::move(bytes);
+    return true;
+}
+
+bool readGridFile(const QString& path, GridFile* out, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile caricare il file %1: %2. La tabella non è "
+                                    "stata modificata.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+
+    if (!QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("File non trovato: %1").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(fileErrorReason(file));
+    if (!file.isSequential() && file.size() > kGridFileMaxBytes)
+        return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
+                        .arg(file.size())
+                        .arg(kGridFileMaxBytes));
+
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(file.size());
+    for (;;) {
+        const qsizetype old = bytes.size();
+        const qint64 room = kGridFileMaxBytes + 1 - old;
+        if (room <= 0)
+            return fail(
+                QStringLiteral("il file è troppo grande (più di %1 byte)").arg(kGridFileMaxBytes));
+        const qint64 step = std::min(room, kReadChunk);
+        bytes.resize(old + step);
+        const qint64 got = file.read(bytes.data() + old, step);
+        if (got < 0)
+            return fail(fileErrorReason(file));
+        bytes.resize(old + got);
+        if (got == 0)
+            break;
+    }
+
+    QString reason;
+    if (!parseGridFile(std::move(bytes), out, &reason))
+        return fail(reason);
+    return true;
+}
+
+void applyGridFile(const GridFile& file, GridStore& grid)
+{
+    grid.setColCount(file.colCount);
+    grid.setRowCount(file.rowCount);
+    const int cols = grid.colCount();
+    const int rows = grid.rowCount();
+
+    const char* d = file.bytes.constData();
+    const qsizetype n = file.bytes.size();
+    qsizetype pos = file.cellsStart;
+    std::vector<std::string_view> lines(static_cast<size_t>(rows));
+    std::vector<bool> hasCr(static_cast<size_t>(rows));
+    std::string withoutCr;
+    TextCache shared;
+    for (int c = 0; c < cols; ++c) {
+        // A column's lines are found first and stored bottom up, so the store sizes the
+        // column once instead of growing it cell by cell.
+        for (size_t r = 0; r < lines.size(); ++r) {
+            if (pos >= n) {
+                lines[r] = {};
+                hasCr[r] = false;
+                continue;
+            }
+            const auto* lf = static_cast<const char*>(
+                std::memchr(d + pos, '\n', static_cast<size_t>(n - pos)));
+            const qsizetype end = lf ? lf - d : n;
+            std::string_view text(d + pos, static_cast<size_t>(end - pos));
+            pos = lf ? end + 1 : n;
+            // The CR of a CR LF ends the line; any other CR is dropped from the text.
+            if (!text.empty() && text.back() == '\r')
+                text.remove_suffix(1);
+            lines[r] = text;
+            hasCr[r] = text.find('\r') != std::string_view::npos;
+        }
+        for (int r = rows - 1; r >= 0; --r) {
+            const std::string_view text = lines[static_cast<size_t>(r)];
+            if (hasCr[static_cast<size_t>(r)]) {
+                withoutCr.clear();
+                for (char ch : text)
+                    if (ch != '\r')
+                        withoutCr.push_back(ch);
+                grid.setCell(c, r, fromCp1252(withoutCr));
+            } else {
+                grid.setCell(c, r, shared.text(text));
+            }
+        }
+    }
+    grid.restoreFixed();
+}
+
+bool loadGridFile(const QString& path, GridStore& grid, QString* error)
+{
+    GridFile file;
+    if (!readGridFile(path, &file, error))
+        return false;
+    applyGridFile(file, grid);
+    return true;
+}
+
+bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
+{
+    std::string buffer;
+    buffer.reserve(kWriteChunk + 1024);
+    auto flush = [&] {
+        if (out.write(buffer.data(), static_cast<qint64>(buffer.size()))
+            != static_cast<qint64>(buffer.size())) {
+            if (error)
+                *error = out.errorString();
+            return false;
+        }
+        buffer.clear();
+        return true;
+    };
+
+    const int cols = grid.colCount();
+    const int rows = grid.rowCount();
+    buffer += std::to_string(cols);
+    buffer += "\r\n";
+    buffer += std::to_string(rows);
+    buffer += "\r\n";
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const QString& text = grid.cell(c, r);
+            if (!text.isEmpty())
+                buffer += toCp1252(text);
+            buffer += "\r\n";
+            if (buffer.size() >= kWriteChunk && !flush())
+                return false;
+        }
+    }
+    return flush();
+}
+
+bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile salvare il file %1: %2. L'eventuale file "
+                                    "precedente non è stato modificato.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(fileErrorReason(file));
+    QString ignored;
+    if (!writeGridFile(grid, file, &ignored)) {
+        const QString reason = fileErrorReason(file);
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(fileErrorReason(file));
+    return true;
+}

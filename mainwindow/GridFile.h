@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class GridStore;
+class QIODevice;
+
+// The grid text file: line 1 the column count, line 2 the row count, then one cell per line,
+// column by column (all rows of column 0, then column 1, ...). Cells are Windows-1252 bytes,
+// every line ends with CR LF, and there is no byte-order mark.
+
+// Largest grid a file may announce. A spreadsheet holds no more columns or rows, so every
+// grid loaded can also be exported; the cell bound keeps a damaged or hostile file from
+// making the program allocate without limit while still admitting the largest layout the
+// program makes (1,000 workers, 12 shifts of 20: 2,244 rows by 367 columns).
+inline constexpr int kGridFileMaxCols = 16384;
+inline constexpr int kGridFileMaxRows = 1048576;
+inline constexpr qint64 kGridFileMaxCells = 20000000;
+// Bytes read from a file at most. The largest layout with every cell at the planner's
+// 255 characters stays below it.
+inline constexpr qint64 kGridFileMaxBytes = qint64(256) * 1024 * 1024;
+
+// A grid file read whole and checked. Applying it cannot fail, so the grid is either left
+// as it was or receives the complete file.
+struct GridFile {
+    // The counts as the file holds them: the grid's own rule (below 1 taken as 1, fixed
+    // rows and columns reduced) is applied when setting them.
+    int colCount = 0;
+    int rowCount = 0;
+    QByteArray bytes;
+    // Offset in `bytes` of the first cell line.
+    qsizetype cellsStart = 0;
+};
+
+// Checks the counts of a file's contents. On failure returns false, sets *error to an
+// Italian reason and leaves *out unchanged.
+bool parseGridFile(QByteArray bytes, GridFile* out, QString* error);
+
+// Reads and checks the whole file. On failure the Italian *error names the file and says
+// why ("File non trovato: ..." when it does not exist).
+bool readGridFile(const QString& path, GridFile* out, QString* error);
+
+// Sizes the grid as the file says and fills every cell of the new size: cells the file does
+// not reach become empty, cells beyond the new size keep their texts. Afterwards a grid of
+// at least 2 x 2 has one fixed row and one fixed column again. The window wraps this call
+// in one model reset.
+void applyGridFile(const GridFile& file, GridStore& grid);
+
+// readGridFile, then applyGridFile when it succeeded; the grid is untouched on failure.
+bool loadGridFile(const QString& path, GridStore& grid, QString* error);
+
+// Writes the whole grid, counts and cells, to `out`. On a failed write returns false and
+// sets *error to the device's reason.
+bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error);
+
+// Writes the grid to `path` through a temporary file that replaces the old one only once
+// complete: on failure the previous file is left as it was, and the Italian *error names
+// the file and says why.
+bool saveGridFile(const GridStore& grid, const QString& path, QString* error);
