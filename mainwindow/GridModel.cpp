@@ -1,0 +1,84 @@
+#include "GridModel.h"
+
+GridModel::GridModel(GridStore& store, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_store(store)
+{
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_store.rowCount() - m_store.fixedRows();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_store.colCount() - m_store.fixedCols();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return m_store.cell(gridColumn(index.column()), gridRow(index.row()));
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const int col = gridColumn(index.column());
+    const int row = gridRow(index.row());
+    const QString text = value.toString();
+    if (m_store.cell(col, row) == text)
+        return true;
+    m_store.setCell(col, row, text);
+    emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
+    emit cellEdited(col, row);
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        if (m_store.fixedRows() == 0 || section < 0 || section >= columnCount())
+            return {};
+        return m_store.cell(gridColumn(section), 0);
+    }
+    if (m_store.fixedCols() == 0 || section < 0 || section >= rowCount())
+        return {};
+    return m_store.cell(0, gridRow(section));
+}
+
+QModelIndex GridModel::indexOfCell(int col, int row) const
+{
+    return index(row - m_store.fixedRows(), col - m_store.fixedCols());
+}
+
+void GridModel::replaceContent(const std::function<void(GridStore&)>& fill)
+{
+    beginResetModel();
+    try {
+        fill(m_store);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+
+#include "GridStore.h"
+
+// Serves the grid cell store to a QTableView. The fixed row and column are not model cells:
+// they are shown by the view's header views, so they neither scroll nor take edits. Model
+// (row, column) is therefore grid (row - fixedRows, column - fixedCols); once a count rule
+// has dropped the fixed row or column, grid row 0 or column 0 becomes an ordinary cell.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit GridModel(GridStore& store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const GridStore& store() const { return m_store; }
+
+    int gridColumn(int modelColumn) const { return modelColumn + m_store.fixedCols(); }
+    int gridRow(int modelRow) const { return modelRow + m_store.fixedRows(); }
+    // Invalid for a fixed cell or a cell outside the grid.
+    QModelIndex indexOfCell(int col, int row) const;
+
+    // Lets `fill` rewrite the store, size and fixed counts included, inside one model reset:
+    // attached views rebuild once instead of hearing about every cell. The reset ends even
+    // when `fill` throws, and the exception goes on to the caller.
+    void replaceContent(const std::function<void(GridStore&)>& fill);
+
+signals:
+    // A cell changed through the view's editor, in grid coordinates.
+    void cellEdited(int col, int row);
+
+private:
+    GridStore& m_store;
+};

@@ -1,0 +1,231 @@
+#include "GridView.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
+
+#include "GridModel.h"
+
+namespace {
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+
+// Text stands 2 pixels from the cell's left and top edges in every cell, so a cell that the
+// draw-cell hook repaints keeps its text in place.
+QRect textRect(const QRect& cell)
+{
+    return cell.adjusted(2, 2, 0, 0);
+}
+
+// Shows grid row 0 (horizontal) or column 0 (vertical) while they are fixed.
+class FixedHeader : public QHeaderView {
+public:
+    FixedHeader(Qt::Orientation orientation, GridView* view)
+        : QHeaderView(orientation, view)
+        , m_view(view)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setMinimumSectionSize(0);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const GridModel* model = m_view->gridModel();
+        if (!model || !rect.isValid())
+            return;
+        if (orientation() == Qt::Horizontal)
+            m_view->paintFixedCell(painter, model->gridColumn(logicalIndex), 0, rect);
+        else
+            m_view->paintFixedCell(painter, 0, model->gridRow(logicalIndex), rect);
+    }
+
+private:
+    GridView* m_view;
+};
+
+// Plain text on a flat background: cheaper than the styled item drawing, and the same
+// text position as the fixed cells.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(GridView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        const GridModel* model = m_view->gridModel();
+        if (!model)
+            return;
+        const int col = model->gridColumn(index.column());
+        const int row = model->gridRow(index.row());
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled)
+            ? QPalette::Disabled
+            : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                    : QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+
+        painter->save();
+        painter->fillRect(option.rect,
+            option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(textRect(option.rect), kTextFlags, model->store().cell(col, row));
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor
+                = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
+        }
+        m_view->callHook(painter, col, row, option.rect);
+        painter->restore();
+    }
+
+private:
+    GridView* m_view;
+};
+
+} // namespace
+
+GridView::GridView(QWidget* parent)
+    : QTableView(parent)
+{
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedHeader(Qt::Vertical, this));
+    setItemDelegate(new CellDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Tab leaves the grid for the next control instead of walking hundreds of cells.
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner)
+        m_corner->installEventFilter(this);
+    setCellSize(64, 24);
+}
+
+void GridView::setGridModel(GridModel* model)
+{
+    m_model = model;
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, &GridView::syncFixed);
+    syncFixed();
+}
+
+void GridView::setCellSize(int width, int height)
+{
+    const double scale = logicalDpiY() / 96.0;
+    const int w = static_cast<int>(std::lround(width * scale));
+    const int h = static_cast<int>(std::lround(height * scale));
+    horizontalHeader()->setDefaultSectionSize(w);
+    verticalHeader()->setDefaultSectionSize(h);
+    horizontalHeader()->setFixedHeight(h);
+    verticalHeader()->setFixedWidth(w);
+}
+
+QRect GridView::selectionRect() const
+{
+    if (!m_model)
+        return {};
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
+        const QPoint cell = currentCell();
+        return QRect(cell, cell);
+    }
+    int left = selection.first().left();
+    int top = selection.first().top();
+    int right = selection.first().right();
+    int bottom = selection.first().bottom();
+    for (const QItemSelectionRange& range : selection) {
+        left = std::min(left, range.left());
+        top = std::min(top, range.top());
+        right = std::max(right, range.right());
+        bottom = std::max(bottom, range.bottom());
+    }
+    return QRect(QPoint(m_model->gridColumn(left), m_model->gridRow(top)),
+        QPoint(m_model->gridColumn(right), m_model->gridRow(bottom)));
+}
+
+QPoint GridView::currentCell() const
+{
+    if (!m_model)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QPoint(m_model->gridColumn(0), m_model->gridRow(0));
+    return QPoint(m_model->gridColumn(current.column()), m_model->gridRow(current.row()));
+}
+
+void GridView::setCurrentCell(int col, int row)
+{
+    if (!m_model || m_model->rowCount() == 0 || m_model->columnCount() == 0)
+        return;
+    const int c = std::clamp(col - m_model->gridColumn(0), 0, m_model->columnCount() - 1);
+    const int r = std::clamp(row - m_model->gridRow(0), 0, m_model->rowCount() - 1);
+    selectionModel()->setCurrentIndex(m_model->index(r, c), QItemSelectionModel::ClearAndSelect);
+}
+
+void GridView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridView::paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const
+{
+    // The cell proper leaves its right and bottom pixel to the grid lines, as body cells do.
+    const QRect cell = sectionRect.adjusted(0, 0, -1, -1);
+    painter->save();
+    painter->fillRect(sectionRect, palette().color(QPalette::Button));
+    painter->setPen(palette().color(QPalette::Dark));
+    painter->drawLine(sectionRect.topRight(), sectionRect.bottomRight());
+    painter->drawLine(sectionRect.bottomLeft(), sectionRect.bottomRight());
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->setFont(font());
+    if (m_model)
+        painter->drawText(textRect(cell), kTextFlags, m_model->store().cell(col, row));
+    callHook(painter, col, row, cell);
+    painter->restore();
+}
+
+void GridView::callHook(QPainter* painter, int col, int row, const QRect& rect) const
+{
+    if (m_hook)
+        m_hook(painter, col, row, rect);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QPainter painter(m_corner);
+        paintFixedCell(&painter, 0, 0, m_corner->rect());
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void GridView::syncFixed()
+{
+    if (!m_model)
+        return;
+    horizontalHeader()->setVisible(m_model->store().fixedRows() > 0);
+    verticalHeader()->setVisible(m_model->store().fixedCols() > 0);
+}

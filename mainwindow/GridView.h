@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QRect>
+#include <QTableView>
+#include <functional>
+
+class GridModel;
+class QAbstractButton;
+
+// The result grid's view. Grid row 0 and column 0, while fixed, are drawn by the header
+// views and the corner button; every other cell by a light delegate. All of them are drawn
+// flat by this class (the platform style would paint headers as gradients) and then handed
+// to the draw-cell hook, which may paint over them.
+class GridView : public QTableView {
+    Q_OBJECT
+
+public:
+    // Called after the default drawing of every painted cell, fixed cells included, with
+    // the cell's grid column and row and its rectangle without the grid lines.
+    using DrawCellHook
+        = std::function<void(QPainter* painter, int col, int row, const QRect& rect)>;
+
+    explicit GridView(QWidget* parent = nullptr);
+
+    void setGridModel(GridModel* model);
+    GridModel* gridModel() const { return m_model; }
+    void setDrawCellHook(DrawCellHook hook) { m_hook = std::move(hook); }
+
+    // Column and row width in pixels at 96 dots per inch; scaled with the font resolution.
+    void setCellSize(int width, int height);
+
+    // Selected rectangle in grid coordinates (left, top, right, bottom, all inclusive); the
+    // current cell alone when no range is selected.
+    QRect selectionRect() const;
+    // Current cell in grid coordinates.
+    QPoint currentCell() const;
+    // Makes a cell current and the only one selected, clamped into the non-fixed cells.
+    void setCurrentCell(int col, int row);
+
+    // Writes what the user is typing into the cell, so commands see it.
+    void commitOpenEditor();
+
+    // Paints one cell the way a fixed cell looks, then calls the hook. Used by the headers.
+    void paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const;
+    void callHook(QPainter* painter, int col, int row, const QRect& rect) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void syncFixed();
+
+    GridModel* m_model = nullptr;
+    QAbstractButton* m_corner = nullptr;
+    DrawCellHook m_hook;
+};

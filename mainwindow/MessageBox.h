@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+// Every message box of the window goes through here, so that tests can answer them without
+// a modal dialog blocking the run.
+class MessageBox {
+public:
+    struct Shown {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    // Shows a modal box and answers the button that closed it.
+    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
+        const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton);
+
+    // Use only for testing: while on, no box is shown. Each one is recorded and answers the
+    // next queued answer, or its default button when none is queued.
+    static void setTesting(bool on);
+    static void setNextAnswer(QMessageBox::StandardButton answer);
+    // The boxes recorded since the last call, oldest first.
+    static QList<Shown> takeShown();
+};

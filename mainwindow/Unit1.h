@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "GridStore.h"
+
+class GridModel;
+class GridView;
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TTurni;
+
+// The program's only window: the conditions, the result grid and the commands that move
+// data between them and the planner it owns.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // For the grid file and export commands.
+    GridStore& gridStore() { return m_store; }
+    const GridStore& gridStore() const { return m_store; }
+    // Selected cells in grid coordinates (left, top, right, bottom, all inclusive); the
+    // current cell alone when no range is selected.
+    QRect selectionRect() const;
+    // Lets `fill` rewrite the grid, size included, in one model reset. Afterwards a grid of
+    // at least 2 x 2 has one fixed row and column again, and counts as changed: a load
+    // calls markGridSaved() once it has filled the grid.
+    void replaceGrid(const std::function<void(GridStore&)>& fill);
+    // The grid now matches a file: leaving asks nothing until the next change.
+    void markGridSaved() { m_modified = false; }
+    bool gridModified() const { return m_modified; }
+
+    int32_t anno() const { return fAnno; }
+    const TTurni& turni() const { return *Turni; }
+
+    // Paints a cell of a Sunday column green, over the grid's own drawing of it.
+    void StringGrid1DrawCell(QPainter* Canvas, int ACol, int ARow, const QRect& Rect);
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void AnnoChange();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void creaControlli();
+    void FormCreate();
+    void FormDestroy();
+    void InizializzaTurniConCampiEdit();
+
+    // Runs one command; an error escaping it ends the command and is shown in the error box.
+    void eseguiComando(const std::function<void()>& comando);
+    void mostraErrore(const QString& messaggio);
+    int px(int pixels) const;
+    int giornoSettimanaColonna(int col);
+
+    QFrame* Panel1;
+    QPushButton* Button2;
+    QFrame* Panel2;
+    QPushButton* Button3;
+    QTabWidget* PageControl1;
+    QWidget* Condizioni;
+    QWidget* TabSheet2;
+    GridView* StringGrid1;
+    QLineEdit* LavPerTurno;
+    QLineEdit* RipTurno;
+    QLineEdit* NumTurni;
+    QLineEdit* TipoScacchiera;
+    QLineEdit* Anno;
+    QPushButton* Button1;
+    QLineEdit* NumLavoratori;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QPushButton* Button7;
+    QLineEdit* MaxGiorniConsecutivi;
+    QCheckBox* NoLavDomenica;
+    QDateEdit* DataDa;
+    QLabel* Label1;
+    QLabel* Label2;
+    QDateEdit* DataA;
+
+    std::unique_ptr<TTurni> Turni;
+    int32_t fAnno = 0;
+
+    GridStore m_store;
+    GridModel* m_model;
+    bool m_modified = false;
+
+    // Week day of column 0 for the year it was worked out for; 0 when that year has no
+    // calendar. Painting asks for it once per cell, so it is not worked out every time.
+    struct Domeniche {
+        bool calcolato = false;
+        int32_t anno = 0;
+        int giornoColonna0 = 0;
+    } m_domeniche;
+};

@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "QtTranslations.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    installQtTranslations(app);
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}

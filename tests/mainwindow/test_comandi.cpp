@@ -1,0 +1,532 @@
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QSet>
+#include <QTest>
+
+#include "Cp1252.h"
+#include "FormTest.h"
+#include "TTurniUnit.h"
+
+namespace {
+
+const char* const kMesi[12] = { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
+    "Luglio", "Agosto", "Settemb.", "Ottobre", "Novembre", "Dicembre" };
+
+int giorniDi(int anno)
+{
+    return QDate::isLeapYear(anno) ? 366 : 365;
+}
+
+using Celle = QMap<QPair<int, int>, QString>; // (column, row) -> text
+
+// The grid a reset leaves on a fresh window, written out cell by cell.
+Celle layoutAzzerato(const Condizioni& c)
+{
+    Celle g;
+    const int N = giorniDi(c.anno), S = c.T * c.P, H = c.L + S + 3;
+    for (int d = 1; d <= N && c.L >= 1; ++d)
+        g[{ d, 0 }] = testoData(c.anno, d);
+    for (int n = 1; n <= c.L; ++n) {
+        g[{ 0, n }] = QStringLiteral("Op%1").arg(n);
+        g[{ 0, H + n }] = QStringLiteral("Op%1").arg(n);
+        for (int col : { 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 })
+            g[{ col, H + n }] = QStringLiteral("0");
+        for (int k = 1; k <= c.T; ++k)
+            g[{ 18 + k, H + n }] = QStringLiteral("0");
+    }
+    for (int e = 1; e <= S; ++e)
+        g[{ 0, c.L + 1 + e }] = QStringLiteral("Turno%1").arg((e + c.P - 1) / c.P);
+    g[{ 1, H }] = QStringLiteral("NoTurno");
+    g[{ 2, H }] = QStringLiteral("TurnoPref");
+    g[{ 3, H }] = QStringLiteral("GiorniLav");
+    g[{ 4, H }] = QStringLiteral("Dom.Lavorate");
+    for (int m = 1; m <= 12; ++m)
+        g[{ m + 5, H }] = QLatin1String(kMesi[m - 1]);
+    for (int k = 1; k <= c.T; ++k)
+        g[{ 18 + k, H }] = QStringLiteral("Turno%1").arg(k);
+    return g;
+}
+
+// Compares every cell of the grid, and a margin beyond it, with `atteso`.
+QString confronta(const GridStore& g, const Celle& atteso)
+{
+    for (int c = 0; c < g.colCount() + 3; ++c)
+        for (int r = 0; r < g.rowCount() + 3; ++r)
+            if (g.cell(c, r) != atteso.value({ c, r }))
+                return QStringLiteral("cell %1,%2 holds \"%3\", expected \"%4\"")
+                    .arg(c)
+                    .arg(r)
+                    .arg(g.cell(c, r), atteso.value({ c, r }));
+    return {};
+}
+
+struct Calcolo {
+    Condizioni c;
+    bool domenicaLibera = false;
+    QDate da, a; // working window; the whole year when null
+    QSet<QPair<int, int>> fissi; // (worker, day) holding a shift before the computation
+};
+
+// Checks a computed grid against itself and the calendar: rosters list the first P workers
+// of each shift by number, statistics count what the planner wrote, nothing is planned on a
+// day off, and labels, dates and separators stand where the layout puts them.
+QString verificaCalcolo(const GridStore& g, const Calcolo& k)
+{
+    const Condizioni& c = k.c;
+    const int N = giorniDi(c.anno), S = c.T * c.P, H = c.L + S + 3;
+    if (g.colCount() != N + 1 || g.rowCount() != 2 * c.L + S + 4 || g.fixedCols() != 1
+        || g.fixedRows() != 1)
+        return QStringLiteral("grid of %1 x %2").arg(g.colCount()).arg(g.rowCount());
+
+    const Celle layout = layoutAzzerato(c);
+    for (int r : { 0, H })
+        for (int col = 0; col <= N; ++col)
+            if (!(r == H && col >= 3 && col <= 4) && layout.value({ col, r }) != g.cell(col, r))
+                return QStringLiteral("label or date at %1,%2: \"%3\"")
+                    .arg(col)
+                    .arg(r)
+                    .arg(g.cell(col, r));
+    for (int r = 1; r <= 2 * c.L + S + 3; ++r)
+        if (layout.value({ 0, r }) != g.cell(0, r))
+            return QStringLiteral("label of row %1: \"%2\"").arg(r).arg(g.cell(0, r));
+
+    QList<QList<int>> perMese(c.L + 1, QList<int>(13)), perTurno(c.L + 1, QList<int>(c.T + 1));
+    QList<int> giorni(c.L + 1), domeniche(c.L + 1);
+    for (int d = 1; d <= N; ++d) {
+        const QDate data = QDate(c.anno, 1, 1).addDays(d - 1);
+        const bool libero = (k.domenicaLibera && data.dayOfWeek() == 7)
+            || (k.da.isValid() && (data < k.da || data > k.a));
+        QList<QStringList> inTurno(c.T + 1);
+        for (int n = 1; n <= c.L; ++n) {
+            int turno = 0;
+            if (!eNumero(g.cell(d, n), turno))
+                continue;
+            if (turno < 1 || turno > c.T)
+                return QStringLiteral("worker %1, day %2: \"%3\"").arg(n).arg(d).arg(g.cell(d, n));
+            inTurno[turno] << QString::number(n);
+            if (k.fissi.contains({ n, d }))
+                continue;
+            if (libero)
+                return QStringLiteral("worker %1 planned on day off %2").arg(n).arg(d);
+            ++giorni[n];
+            domeniche[n] += data.dayOfWeek() == 7;
+            ++perMese[n][data.month()];
+            ++perTurno[n][turno];
+        }
+        for (int t = 1; t <= c.T; ++t) {
+            for (int j = 0; j < c.P; ++j) {
+                const QString atteso = j < inTurno[t].size() ? inTurno[t][j] : QString();
+                const int riga = c.L + 1 + c.P * (t - 1) + j + 1;
+                if (g.cell(d, riga) != atteso)
+                    return QStringLiteral("roster day %1 row %2: \"%3\", expected \"%4\"")
+                        .arg(d)
+                        .arg(riga)
+                        .arg(g.cell(d, riga), atteso);
+            }
+        }
+        if (!g.cell(d, c.L + 1).isEmpty() || !g.cell(d, c.L + 2 + S).isEmpty())
+            return QStringLiteral("separator of day %1 written").arg(d);
+    }
+    for (int n = 1; n <= c.L; ++n) {
+        const int r = H + n;
+        QStringList letti, attesi;
+        letti << g.cell(3, r) << g.cell(4, r);
+        attesi << QString::number(giorni[n]) << QString::number(domeniche[n]);
+        for (int m = 1; m <= 12; ++m) {
+            letti << g.cell(m + 5, r);
+            attesi << QString::number(perMese[n][m]);
+        }
+        for (int t = 1; t <= c.T; ++t) {
+            letti << g.cell(t + 18, r);
+            attesi << QString::number(perTurno[n][t]);
+        }
+        if (letti != attesi)
+            return QStringLiteral("statistics of worker %1: %2, expected %3")
+                .arg(n)
+                .arg(letti.join(' '), attesi.join(' '));
+    }
+    return {};
+}
+
+// Cells of the worker rows that hold a shift, as fixed entries for the next computation.
+QSet<QPair<int, int>> turniScritti(const GridStore& g, int L, int N)
+{
+    QSet<QPair<int, int>> fissi;
+    int turno;
+    for (int n = 1; n <= L; ++n)
+        for (int d = 1; d <= N; ++d)
+            if (eNumero(g.cell(d, n), turno))
+                fissi.insert({ n, d });
+    return fissi;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Calcolo)
+
+class TestComandi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void resetLayout_data();
+    void resetLayout();
+    void resetKeepsWhatItDoesNotWrite();
+    void computeAgreesWithItself_data();
+    void computeAgreesWithItself();
+    void computeRespectsTypedEntries();
+    void secondComputeStartsFromTheFirst();
+    void firstUseErrorBox();
+    void badConditionStopsTheCommand_data();
+    void badConditionStopsTheCommand();
+    void leapYearHasEveryDay();
+    void rosterHoldsAtMostPWorkers();
+    void fixedRowAndColumnComeBack();
+    void selectionRectangle();
+};
+
+void TestComandi::init()
+{
+    MessageBox::setTesting(true);
+}
+
+void TestComandi::resetLayout_data()
+{
+    QTest::addColumn<Condizioni>("c");
+    QTest::newRow("defaults") << Condizioni {};
+    QTest::newRow("two per shift") << Condizioni { 2023, 6, 3, 2 };
+    QTest::newRow("no workers") << Condizioni { 2023, 0, 3, 1 };
+    QTest::newRow("no shifts") << Condizioni { 2023, 4, 0, 1 };
+    QTest::newRow("nobody per shift") << Condizioni { 2023, 4, 3, 0 };
+    QTest::newRow("leap year") << Condizioni { 2024, 4, 3, 1 };
+    QTest::newRow("more shifts than the planner counts") << Condizioni { 2025, 2, 14, 1 };
+}
+
+void TestComandi::resetLayout()
+{
+    QFETCH(Condizioni, c);
+    TForm1 f;
+    imposta(f, c);
+    premi(f, "Button4");
+
+    const GridStore& g = f.gridStore();
+    QCOMPARE(g.colCount(), giorniDi(c.anno) + 1);
+    QCOMPARE(g.rowCount(), 2 * c.L + c.T * c.P + 4);
+    // The first resize step leaves a single row when there are no workers; the grid gets
+    // its fixed row back all the same.
+    QCOMPARE(g.fixedRows(), 1);
+    QCOMPARE(g.fixedCols(), 1);
+    const QString diverso = confronta(g, layoutAzzerato(c));
+    QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
+    QCOMPARE(paginaAttiva(f), 1);
+    QCOMPARE(f.anno(), c.anno);
+    QCOMPARE(f.turni().GetLavoratori(), c.L);
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestComandi::resetKeepsWhatItDoesNotWrite()
+{
+    TForm1 f;
+    imposta(f, {});
+    premi(f, "Button4");
+    GridStore& g = f.gridStore();
+    // Excluded and preferred shifts, a separator, column 5 of the statistics and row 0 of
+    // column 0.
+    const Celle digitato { { { 1, 11 }, "2" }, { { 2, 14 }, "3" }, { { 7, 5 }, "nota" },
+        { { 5, 12 }, "x" }, { { 20, 9 }, "y" } };
+    for (auto it = digitato.begin(); it != digitato.end(); ++it)
+        digitaCella(f, it.key().first, it.key().second, it.value());
+    g.setCell(0, 0, QStringLiteral("angolo"));
+
+    premi(f, "Button4");
+    Celle atteso = layoutAzzerato({});
+    atteso.insert(digitato);
+    atteso[{ 0, 0 }] = QStringLiteral("angolo");
+    const QString diverso = confronta(g, atteso);
+    QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
+
+    // One worker more moves the blocks down a row: the new separator shows the old first
+    // roster label, and old texts stay wherever the new layout does not write.
+    scrivi(f, "NumLavoratori", QStringLiteral("5"));
+    premi(f, "Button4");
+    QCOMPARE(g.cell(0, 6), QStringLiteral("Turno1"));
+    QCOMPARE(g.cell(0, 5), QStringLiteral("Op5"));
+    QVERIFY(g.cell(7, 5).isEmpty());
+    QCOMPARE(g.cell(1, 11), QStringLiteral("NoTurno"));
+    QCOMPARE(g.cell(2, 14), QStringLiteral("3"));
+    QCOMPARE(g.cell(5, 12), QStringLiteral("x"));
+}
+
+void TestComandi::computeAgreesWithItself_data()
+{
+    QTest::addColumn<Calcolo>("k");
+    QTest::newRow("defaults") << Calcolo { {}, false, {}, {}, {} };
+    QTest::newRow("leap year") << Calcolo { { 2024, 4, 3, 1 }, false, {}, {}, {} };
+    QTest::newRow("two per shift") << Calcolo { { 2025, 7, 2, 2 }, false, {}, {}, {} };
+    QTest::newRow("six shifts") << Calcolo { { 2023, 20, 6, 2 }, false, {}, {}, {} };
+    QTest::newRow("Sunday off") << Calcolo { { 2023, 4, 3, 1 }, true, {}, {}, {} };
+    QTest::newRow("working window")
+        << Calcolo { { 2024, 5, 3, 1 }, false, QDate(2024, 3, 10), QDate(2024, 11, 2), {} };
+    QTest::newRow("no shifts") << Calcolo { { 2023, 4, 0, 1 }, false, {}, {}, {} };
+    QTest::newRow("nobody per shift") << Calcolo { { 2023, 4, 3, 0 }, false, {}, {}, {} };
+}
+
+void TestComandi::computeAgreesWithItself()
+{
+    QFETCH(Calcolo, k);
+    TForm1 f;
+    imposta(f, k.c);
+    trova<QCheckBox>(f, "NoLavDomenica")->setChecked(k.domenicaLibera);
+    if (k.da.isValid()) {
+        trova<QDateEdit>(f, "DataDa")->setDate(k.da);
+        trova<QDateEdit>(f, "DataA")->setDate(k.a);
+    }
+    premi(f, "Button4");
+    trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(0);
+    premi(f, "Button3");
+
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+    QCOMPARE(paginaAttiva(f), 1);
+    const QString errore = verificaCalcolo(f.gridStore(), k);
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    const GridStore& g = f.gridStore();
+    if (QTest::currentDataTag() == QLatin1String("defaults")) {
+        // The first runs, staggered by the checkerboard type -1.
+        for (int d = 1; d <= 5; ++d)
+            QCOMPARE(g.cell(d, 1), QStringLiteral("1"));
+        for (int d = 1; d <= 4; ++d)
+            QCOMPARE(g.cell(d, 2), QStringLiteral("2"));
+        for (int d = 1; d <= 3; ++d)
+            QCOMPARE(g.cell(d, 3), QStringLiteral("3"));
+    }
+    if (k.c.T >= 1 && k.c.P >= 1 && !k.domenicaLibera && !k.da.isValid()) {
+        int giorniPianificati = 0;
+        for (int n = 1; n <= k.c.L; ++n)
+            giorniPianificati += g.cell(3, k.c.L + k.c.T * k.c.P + 3 + n).toInt();
+        QVERIFY(giorniPianificati > 0);
+    }
+}
+
+void TestComandi::computeRespectsTypedEntries()
+{
+    TForm1 f;
+    imposta(f, {});
+    premi(f, "Button4");
+    const int H = 10;
+    digitaCella(f, 10, 1, QStringLiteral("2"));
+    for (int d = 10; d <= 12; ++d)
+        digitaCella(f, d, 2, QStringLiteral("Ferie è"));
+    digitaCella(f, 1, H + 3, QStringLiteral("1")); // worker 3 never on shift 1
+    digitaCella(f, 2, H + 4, QStringLiteral("3")); // worker 4 prefers shift 3
+    digitaCella(f, 1, H + 2, QStringLiteral("x")); // not a number: no exclusion
+    premi(f, "Button3");
+
+    const GridStore& g = f.gridStore();
+    const QString errore = verificaCalcolo(g, { {}, false, {}, {}, { { 1, 10 } } });
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    QCOMPARE(g.cell(10, 1), QStringLiteral("2"));
+    for (int d = 10; d <= 12; ++d)
+        QCOMPARE(g.cell(d, 2), QStringLiteral("Ferie è"));
+    for (int d = 1; d <= 365; ++d)
+        QVERIFY2(g.cell(d, 3) != QLatin1String("1"), qPrintable(QString::number(d)));
+    QCOMPARE(f.turni().GetNoTurno(3), 1);
+    QCOMPARE(f.turni().GetTurnoPref(4), 3);
+    QCOMPARE(f.turni().GetNoTurno(2), 0);
+    QCOMPARE(f.turni().GetTurnoPref(1), 0);
+    QCOMPARE(g.cell(1, H + 3), QStringLiteral("1"));
+    QCOMPARE(g.cell(2, H + 4), QStringLiteral("3"));
+    QCOMPARE(g.cell(1, H + 2), QStringLiteral("x"));
+    QCOMPARE(fromCp1252(f.turni().GetRisultato(2, 11)), QStringLiteral("Ferie è"));
+}
+
+void TestComandi::secondComputeStartsFromTheFirst()
+{
+    TForm1 f;
+    imposta(f, { 2023, 5, 3, 1 });
+    premi(f, "Button4");
+    premi(f, "Button3");
+    const GridStore& g = f.gridStore();
+    Celle primo;
+    for (int c = 0; c < g.colCount(); ++c)
+        for (int r = 0; r <= 5; ++r)
+            primo[{ c, r }] = g.cell(c, r);
+    const auto fissi = turniScritti(g, 5, 365);
+
+    premi(f, "Button3");
+    const QString errore = verificaCalcolo(g, { { 2023, 5, 3, 1 }, false, {}, {}, fissi });
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    for (auto it = primo.begin(); it != primo.end(); ++it)
+        if (!it.value().isEmpty())
+            QCOMPARE(g.cell(it.key().first, it.key().second), it.value());
+}
+
+void TestComandi::firstUseErrorBox()
+{
+    TForm1 f;
+    scrivi(f, "NumLavoratori", QStringLiteral("0"));
+    premi(f, "Button3");
+
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), 1);
+    QCOMPARE(box[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(box[0].title, QStringLiteral("Errore:"));
+    QCOMPARE(
+        box[0].text, QStringLiteral("La prima volta, ricordarsi di inizializzare la tabella!"));
+    QCOMPARE(box[0].buttons, QMessageBox::Ok);
+    QCOMPARE(paginaAttiva(f), 0);
+    const GridStore& g = f.gridStore();
+    QCOMPARE(g.rowCount(), 7);
+    QCOMPARE(g.fixedRows(), 1);
+    QCOMPARE(g.fixedCols(), 1);
+    QVERIFY(g.cell(1, 0).isEmpty());
+}
+
+void TestComandi::badConditionStopsTheCommand_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("nome");
+
+    for (const char* comando : { "Button3", "Button4" }) {
+        QTest::addRow("%s, empty shifts", comando) << comando << "NumTurni"
+                                                   << ""
+                                                   << "Numero turni";
+        QTest::addRow("%s, letter as checkerboard", comando) << comando << "TipoScacchiera"
+                                                             << "a"
+                                                             << "Tipo scacchiera turno";
+        QTest::addRow("%s, workers beyond 32 bits", comando) << comando << "NumLavoratori"
+                                                             << "4294967296"
+                                                             << "Numero lavoratori presenti";
+    }
+}
+
+void TestComandi::badConditionStopsTheCommand()
+{
+    QFETCH(QString, comando);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, nome);
+    TForm1 f;
+    scrivi(f, qPrintable(campo), testo);
+    premi(f, qPrintable(comando));
+
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), 1);
+    QCOMPARE(box[0].title, QStringLiteral("Errore:"));
+    QCOMPARE(box[0].buttons, QMessageBox::Ok);
+    QVERIFY2(box[0].text.startsWith(nome), qPrintable(box[0].text));
+    QCOMPARE(f.gridStore().rowCount(), 5);
+    QCOMPARE(f.gridStore().colCount(), 5);
+    QVERIFY(!f.gridModified());
+    QCOMPARE(paginaAttiva(f), 0);
+}
+
+void TestComandi::leapYearHasEveryDay()
+{
+    TForm1 f;
+    imposta(f, { 2024, 4, 3, 1 });
+    premi(f, "Button4");
+    GridStore& g = f.gridStore();
+    QCOMPARE(g.colCount(), 367);
+    QCOMPARE(g.cell(366, 0), testoData(2024, 366));
+    digitaCella(f, 366, 2, QStringLiteral("F"));
+    digitaCella(f, 366, 3, QStringLiteral("1"));
+    premi(f, "Button3");
+
+    QCOMPARE(fromCp1252(f.turni().GetRisultato(2, 366)), QStringLiteral("F"));
+    QCOMPARE(g.cell(366, 2), QStringLiteral("F"));
+    QCOMPARE(g.cell(366, 3), QStringLiteral("1"));
+    QCOMPARE(g.cell(366, 6), QStringLiteral("3"));
+    const QString errore = verificaCalcolo(g, { { 2024, 4, 3, 1 }, false, {}, {}, { { 3, 366 } } });
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+
+    // A reset empties day 366 too, so the next computation plans it afresh instead of
+    // keeping what the planner held.
+    premi(f, "Button4");
+    QVERIFY(g.cell(366, 2).isEmpty());
+    premi(f, "Button3");
+    QVERIFY(fromCp1252(f.turni().GetRisultato(2, 366)) != QLatin1String("F"));
+    const QString dopo = verificaCalcolo(g, { { 2024, 4, 3, 1 }, false, {}, {}, {} });
+    QVERIFY2(dopo.isEmpty(), qPrintable(dopo));
+
+    scrivi(f, "Anno", QStringLiteral("2023"));
+    premi(f, "Button4");
+    QCOMPARE(g.colCount(), 366);
+}
+
+void TestComandi::rosterHoldsAtMostPWorkers()
+{
+    // One shift of one worker: extra workers would reach the separator, the statistics
+    // header and the excluded shift typed for worker 1.
+    TForm1 f;
+    imposta(f, { 2023, 4, 1, 1 });
+    premi(f, "Button4");
+    GridStore& g = f.gridStore();
+    for (int n = 1; n <= 4; ++n) {
+        for (int d = 1; d <= 2; ++d)
+            digitaCella(f, d, n, QStringLiteral("1"));
+        digitaCella(f, 20, n, QStringLiteral("X"));
+    }
+    digitaCella(f, 20, 6, QStringLiteral("9")); // a stale roster number
+    digitaCella(f, 1, 9, QStringLiteral("2"));
+    premi(f, "Button3");
+
+    for (int d = 1; d <= 2; ++d) {
+        QCOMPARE(g.cell(d, 6), QStringLiteral("1"));
+        QVERIFY(g.cell(d, 7).isEmpty());
+    }
+    QCOMPARE(g.cell(1, 8), QStringLiteral("NoTurno"));
+    QCOMPARE(g.cell(1, 9), QStringLiteral("2"));
+    QVERIFY(g.cell(2, 9).isEmpty());
+    QVERIFY(g.cell(20, 6).isEmpty());
+    QCOMPARE(f.turni().GetNoTurno(1), 2);
+    QSet<QPair<int, int>> fissi;
+    for (int n = 1; n <= 4; ++n)
+        fissi << qMakePair(n, 1) << qMakePair(n, 2);
+    const QString errore = verificaCalcolo(g, { { 2023, 4, 1, 1 }, false, {}, {}, fissi });
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+}
+
+void TestComandi::fixedRowAndColumnComeBack()
+{
+    TForm1 f;
+    imposta(f, {});
+    premi(f, "Button3");
+    scrivi(f, "NumLavoratori", QStringLiteral("0"));
+    for (const char* comando : { "Button4", "Button3" }) {
+        f.replaceGrid([](GridStore& g) { g.setRowCount(1); }); // as a one-row file would
+        QCOMPARE(f.gridStore().fixedRows(), 0);
+        QVERIFY(!trova<GridView>(f, "StringGrid1")->horizontalHeader()->isVisibleTo(&f));
+        premi(f, comando);
+        QCOMPARE(f.gridStore().rowCount(), 7);
+        QCOMPARE(f.gridStore().fixedRows(), 1);
+        QCOMPARE(f.gridStore().fixedCols(), 1);
+        QVERIFY(trova<GridView>(f, "StringGrid1")->horizontalHeader()->isVisibleTo(&f));
+    }
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestComandi::selectionRectangle()
+{
+    TForm1 f;
+    imposta(f, {});
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* griglia = trova<GridView>(f, "StringGrid1");
+    QCOMPARE(f.selectionRect(), QRect(QPoint(1, 1), QPoint(1, 1)));
+    premi(f, "Button4");
+    // A reset keeps the current cell.
+    QCOMPARE(f.selectionRect(), QRect(QPoint(1, 1), QPoint(1, 1)));
+
+    griglia->setCurrentCell(3, 2);
+    QTest::keyClick(griglia, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(griglia, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(griglia, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.selectionRect(), QRect(QPoint(3, 2), QPoint(4, 4)));
+    QTest::keyClick(griglia, Qt::Key_Up);
+    QCOMPARE(f.selectionRect(), QRect(QPoint(4, 3), QPoint(4, 3)));
+}
+
+QTEST_MAIN(TestComandi)
+#include "test_comandi.moc"

@@ -1,0 +1,126 @@
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "FormTest.h"
+
+namespace {
+
+const QRgb kVerde = qRgb(0, 128, 0);
+
+// Columns among 0..ultima that the draw-cell handler paints green, for the year in the field.
+QList<int> colonneVerdi(TForm1& f, int ultima)
+{
+    QList<int> verdi;
+    for (int col = 0; col <= ultima; ++col) {
+        QImage cella(20, 10, QImage::Format_RGB32);
+        cella.fill(Qt::white);
+        {
+            QPainter p(&cella);
+            f.StringGrid1DrawCell(&p, col, 3, cella.rect());
+        }
+        if (cella.pixel(10, 5) == kVerde)
+            verdi << col;
+    }
+    return verdi;
+}
+
+QList<int> ogniSette(int primo, int ultimo)
+{
+    QList<int> colonne;
+    for (int c = primo; c <= ultimo; c += 7)
+        colonne << c;
+    return colonne;
+}
+
+} // namespace
+
+class TestDomeniche : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sundayColumns_data();
+    void sundayColumns();
+    void viewPaintsOverEveryCell();
+};
+
+void TestDomeniche::init()
+{
+    MessageBox::setTesting(true);
+}
+
+void TestDomeniche::sundayColumns_data()
+{
+    QTest::addColumn<QString>("anno");
+    QTest::addColumn<QList<int>>("verdi");
+
+    QTest::newRow("2023") << "2023" << ogniSette(1, 365);
+    QTest::newRow("2024, label column too") << "2024" << ogniSette(0, 366);
+    QTest::newRow("2025") << "2025" << ogniSette(5, 365);
+    // 31 December 9999 is a Friday; the columns run on past the calendar's last year.
+    QTest::newRow("10000") << "10000" << ogniSette(2, 366);
+    QTest::newRow("2, from 31 December of year 1") << "2" << ogniSette(6, 365);
+    // Column 0 would be 31 December of a year the calendar does not have.
+    QTest::newRow("1") << "1" << QList<int> {};
+    QTest::newRow("0") << "0" << QList<int> {};
+    QTest::newRow("10001") << "10001" << QList<int> {};
+    QTest::newRow("beyond the calendar") << "99999" << QList<int> {};
+}
+
+void TestDomeniche::sundayColumns()
+{
+    QFETCH(QString, anno);
+    QFETCH(QList<int>, verdi);
+    TForm1 f;
+    scrivi(f, "Anno", anno);
+    QCOMPARE(colonneVerdi(f, 366), verdi);
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestDomeniche::viewPaintsOverEveryCell()
+{
+    TForm1 f;
+    imposta(f, { 2024, 4, 3, 1 });
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    premi(f, "Button4");
+    auto* griglia = trova<GridView>(f, "StringGrid1");
+
+    const int x0 = griglia->verticalHeader()->width();
+    const int y0 = griglia->horizontalHeader()->height();
+    // A pixel near the bottom right of a cell: the text stands at its top left.
+    auto pixel = [&](const QImage& img, int col, int row) {
+        const int x = col == 0
+            ? x0 - 4
+            : x0 + griglia->columnViewportPosition(col - 1) + griglia->columnWidth(col - 1) - 4;
+        const int y = row == 0
+            ? y0 - 4
+            : y0 + griglia->rowViewportPosition(row - 1) + griglia->rowHeight(row - 1) - 4;
+        return img.pixel(x, y);
+    };
+
+    QImage img = griglia->grab().toImage();
+    // 31 December 2023 was a Sunday: the corner, the labels and day 7 are green.
+    for (int row : { 0, 1, 2, 6 })
+        for (int col : { 0, 7 })
+            QVERIFY2(pixel(img, col, row) == kVerde,
+                qPrintable(QStringLiteral("%1,%2").arg(col).arg(row)));
+    for (int row : { 0, 1 })
+        for (int col : { 1, 6, 8 })
+            QVERIFY(pixel(img, col, row) != kVerde);
+
+    // Another year takes effect at the next repaint, whatever the dates in row 0 say. Cell
+    // 1,1 is the current cell and selected: green all the same.
+    scrivi(f, "Anno", QStringLiteral("2023"));
+    img = griglia->grab().toImage();
+    for (int row : { 0, 1 }) {
+        QVERIFY(pixel(img, 1, row) == kVerde);
+        QVERIFY(pixel(img, 0, row) != kVerde);
+        QVERIFY(pixel(img, 7, row) != kVerde);
+    }
+}
+
+QTEST_MAIN(TestDomeniche)
+#include "test_domeniche.moc"

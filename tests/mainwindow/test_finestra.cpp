@@ -1,0 +1,373 @@
+#include <QDateEdit>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QTest>
+#include <memory>
+
+#include "FormTest.h"
+#include "QtTranslations.h"
+
+namespace {
+
+struct Campo {
+    const char* nome;
+    const char* etichetta;
+    const char* predefinito;
+    bool soloCifre;
+};
+
+// The year field is left out: its default is the current year.
+const Campo kCampi[] = {
+    { "TipoScacchiera", "Tipo scacchiera turno:", "-1", false },
+    { "NumTurni", "Numero turni", "3", true },
+    { "LavPerTurno", "Lavoratori per turno", "1", true },
+    { "NumLavoratori", "Numero lavoratori presenti", "4", true },
+    { "RipTurno", "Ripetizione turno preferibile", "5", true },
+    { "MaxGiorniConsecutivi", "Massimo giorni consecutivi", "6", true },
+};
+
+QString etichettaDi(const TForm1& f, const QWidget* campo)
+{
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        if (l->buddy() == campo)
+            return l->text();
+    return {};
+}
+
+// Both pickers span the whole of `anno`, DataDa on its first day and DataA on its last.
+bool datePerAnno(const TForm1& f, int anno)
+{
+    const auto* da = trova<QDateEdit>(f, "DataDa");
+    const auto* a = trova<QDateEdit>(f, "DataA");
+    const QDate primo(anno, 1, 1), ultimo(anno, 12, 31);
+    return da->minimumDate() == primo && da->maximumDate() == ultimo && da->date() == primo
+        && a->minimumDate() == primo && a->maximumDate() == ultimo && a->date() == ultimo;
+}
+
+} // namespace
+
+class TestFinestra : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void defaults();
+    void tabOrder();
+    void digitsOnlyFields();
+    void annoTypedDigitByDigit_data();
+    void annoTypedDigitByDigit();
+    void annoFollowedInAnyOrder();
+    void annoNotANumber_data();
+    void annoNotANumber();
+    void escPressesUscita_data();
+    void escPressesUscita();
+    void leavingAsksAboutUnsavedChanges_data();
+    void leavingAsksAboutUnsavedChanges();
+    void destroyedWhileShown();
+    void qtTextsInItalian();
+};
+
+void TestFinestra::init()
+{
+    MessageBox::setTesting(true);
+}
+
+void TestFinestra::defaults()
+{
+    TForm1 f;
+    const int oggi = QDate::currentDate().year();
+
+    QCOMPARE(f.windowTitle(), QStringLiteral("Calcola Orvanta "));
+    const QList<QPair<const char*, const char*>> pulsanti { { "Button7", "Load" },
+        { "Button4", "Azzera" }, { "Button3", "Calcola!" }, { "Button6", "To File" },
+        { "Button5", "To Clipboard" }, { "Button1", "To Excel!" }, { "Button2", "Uscita" } };
+    for (const auto& [nome, testo] : pulsanti)
+        QCOMPARE(trova<QPushButton>(f, nome)->text(), QString::fromUtf8(testo));
+
+    for (const Campo& c : kCampi) {
+        const auto* campo = trova<QLineEdit>(f, c.nome);
+        QCOMPARE(campo->text(), QString::fromUtf8(c.predefinito));
+        QCOMPARE(etichettaDi(f, campo), QString::fromUtf8(c.etichetta));
+    }
+    const auto* anno = trova<QLineEdit>(f, "Anno");
+    QCOMPARE(anno->text(), QString::number(oggi));
+    QCOMPARE(etichettaDi(f, anno), QStringLiteral("Anno di elaborazione"));
+    QCOMPARE(f.anno(), oggi);
+    const auto* domenica = trova<QCheckBox>(f, "NoLavDomenica");
+    QCOMPARE(domenica->text(), QStringLiteral("No lavoro alla domenica"));
+    QVERIFY(!domenica->isChecked());
+    QCOMPARE(trova<QLabel>(f, "Label1")->text(), QStringLiteral("Dal giorno:"));
+    QCOMPARE(trova<QLabel>(f, "Label2")->text(), QStringLiteral("Al giorno:"));
+    QCOMPARE(trova<QLabel>(f, "Label1")->buddy(), trova<QDateEdit>(f, "DataDa"));
+    QCOMPARE(trova<QLabel>(f, "Label2")->buddy(), trova<QDateEdit>(f, "DataA"));
+
+    QVERIFY(datePerAnno(f, oggi));
+    for (const char* nome : { "DataDa", "DataA" }) {
+        const auto* data = trova<QDateEdit>(f, nome);
+        QVERIFY(data->calendarPopup());
+        QVERIFY(data->displayFormat().contains(QStringLiteral("yyyy")));
+    }
+
+    const auto* pagine = trova<QTabWidget>(f, "PageControl1");
+    QCOMPARE(pagine->count(), 2);
+    QCOMPARE(pagine->tabText(0), QStringLiteral("    Condizioni    "));
+    QCOMPARE(pagine->tabText(1), QStringLiteral("    Risultati    "));
+    QCOMPARE(pagine->widget(0), trova<QWidget>(f, "Condizioni"));
+    QCOMPARE(pagine->widget(1), trova<QWidget>(f, "TabSheet2"));
+    QCOMPARE(pagine->currentIndex(), 0);
+    for (const char* nome : { "Panel1", "Panel2", "StringGrid1" })
+        QVERIFY(trova<QWidget>(f, nome));
+
+    const GridStore& g = f.gridStore();
+    QCOMPARE(g.colCount(), 5);
+    QCOMPARE(g.rowCount(), 5);
+    QCOMPARE(g.fixedCols(), 1);
+    QCOMPARE(g.fixedRows(), 1);
+    QCOMPARE(f.selectionRect(), QRect(QPoint(1, 1), QPoint(1, 1)));
+    QVERIFY(!f.gridModified());
+}
+
+void TestFinestra::tabOrder()
+{
+    TForm1 f;
+    const QStringList attesi { "Button3", "Button1", "Button4", "Button5", "Button6", "Button7",
+        "TipoScacchiera", "NumTurni", "LavPerTurno", "NumLavoratori", "RipTurno",
+        "MaxGiorniConsecutivi", "NoLavDomenica", "Anno", "DataDa", "DataA", "StringGrid1",
+        "Button2" };
+    QStringList catena;
+    QWidget* w = trova<QPushButton>(f, "Button3");
+    do {
+        if (attesi.contains(w->objectName()) && !catena.contains(w->objectName()))
+            catena << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != trova<QPushButton>(f, "Button3"));
+    QCOMPARE(catena, attesi);
+}
+
+void TestFinestra::digitsOnlyFields()
+{
+    TForm1 f;
+    for (const Campo& c : kCampi) {
+        auto* campo = trova<QLineEdit>(f, c.nome);
+        campo->clear();
+        QTest::keyClicks(campo, QStringLiteral("-a1 b2"));
+        QCOMPARE(campo->text(), c.soloCifre ? QStringLiteral("12") : QStringLiteral("-a1 b2"));
+    }
+    auto* anno = trova<QLineEdit>(f, "Anno");
+    QTest::keyClicks(anno, QStringLiteral("x"));
+    QCOMPARE(anno->text(), QString::number(QDate::currentDate().year()));
+}
+
+void TestFinestra::annoTypedDigitByDigit_data()
+{
+    QTest::addColumn<QString>("inizio");
+    QTest::addColumn<QString>("cifre");
+    QTest::addColumn<QList<int>>("anni"); // fAnno after each digit
+    QTest::addColumn<QList<int>>("date"); // year of the pickers after each digit, 0 = at start
+
+    QTest::newRow("2, then 0 2 6")
+        << "2"
+        << "026" << QList<int> { 20, 202, 2026 } << QList<int> { 0, 0, 2026 };
+    QTest::newRow("from 1900") << "1"
+                               << "900" << QList<int> { 19, 190, 1900 }
+                               << QList<int> { 0, 0, 1900 };
+    QTest::newRow("1899 is not followed")
+        << "1"
+        << "899" << QList<int> { 18, 189, 1899 } << QList<int> { 0, 0, 0 };
+    QTest::newRow("up to 9999") << "9"
+                                << "999" << QList<int> { 99, 999, 9999 }
+                                << QList<int> { 0, 0, 9999 };
+    QTest::newRow("past 9999 the pickers stay")
+        << "999"
+        << "99" << QList<int> { 9999, 99999 } << QList<int> { 9999, 9999 };
+    QTest::newRow("2035") << "20"
+                          << "35" << QList<int> { 203, 2035 } << QList<int> { 0, 2035 };
+}
+
+void TestFinestra::annoTypedDigitByDigit()
+{
+    QFETCH(QString, inizio);
+    QFETCH(QString, cifre);
+    QFETCH(QList<int>, anni);
+    QFETCH(QList<int>, date);
+    TForm1 f;
+    auto* anno = trova<QLineEdit>(f, "Anno");
+    anno->setText(inizio);
+    QCOMPARE(f.anno(), inizio.toInt());
+
+    for (qsizetype i = 0; i < cifre.size(); ++i) {
+        QTest::keyClick(anno, cifre.at(i).toLatin1());
+        QCOMPARE(f.anno(), anni.at(i));
+        QVERIFY2(datePerAnno(f, date.at(i) ? date.at(i) : QDate::currentDate().year()),
+            qPrintable(anno->text()));
+    }
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestFinestra::annoFollowedInAnyOrder()
+{
+    TForm1 f;
+    for (int anno : { 2029, 2019, 2029, 9999, 1900, 2024, 2030, 1950, 9000 }) {
+        scrivi(f, "Anno", QString::number(anno));
+        QVERIFY2(datePerAnno(f, anno), qPrintable(QString::number(anno)));
+    }
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestFinestra::annoNotANumber_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("last digit deleted") << "";
+    QTest::newRow("beyond 32 bits") << "99999999999";
+}
+
+void TestFinestra::annoNotANumber()
+{
+    QFETCH(QString, testo);
+    TForm1 f;
+    scrivi(f, "Anno", QStringLiteral("2026"));
+    MessageBox::takeShown();
+
+    scrivi(f, "Anno", testo);
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), 1);
+    QCOMPARE(box[0].title, QStringLiteral("Errore:"));
+    QCOMPARE(box[0].buttons, QMessageBox::Ok);
+    QVERIFY2(box[0].text.contains(QStringLiteral("Anno di elaborazione")), qPrintable(box[0].text));
+    QCOMPARE(f.anno(), 2026);
+    QVERIFY(datePerAnno(f, 2026));
+}
+
+void TestFinestra::escPressesUscita_data()
+{
+    QTest::addColumn<QString>("dove");
+    QTest::addColumn<int>("modificatori");
+    QTest::addColumn<bool>("chiude");
+
+    for (const char* nome : { "TipoScacchiera", "Anno", "NoLavDomenica", "Button3", "Button2",
+             "DataDa", "StringGrid1", "cell editor" })
+        QTest::newRow(nome) << nome << int(Qt::NoModifier) << true;
+    QTest::newRow("with the keypad flag") << "NumTurni" << int(Qt::KeypadModifier) << true;
+    QTest::newRow("with Shift") << "NumTurni" << int(Qt::ShiftModifier) << false;
+    QTest::newRow("with Ctrl") << "StringGrid1" << int(Qt::ControlModifier) << false;
+    QTest::newRow("with Alt") << "Button3" << int(Qt::AltModifier) << false;
+}
+
+void TestFinestra::escPressesUscita()
+{
+    QFETCH(QString, dove);
+    QFETCH(int, modificatori);
+    QFETCH(bool, chiude);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+
+    QWidget* bersaglio = nullptr;
+    if (dove == QLatin1String("cell editor")) {
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+        griglia->edit(griglia->currentIndex());
+        bersaglio = griglia->indexWidget(griglia->currentIndex());
+        QVERIFY(bersaglio);
+    } else {
+        bersaglio = trova<QWidget>(f, qPrintable(dove));
+    }
+    QTest::keyClick(bersaglio, Qt::Key_Escape, Qt::KeyboardModifiers(modificatori));
+    QCOMPARE(f.isVisible(), !chiude);
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+}
+
+void TestFinestra::leavingAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("modifica");
+    QTest::addColumn<QString>("come");
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("chiede");
+    QTest::addColumn<bool>("chiude");
+
+    const int si = QMessageBox::Yes, no = QMessageBox::No;
+    QTest::newRow("nothing changed") << ""
+                                     << "Uscita" << no << false << true;
+    QTest::newRow("cell typed, answer No") << "cell"
+                                           << "Uscita" << no << true << false;
+    QTest::newRow("cell typed, answer Yes") << "cell"
+                                            << "Uscita" << si << true << true;
+    QTest::newRow("reset, Esc, answer No") << "Azzera"
+                                           << "Esc" << no << true << false;
+    QTest::newRow("compute, window closed, answer Yes") << "Calcola!"
+                                                        << "close" << si << true << true;
+    QTest::newRow("compute, window closed, answer No") << "Calcola!"
+                                                       << "close" << no << true << false;
+    QTest::newRow("compute, then saved") << "Calcola! saved"
+                                         << "Uscita" << no << false << true;
+    QTest::newRow("saved, then typed") << "saved cell"
+                                       << "Esc" << no << true << false;
+    // A failing command leaves the grid as it was.
+    QTest::newRow("reset refused") << "bad Azzera"
+                                   << "Uscita" << no << false << true;
+}
+
+void TestFinestra::leavingAsksAboutUnsavedChanges()
+{
+    QFETCH(QString, modifica);
+    QFETCH(QString, come);
+    QFETCH(int, risposta);
+    QFETCH(bool, chiede);
+    QFETCH(bool, chiude);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+
+    if (modifica.startsWith(QLatin1String("saved")))
+        f.markGridSaved();
+    if (modifica.endsWith(QLatin1String("cell")))
+        digitaCella(f, 2, 2, QStringLiteral("ferie"));
+    if (modifica.startsWith(QLatin1String("Azzera")))
+        premi(f, "Button4");
+    if (modifica.startsWith(QLatin1String("Calcola!")))
+        premi(f, "Button3");
+    if (modifica.endsWith(QLatin1String("saved")))
+        f.markGridSaved();
+    if (modifica == QLatin1String("bad Azzera")) {
+        scrivi(f, "NumTurni", QString());
+        premi(f, "Button4");
+    }
+    MessageBox::takeShown();
+
+    MessageBox::setNextAnswer(QMessageBox::StandardButton(risposta));
+    if (come == QLatin1String("Uscita"))
+        premi(f, "Button2");
+    else if (come == QLatin1String("Esc"))
+        QTest::keyClick(trova<QWidget>(f, "NumTurni"), Qt::Key_Escape);
+    else
+        f.close();
+
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), chiede ? 1 : 0);
+    if (chiede) {
+        QCOMPARE(box[0].text, QStringLiteral("Uscire senza salvare le modifiche?"));
+        QCOMPARE(box[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    QCOMPARE(f.isVisible(), !chiude);
+}
+
+void TestFinestra::destroyedWhileShown()
+{
+    // Closing a shown window in its destructor lays the grid out once more, after the
+    // window's own members are gone.
+    auto f = std::make_unique<TForm1>();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    premi(*f, "Button4");
+    premi(*f, "Button3");
+    f.reset();
+}
+
+void TestFinestra::qtTextsInItalian()
+{
+    QVERIFY(installQtTranslations(*qApp));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sì"));
+}
+
+QTEST_MAIN(TestFinestra)
+#include "test_finestra.moc"

@@ -1,0 +1,148 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+#include "GridModel.h"
+#include "GridStore.h"
+
+namespace {
+
+// A 4 x 3 grid whose every cell names itself, e.g. "2,1".
+void riempi(GridStore& g)
+{
+    g.setColCount(4);
+    g.setRowCount(3);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r)
+            g.setCell(c, r, QStringLiteral("%1,%2").arg(c).arg(r));
+}
+
+} // namespace
+
+class TestGridModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesCellsBesideFixedHeaders_data();
+    void servesCellsBesideFixedHeaders();
+    void setDataWritesTheGridCell();
+    void replaceContentIsOneReset();
+    void replaceContentEndsTheResetOnError();
+};
+
+void TestGridModel::servesCellsBesideFixedHeaders_data()
+{
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QString>("firstCell");
+    QTest::addColumn<QString>("firstColumnHeader");
+    QTest::addColumn<QString>("firstRowHeader");
+
+    QTest::newRow("one fixed row and column") << true << 2 << 3 << "1,1"
+                                              << "1,0"
+                                              << "0,1";
+    // Once the count rule dropped them, row 0 and column 0 are cells like the others.
+    QTest::newRow("no fixed row or column") << false << 3 << 4 << "0,0"
+                                            << ""
+                                            << "";
+}
+
+void TestGridModel::servesCellsBesideFixedHeaders()
+{
+    QFETCH(bool, fixed);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(QString, firstCell);
+    QFETCH(QString, firstColumnHeader);
+    QFETCH(QString, firstRowHeader);
+    GridStore g;
+    riempi(g);
+    if (!fixed) {
+        g.setRowCount(1);
+        g.setColCount(1);
+        g.setRowCount(3);
+        g.setColCount(4);
+    }
+    GridModel model(g);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(model.columnCount(), cols);
+    QCOMPARE(model.index(0, 0).data().toString(), firstCell);
+    QCOMPARE(model.index(0, 0).data(Qt::EditRole).toString(), firstCell);
+    QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).isValid());
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), firstColumnHeader);
+    QCOMPARE(model.headerData(0, Qt::Vertical).toString(), firstRowHeader);
+    QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    // The last model cell is the grid's last cell, whatever the fixed counts.
+    QCOMPARE(model.index(model.rowCount() - 1, model.columnCount() - 1).data().toString(),
+        QStringLiteral("3,2"));
+}
+
+void TestGridModel::setDataWritesTheGridCell()
+{
+    GridStore g;
+    riempi(g);
+    GridModel model(g);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy edited(&model, &GridModel::cellEdited);
+
+    const QModelIndex index = model.index(1, 2);
+    QVERIFY(model.setData(index, QStringLiteral("x")));
+    QCOMPARE(g.cell(3, 2), QStringLiteral("x"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), index);
+    QCOMPARE(changed.first().at(1).toModelIndex(), index);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.first(), (QList<QVariant> { 3, 2 }));
+
+    // Writing the same text again is no change: leaving the editor unchanged must not
+    // count as an edit.
+    QVERIFY(model.setData(index, QStringLiteral("x")));
+    QCOMPARE(edited.count(), 1);
+    QVERIFY(!model.setData(index, QStringLiteral("y"), Qt::DisplayRole));
+    QCOMPARE(g.cell(3, 2), QStringLiteral("x"));
+}
+
+void TestGridModel::replaceContentIsOneReset()
+{
+    GridStore g;
+    riempi(g);
+    GridModel model(g);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.replaceContent([](GridStore& s) {
+        s.setColCount(366);
+        s.setRowCount(2250);
+        for (int c = 0; c < 366; ++c)
+            s.setCell(c, 2249, QString::number(c));
+    });
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model.rowCount(), 2249);
+    QCOMPARE(model.columnCount(), 365);
+    QCOMPARE(model.index(2248, 364).data().toString(), QStringLiteral("365"));
+}
+
+void TestGridModel::replaceContentEndsTheResetOnError()
+{
+    GridStore g;
+    riempi(g);
+    GridModel model(g);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, model.replaceContent([](GridStore& s) {
+        s.setRowCount(10);
+        throw std::runtime_error("stop");
+    }));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 9);
+}
+
+QTEST_GUILESS_MAIN(TestGridModel)
+#include "test_gridmodel.moc"
