@@ -40,7 +40,10 @@ bool AnnoBisestile(int32_t anno)
     return year { anno }.is_leap();
 }
 
-int32_t GiorniDellAnno(int32_t anno) { return AnnoBisestile(anno) ? 366 : 365; }
+int32_t GiorniDellAnno(int32_t anno)
+{
+    return AnnoBisestile(anno) ? 366 : 365;
+}
 
 TDateTime DataDelGiorno(int32_t anno, int32_t giorno)
 {

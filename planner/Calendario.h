@@ -23,7 +23,10 @@ TDateTime DataDelGiorno(int32_t anno, int32_t giorno);
 
 // 1 = Monday .. 7 = Sunday, for any serial.
 int GiornoSettimana(TDateTime data);
-inline bool EDomenica(TDateTime data) { return GiornoSettimana(data) == 7; }
+inline bool EDomenica(TDateTime data)
+{
+    return GiornoSettimana(data) == 7;
+}
 
 // 1 = January .. 12 = December.
 int MeseDi(TDateTime data);

@@ -25,32 +25,31 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+[[noreturn]] void LanciaOverflow(int32_t a, const char* operazione, int32_t b);
+
 // Checked 32-bit arithmetic: every sum, difference and product of counts goes through
 // these, so a huge condition typed by the user becomes an error instead of a wrong rota.
 inline int32_t SommaControllata(int32_t a, int32_t b)
 {
     int32_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        throw EIntOverflow("Superamento della capacità intera: " + std::to_string(a) + " + "
-            + std::to_string(b));
+    if (__builtin_add_overflow(a, b, &r)) [[unlikely]]
+        LanciaOverflow(a, "+", b);
     return r;
 }
 
 inline int32_t DifferenzaControllata(int32_t a, int32_t b)
 {
     int32_t r;
-    if (__builtin_sub_overflow(a, b, &r))
-        throw EIntOverflow("Superamento della capacità intera: " + std::to_string(a) + " - "
-            + std::to_string(b));
+    if (__builtin_sub_overflow(a, b, &r)) [[unlikely]]
+        LanciaOverflow(a, "-", b);
     return r;
 }
 
 inline int32_t ProdottoControllato(int32_t a, int32_t b)
 {
     int32_t r;
-    if (__builtin_mul_overflow(a, b, &r))
-        throw EIntOverflow("Superamento della capacità intera: " + std::to_string(a) + " * "
-            + std::to_string(b));
+    if (__builtin_mul_overflow(a, b, &r)) [[unlikely]]
+        LanciaOverflow(a, "*", b);
     return r;
 }
 

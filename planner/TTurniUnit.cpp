@@ -113,8 +113,8 @@ int32_t TTurni::ContaLavorati(int32_t riga, int32_t da, int32_t a) const
 
 std::string TTurni::GetRisultato(int32_t NumLavoratore, int32_t Giorno) const
 {
-    if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size()
-        || Giorno < 0 || Giorno >= GIORNI_MATRICE)
+    if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size() || Giorno < 0
+        || Giorno >= GIORNI_MATRICE)
         return "-1";
     const TCella& c = fMatrLavoro[NumLavoratore].Celle[Giorno];
     switch (c.Tipo) {
@@ -148,12 +148,30 @@ const TSquadra& TTurni::Squadra(int32_t i) const
     return fSquadra[i];
 }
 
-int32_t TTurni::GetGiorLavorate(int32_t i) const { return Squadra(i).GiorniLav; }
-int32_t TTurni::GetDomLavorate(int32_t i) const { return Squadra(i).Domeniche; }
-int32_t TTurni::GetNoTurno(int32_t i) const { return Squadra(i).NoTurno; }
-void TTurni::SetNoTurno(int32_t i, int32_t Value) { Squadra(i).NoTurno = Value; }
-int32_t TTurni::GetTurnoPref(int32_t i) const { return Squadra(i).TurnoPref; }
-void TTurni::SetTurnoPref(int32_t i, int32_t Value) { Squadra(i).TurnoPref = Value; }
+int32_t TTurni::GetGiorLavorate(int32_t i) const
+{
+    return Squadra(i).GiorniLav;
+}
+int32_t TTurni::GetDomLavorate(int32_t i) const
+{
+    return Squadra(i).Domeniche;
+}
+int32_t TTurni::GetNoTurno(int32_t i) const
+{
+    return Squadra(i).NoTurno;
+}
+void TTurni::SetNoTurno(int32_t i, int32_t Value)
+{
+    Squadra(i).NoTurno = Value;
+}
+int32_t TTurni::GetTurnoPref(int32_t i) const
+{
+    return Squadra(i).TurnoPref;
+}
+void TTurni::SetTurnoPref(int32_t i, int32_t Value)
+{
+    Squadra(i).TurnoPref = Value;
+}
 
 int32_t TTurni::GetGiorMeseLavorate(int32_t Squadra_, int32_t Mese) const
 {

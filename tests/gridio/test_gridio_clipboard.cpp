@@ -37,10 +37,10 @@ private slots:
         QFETCH(QString, expected);
 
         GridStore grid;
-        for (const QString& spec : cells) {
-            const qsizetype comma = spec.indexOf(','), equals = spec.indexOf('=');
-            grid.setCell(spec.left(comma).toInt(), spec.mid(comma + 1, equals - comma - 1).toInt(),
-                spec.mid(equals + 1));
+        for (const QString& voce : cells) {
+            const qsizetype comma = voce.indexOf(','), equals = voce.indexOf('=');
+            grid.setCell(voce.left(comma).toInt(), voce.mid(comma + 1, equals - comma - 1).toInt(),
+                voce.mid(equals + 1));
         }
         QCOMPARE(clipboardText(grid, selection.left(), selection.top(), selection.right(),
                      selection.bottom()),

@@ -48,12 +48,16 @@ TEST(Calcola, AnnoDiEsempio2023)
     ASSERT_TRUE(t.Calcola());
 
     const int32_t n = 28;
-    EXPECT_EQ(riga(t, 1, n), attesa({ { 1, 5, "1" }, { 9, 13, "3" }, { 15, 19, "2" }, { 21, 25, "1" } }, n));
+    EXPECT_EQ(riga(t, 1, n),
+        attesa({ { 1, 5, "1" }, { 9, 13, "3" }, { 15, 19, "2" }, { 21, 25, "1" } }, n));
     EXPECT_EQ(riga(t, 2, n),
-        attesa({ { 1, 4, "2" }, { 6, 10, "1" }, { 14, 18, "3" }, { 20, 24, "2" }, { 26, 28, "1" } }, n));
+        attesa({ { 1, 4, "2" }, { 6, 10, "1" }, { 14, 18, "3" }, { 20, 24, "2" }, { 26, 28, "1" } },
+            n));
     EXPECT_EQ(riga(t, 3, n),
-        attesa({ { 1, 3, "3" }, { 5, 9, "2" }, { 11, 15, "1" }, { 19, 23, "3" }, { 25, 28, "2" } }, n));
-    EXPECT_EQ(riga(t, 4, n), attesa({ { 4, 8, "3" }, { 10, 14, "2" }, { 16, 20, "1" }, { 24, 28, "3" } }, n));
+        attesa({ { 1, 3, "3" }, { 5, 9, "2" }, { 11, 15, "1" }, { 19, 23, "3" }, { 25, 28, "2" } },
+            n));
+    EXPECT_EQ(riga(t, 4, n),
+        attesa({ { 4, 8, "3" }, { 10, 14, "2" }, { 16, 20, "1" }, { 24, 28, "3" } }, n));
 
     for (int32_t g = 1; g <= 365; ++g)
         for (int32_t k = 1; k <= 3; ++k)
@@ -238,7 +242,8 @@ struct Caso {
 
 void imposta(TTurni& t, Riferimento& r, Caso& c)
 {
-    const int32_t anni[] = { 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026, 2000, 1900, 2100, 2052 };
+    const int32_t anni[]
+        = { 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026, 2000, 1900, 2100, 2052 };
     const int32_t anno = anni[c.tra(0, std::size(anni) - 1)];
     const int32_t giorni = GiorniDellAnno(anno);
     t.SetAnno(r.Anno = anno);
@@ -293,7 +298,8 @@ void confronta(const TTurni& t, Riferimento& r, const std::string& nome)
 {
     for (int32_t i = 0; i <= r.Lavoratori; ++i)
         for (int32_t g = 0; g <= 366; ++g)
-            ASSERT_EQ(t.GetRisultato(i, g), r.cella(i, g)) << nome << " lavoratore " << i << " giorno " << g;
+            ASSERT_EQ(t.GetRisultato(i, g), r.cella(i, g))
+                << nome << " lavoratore " << i << " giorno " << g;
     for (int32_t i = 1; i <= r.Lavoratori; ++i) {
         const TSquadra& s = r.sq(i);
         ASSERT_EQ(t.GetGiorLavorate(i), s.GiorniLav) << nome << " lavoratore " << i;

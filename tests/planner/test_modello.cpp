@@ -27,8 +27,12 @@ TEST(Modello, LetturaCelleAiBordi)
         int32_t lav, giorno;
         const char* atteso;
     } casi[] = {
-        { 0, 0, "" }, { 3, 366, "" }, // storage that exists but is never planned
-        { 4, 1, "-1" }, { 1, 367, "-1" }, { -1, 1, "-1" }, { 1, -1, "-1" },
+        { 0, 0, "" },
+        { 3, 366, "" }, // storage that exists but is never planned
+        { 4, 1, "-1" },
+        { 1, 367, "-1" },
+        { -1, 1, "-1" },
+        { 1, -1, "-1" },
     };
     for (const auto& c : casi)
         EXPECT_EQ(t.GetRisultato(c.lav, c.giorno), c.atteso) << c.lav << "," << c.giorno;
@@ -119,13 +123,26 @@ TEST(Modello, TestoCheContieneUnNumero)
         bool numero;
         int32_t valore;
     } casi[] = {
-        { "0", true, 0 }, { "-0", true, 0 }, { "007", true, 7 }, { "12", true, 12 },
-        { "2147483647", true, INT32_MAX }, { "-2147483648", true, INT32_MIN },
+        { "0", true, 0 },
+        { "-0", true, 0 },
+        { "007", true, 7 },
+        { "12", true, 12 },
+        { "2147483647", true, INT32_MAX },
+        { "-2147483648", true, INT32_MIN },
         // beyond 32 bits
-        { "2147483648", false, 0 }, { "-2147483649", false, 0 }, { "99999999999999999999", false, 0 },
+        { "2147483648", false, 0 },
+        { "-2147483649", false, 0 },
+        { "99999999999999999999", false, 0 },
         // anything but plain digits with an optional minus
-        { "", false, 0 }, { "-", false, 0 }, { " 1", false, 0 }, { "1 ", false, 0 }, { "+1", false, 0 },
-        { "0x10", false, 0 }, { "$10", false, 0 }, { "1a", false, 0 }, { "--1", false, 0 },
+        { "", false, 0 },
+        { "-", false, 0 },
+        { " 1", false, 0 },
+        { "1 ", false, 0 },
+        { "+1", false, 0 },
+        { "0x10", false, 0 },
+        { "$10", false, 0 },
+        { "1a", false, 0 },
+        { "--1", false, 0 },
     };
     for (const auto& c : casi) {
         int32_t v = -99;

@@ -36,8 +36,11 @@ TEST(Scrittura, ScacchieraDelPrimoGiorno)
         const char* turno2;
         const char* turno3;
     } casi[] = {
-        { -2, "222", "3" }, { -1, "2222", "333" }, { 0, "22222", "33333" },
-        { 1, "22", "333" }, { 3, "2222", "3" },
+        { -2, "222", "3" },
+        { -1, "2222", "333" },
+        { 0, "22222", "33333" },
+        { 1, "22", "333" },
+        { 3, "2222", "3" },
     };
     for (const auto& c : casi) {
         TurniAperti t;
@@ -90,10 +93,12 @@ TEST(Scrittura, FineDelTurno)
         { "domenica e limite di 4", 2021, 5, 4, 1, 365, true, "", 0, "", "11.11...", 4 },
         { "domenica lavorata", 2021, 5, 6, 1, 365, false, "", 0, "", "11111...", 5 },
         { "nota a metà", 2023, 5, 6, 1, 365, false, "..x", 0, "", "11x11...", 4 },
-        { "turno fissato il giorno dopo resta", 2023, 5, 6, 7, 365, false, "...2", 0, "", "11121.", 4 },
+        { "turno fissato il giorno dopo resta", 2023, 5, 6, 7, 365, false, "...2", 0, "", "11121.",
+            4 },
         { "turno fissato alla fine resta", 2023, 5, 6, 7, 365, false, "....2", 0, "", "11112.", 4 },
         { "turno già coperto", 2023, 5, 6, 1, 365, false, "", 2, "1", "11......", 2 },
-        { "coperto da un numero scritto altrimenti", 2023, 5, 6, 1, 365, false, "", 2, "01", "11......", 2 },
+        { "coperto da un numero scritto altrimenti", 2023, 5, 6, 1, 365, false, "", 2, "01",
+            "11......", 2 },
         { "limite di giorni consecutivi", 2023, 5, 3, 1, 365, false, "", 0, "", "111.....", 3 },
         { "fine della finestra", 2023, 5, 6, 1, 3, false, "", 0, "", "111.....", 3 },
         { "ripetizione 1", 2023, 1, 6, 1, 365, false, "", 0, "", "1.......", 1 },
