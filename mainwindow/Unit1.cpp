@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +18,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QSizePolicy>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -25,6 +30,9 @@
 #include "Calendario.h"
 #include "Cp1252.h"
 #include "Errori.h"
+#include "FileDialog.h"
+#include "GridExport.h"
+#include "GridFile.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "MessageBox.h"
@@ -93,6 +101,36 @@ void scriviIntestazioneStatistiche(GridStore& g, int32_t H, int32_t T)
     const int32_t ultimaColonna = SommaControllata(T, 18);
     for (int32_t c = 19; c <= ultimaColonna; ++c)
         g.setCell(c, H, etichetta("Turno", c - 18));
+}
+
+// The largest grid the reset and compute commands may lay out: what a grid file and a
+// worksheet hold. Beyond it the grid and the planner would take memory without limit, and a
+// program killed for it would lose the user's unsaved work. Counts below 0 are taken as 0,
+// as the layout does.
+void controllaDimensioni(int32_t L, int32_t T, int32_t P, int32_t giorni)
+{
+    const int64_t l = std::max<int64_t>(L, 0);
+    const int64_t t = std::max<int64_t>(T, 0);
+    const int64_t p = std::max<int64_t>(P, 0);
+    const int64_t righe = 2 * l + t * p + 4;
+    const int64_t colonne = std::max<int64_t>(int64_t(giorni) + 1, 19 + t);
+    QString massimo;
+    // Rows and columns first: within both bounds their product cannot overflow.
+    if (righe > kGridFileMaxRows)
+        massimo = QStringLiteral("%1 righe").arg(kGridFileMaxRows);
+    else if (colonne > kGridFileMaxCols)
+        massimo = QStringLiteral("%1 colonne").arg(kGridFileMaxCols);
+    else if (righe * colonne > kGridFileMaxCells)
+        massimo = QStringLiteral("%1 celle (righe per colonne)").arg(kGridFileMaxCells);
+    if (massimo.isEmpty())
+        return;
+    throw ERangeError(QStringLiteral("Le condizioni danno una griglia di %1 righe e %2 colonne: "
+                                     "il massimo è %3. Ridurre il numero di lavoratori, di turni "
+                                     "o di lavoratori per turno.")
+                          .arg(righe)
+                          .arg(colonne)
+                          .arg(massimo)
+                          .toStdString());
 }
 
 int32_t interoDelCampo(const QLineEdit* campo, const QString& nome)
@@ -194,9 +232,14 @@ void TForm1::creaControlli()
     Panel2->setFrameStyle(QFrame::NoFrame);
     Panel2->setFixedHeight(px(37));
     Button2 = pulsante(Panel2, "Button2", "Uscita");
+    StatusLine = new QLabel(Panel2);
+    nomina(StatusLine, "StatusLine");
+    // A long path must not widen the window; the user can still select and copy it.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* uscita = new QHBoxLayout(Panel2);
-    uscita->setContentsMargins(0, px(6), px(6), px(6));
-    uscita->addStretch(1);
+    uscita->setContentsMargins(px(8), px(6), px(6), px(6));
+    uscita->addWidget(StatusLine, 1, Qt::AlignVCenter);
     uscita->addWidget(Button2, 0, Qt::AlignTop);
 
     PageControl1 = new QTabWidget(this);
@@ -371,6 +414,40 @@ void TForm1::InizializzaTurniConCampiEdit()
     Turni->SetDataA(serieDi(DataA->date()));
 }
 
+void TForm1::leggiCondizioni()
+{
+    // On failure the planner keeps the conditions it had: the reset sizes the planner with
+    // them before reading the fields, so refused conditions must not stay behind.
+    struct Precedenti {
+        int32_t anno, lavoratori, numTurni, ripTurni, lavPerTurno, tipoScacchiera, maxGGCons;
+        bool noLavDomenica;
+        TDateTime dataDa, dataA;
+    };
+    const TTurni& t = *Turni;
+    const Precedenti prima { t.GetAnno(), t.GetLavoratori(), t.GetNumTurni(), t.GetRipTurni(),
+        t.GetLavPerTurno(), t.GetTipoScacchiera(), t.GetMaxGGCons(), t.GetNoLavDomenica(),
+        t.GetDataDa(), t.GetDataA() };
+    const int32_t annoPrima = fAnno;
+    try {
+        InizializzaTurniConCampiEdit();
+        controllaDimensioni(Turni->GetLavoratori(), Turni->GetNumTurni(), Turni->GetLavPerTurno(),
+            giorniAnno(fAnno));
+    } catch (...) {
+        fAnno = annoPrima;
+        Turni->SetAnno(prima.anno);
+        Turni->SetLavoratori(prima.lavoratori);
+        Turni->SetNumTurni(prima.numTurni);
+        Turni->SetRipTurni(prima.ripTurni);
+        Turni->SetLavPerTurno(prima.lavPerTurno);
+        Turni->SetTipoScacchiera(prima.tipoScacchiera);
+        Turni->SetMaxGGCons(prima.maxGGCons);
+        Turni->SetNoLavDomenica(prima.noLavDomenica);
+        Turni->SetDataDa(prima.dataDa);
+        Turni->SetDataA(prima.dataA);
+        throw;
+    }
+}
+
 QRect TForm1::selectionRect() const
 {
     return StringGrid1->selectionRect();
@@ -401,6 +478,17 @@ void TForm1::replaceGrid(const std::function<void(GridStore&)>& fill)
 
 void TForm1::Button1Click()
 {
+    eseguiComando([this] {
+        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella);
+        // Shown even when an application answered: that answer does not prove a window opened.
+        if (!esito.path.isEmpty()) {
+            const QString percorso = QDir::toNativeSeparators(esito.path);
+            StatusLine->setText(QStringLiteral("Cartella di lavoro scritta in: ") + percorso);
+            StatusLine->setToolTip(percorso);
+        }
+        if (!esito.error.isEmpty())
+            mostraErrore(esito.error);
+    });
 }
 
 void TForm1::Button2Click()
@@ -411,7 +499,7 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     eseguiComando([this] {
-        InizializzaTurniConCampiEdit();
+        leggiCondizioni();
         Turni->Inizializza();
         const int32_t L = Turni->GetLavoratori();
         const int32_t T = Turni->GetNumTurni();
@@ -510,7 +598,7 @@ void TForm1::Button4Click()
         // Sized with the conditions of the previous command, as the layout below does not
         // read the planner's rows.
         Turni->Inizializza();
-        InizializzaTurniConCampiEdit();
+        leggiCondizioni();
         const int32_t L = Turni->GetLavoratori();
         const int32_t T = Turni->GetNumTurni();
         const int32_t P = Turni->GetLavPerTurno();
@@ -558,14 +646,49 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
+    eseguiComando([this] {
+        const QRect r = selectionRect();
+        QGuiApplication::clipboard()->setText(
+            clipboardText(m_store, r.left(), r.top(), r.right(), r.bottom()));
+    });
 }
 
 void TForm1::Button6Click()
 {
+    eseguiComando([this] {
+        const QString nome
+            = FileDialog::getSaveFileName(this, QStringLiteral("Save your text or word file"),
+                QDir::currentPath(), QStringLiteral("Text file (*.txt)"), QStringLiteral("txt"));
+        if (nome.isEmpty())
+            return;
+        QString errore;
+        if (!saveGridFile(m_store, nome, &errore)) {
+            mostraErrore(errore);
+            return;
+        }
+        markGridSaved();
+    });
 }
 
 void TForm1::Button7Click()
 {
+    eseguiComando([this] {
+        const QString nome
+            = FileDialog::getOpenFileName(this, QStringLiteral("Select your project file"),
+                QDir::currentPath(), QStringLiteral("Text files (*.txt)"));
+        if (nome.isEmpty())
+            return;
+        // The whole file is read and checked before the grid changes, so a bad file leaves
+        // the grid as it was.
+        GridFile file;
+        QString errore;
+        if (!readGridFile(nome, &file, &errore)) {
+            mostraErrore(errore);
+            return;
+        }
+        replaceGrid([&](GridStore& g) { applyGridFile(file, g); });
+        markGridSaved();
+    });
 }
 
 void TForm1::AnnoChange()

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "GridExport.h"
 #include "GridStore.h"
 
 class GridModel;
@@ -42,6 +44,9 @@ public:
     void markGridSaved() { m_modified = false; }
     bool gridModified() const { return m_modified; }
 
+    // Hands the workbook of "To Excel!" to an application; the desktop's by default.
+    void setWorkbookOpener(WorkbookOpener opener) { m_apriCartella = std::move(opener); }
+
     int32_t anno() const { return fAnno; }
     const TTurni& turni() const { return *Turni; }
 
@@ -67,6 +72,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void InizializzaTurniConCampiEdit();
+    // InizializzaTurniConCampiEdit, refusing conditions whose layout is larger than a grid
+    // file or a worksheet holds; on failure the planner keeps the conditions it had.
+    void leggiCondizioni();
 
     // Runs one command; an error escaping it ends the command and is shown in the error box.
     void eseguiComando(const std::function<void()>& comando);
@@ -77,6 +85,7 @@ private:
     QFrame* Panel1;
     QPushButton* Button2;
     QFrame* Panel2;
+    QLabel* StatusLine;
     QPushButton* Button3;
     QTabWidget* PageControl1;
     QWidget* Condizioni;
@@ -106,6 +115,7 @@ private:
     GridStore m_store;
     GridModel* m_model;
     bool m_modified = false;
+    WorkbookOpener m_apriCartella = openWithDesktop;
 
     // Week day of column 0 for the year it was worked out for; 0 when that year has no
     // calendar. Painting asks for it once per cell, so it is not worked out every time.

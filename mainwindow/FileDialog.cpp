@@ -1,0 +1,54 @@
+#include "FileDialog.h"
+
+#include <optional>
+
+namespace {
+std::optional<QString> s_nextFileName;
+QList<FileDialog::Shown> s_shown;
+
+QString ask(QFileDialog& dialog)
+{
+    if (s_nextFileName) {
+        // Recorded from the dialog itself, so tests see what the user would have seen.
+        s_shown.append({ dialog.acceptMode(), dialog.parentWidget(), dialog.windowTitle(),
+            dialog.directory().absolutePath(), dialog.nameFilters(), dialog.defaultSuffix() });
+        const QString answer = *s_nextFileName;
+        s_nextFileName.reset();
+        return answer;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+} // namespace
+
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& dir,
+    const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return ask(dialog);
+}
+
+QString FileDialog::getOpenFileName(
+    QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    QFileDialog dialog(parent, title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return ask(dialog);
+}
+
+void FileDialog::setNextFileName(const QString& fileName)
+{
+    s_nextFileName = fileName;
+}
+
+QList<FileDialog::Shown> FileDialog::takeShown()
+{
+    QList<Shown> shown;
+    shown.swap(s_shown);
+    return shown;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Every file dialog of the window goes through here, so that tests can answer them without
+// a modal dialog blocking the run.
+class FileDialog {
+public:
+    // Asks for a file to write. A name typed without extension gets `defaultSuffix`; Qt's
+    // dialog asks before replacing an existing file. Answers an empty name when cancelled.
+    static QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir,
+        const QString& filter, const QString& defaultSuffix);
+    // Asks for a file to read. Answers an empty name when cancelled.
+    static QString getOpenFileName(
+        QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+
+    // A dialog as it was set up, recorded instead of being shown.
+    struct Shown {
+        QFileDialog::AcceptMode mode;
+        QWidget* parent;
+        QString title;
+        QString dir;
+        QStringList filters;
+        QString defaultSuffix;
+    };
+
+    // Use only for testing: the next dialog is not shown. It is recorded and answers
+    // `fileName`, an empty name standing for a cancelled dialog.
+    static void setNextFileName(const QString& fileName);
+    // The dialogs recorded since the last call, oldest first.
+    static QList<Shown> takeShown();
+};

@@ -1,0 +1,492 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "FileDialog.h"
+#include "FormTest.h"
+#include "TTurniUnit.h"
+
+namespace {
+
+// Size, fixed counts and every text of the grid in one string, with a margin beyond the
+// size, where the grid keeps texts too.
+QString istantanea(const GridStore& g, int margine = 2)
+{
+    QString s = QStringLiteral("%1x%2 fixed %3,%4\n")
+                    .arg(g.colCount())
+                    .arg(g.rowCount())
+                    .arg(g.fixedCols())
+                    .arg(g.fixedRows());
+    for (int c = 0; c < g.colCount() + margine; ++c)
+        for (int r = 0; r < g.rowCount() + margine; ++r)
+            if (!g.cell(c, r).isEmpty())
+                s += QStringLiteral("%1,%2=%3\n").arg(c).arg(r).arg(g.cell(c, r));
+    return s;
+}
+
+QList<MessageBox::Shown> errori()
+{
+    QList<MessageBox::Shown> box = MessageBox::takeShown();
+    for (const MessageBox::Shown& b : box)
+        if (b.title != QStringLiteral("Errore:") || b.icon != QMessageBox::Critical)
+            qWarning("box \"%s\" is no error box", qPrintable(b.title));
+    return box;
+}
+
+// Runs the commands with the current directory in a folder of their own, as the dialogs
+// start there.
+class CartellaCorrente {
+public:
+    CartellaCorrente()
+        : m_prima(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+    }
+    ~CartellaCorrente() { QDir::setCurrent(m_prima); }
+    QString file(const QString& nome) const { return m_dir.filePath(nome); }
+    QStringList contenuto() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString m_prima;
+    QTemporaryDir m_dir;
+};
+
+bool scriviFile(const QString& percorso, const QByteArray& byte)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly) && f.write(byte) == byte.size();
+}
+
+void salva(TForm1& f, const QString& nome)
+{
+    FileDialog::setNextFileName(nome);
+    premi(f, "Button6");
+}
+
+void carica(TForm1& f, const QString& nome)
+{
+    FileDialog::setNextFileName(nome);
+    premi(f, "Button7");
+}
+
+} // namespace
+
+class TestFileExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void toFileThenLoad();
+    void saveDialogAddsSuffix();
+    void loadRefused_data();
+    void loadRefused();
+    void cancelledDialog_data();
+    void cancelledDialog();
+    void leavingAfterFileCommand_data();
+    void leavingAfterFileCommand();
+    void toClipboard_data();
+    void toClipboard();
+    void toExcel_data();
+    void toExcel();
+    void sizeGuard_data();
+    void sizeGuard();
+};
+
+void TestFileExport::init()
+{
+    MessageBox::setTesting(true);
+    FileDialog::takeShown();
+}
+
+void TestFileExport::toFileThenLoad()
+{
+    CartellaCorrente cartella;
+    TForm1 f;
+    imposta(f, Condizioni { 2024, 3, 2, 1 });
+    premi(f, "Button4");
+    digitaCella(f, 5, 1, QStringLiteral("ferie à è ì ò ù"));
+    digitaCella(f, 6, 2, QStringLiteral("Perù €"));
+    const QString salvata = istantanea(f.gridStore(), 0);
+    const QString percorso = cartella.file(QStringLiteral("turni.txt"));
+
+    salva(f, percorso);
+    QCOMPARE(errori().size(), 0);
+    QVERIFY(!f.gridModified());
+    QList<FileDialog::Shown> dialoghi = FileDialog::takeShown();
+    QCOMPARE(dialoghi.size(), 1);
+    QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptSave);
+    QCOMPARE(dialoghi[0].parent, &f);
+    QCOMPARE(dialoghi[0].title, QStringLiteral("Save your text or word file"));
+    QCOMPARE(dialoghi[0].dir, QDir::currentPath());
+    QCOMPARE(dialoghi[0].filters, QStringList { QStringLiteral("Text file (*.txt)") });
+    QCOMPARE(dialoghi[0].defaultSuffix, QStringLiteral("txt"));
+    QFile file(percorso);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray byte = file.readAll();
+    QVERIFY(byte.startsWith("367\r\n12\r\n"));
+    // Windows-1252, the code page of the desktops older files come from.
+    QVERIFY(byte.contains("\r\nPer\xF9 \x80\r\n"));
+
+    // The load must bring back the size too, and must leave the conditions alone.
+    scrivi(f, "NumLavoratori", QStringLiteral("5"));
+    premi(f, "Button4");
+    QVERIFY(f.gridModified());
+    QCOMPARE(f.turni().GetLavoratori(), 5);
+
+    carica(f, percorso);
+    QCOMPARE(errori().size(), 0);
+    QCOMPARE(istantanea(f.gridStore(), 0), salvata);
+    QVERIFY(!f.gridModified());
+    QCOMPARE(f.turni().GetLavoratori(), 5);
+    QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("5"));
+    dialoghi = FileDialog::takeShown();
+    QCOMPARE(dialoghi.size(), 1);
+    QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptOpen);
+    QCOMPARE(dialoghi[0].parent, &f);
+    QCOMPARE(dialoghi[0].title, QStringLiteral("Select your project file"));
+    QCOMPARE(dialoghi[0].dir, QDir::currentPath());
+    QCOMPARE(dialoghi[0].filters, QStringList { QStringLiteral("Text files (*.txt)") });
+    QCOMPARE(dialoghi[0].defaultSuffix, QString());
+}
+
+void TestFileExport::saveDialogAddsSuffix()
+{
+    // The real dialog this time: the extension is added by it, and the name typed is taken
+    // in the folder it starts in.
+    CartellaCorrente cartella;
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QPointer<QFileDialog> visto;
+    QTimer rispondi;
+    rispondi.setInterval(10);
+    connect(&rispondi, &QTimer::timeout, &f, [&] {
+        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialogo)
+            return;
+        rispondi.stop();
+        visto = dialogo;
+        dialogo->selectFile(QStringLiteral("turni"));
+        static_cast<QDialog*>(dialogo)->accept(); // public there, and virtual
+    });
+    rispondi.start();
+    premi(f, "Button6");
+    rispondi.stop();
+
+    QVERIFY(visto.isNull()); // freed with the command
+    QCOMPARE(errori().size(), 0);
+    QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.txt") });
+    QVERIFY(!f.gridModified());
+}
+
+void TestFileExport::loadRefused_data()
+{
+    QTest::addColumn<QByteArray>("contenuto"); // empty: no file at all
+    QTest::addColumn<QString>("motivo");
+
+    QTest::newRow("missing file") << QByteArray() << "File non trovato";
+    QTest::newRow("count not a number")
+        << QByteArray("3\r\ntre\r\na\r\n") << "valore numerico non valido";
+    QTest::newRow("more columns than a worksheet holds")
+        << QByteArray("20000\r\n2\r\n") << "supera il limite";
+}
+
+void TestFileExport::loadRefused()
+{
+    QFETCH(QByteArray, contenuto);
+    QFETCH(QString, motivo);
+    CartellaCorrente cartella;
+    const QString percorso = cartella.file(QStringLiteral("turni.txt"));
+    if (!contenuto.isEmpty())
+        QVERIFY(scriviFile(percorso, contenuto));
+    TForm1 f;
+    digitaCella(f, 2, 2, QStringLiteral("ferie"));
+    const QString prima = istantanea(f.gridStore());
+
+    carica(f, percorso);
+    const QList<MessageBox::Shown> box = errori();
+    QCOMPARE(box.size(), 1);
+    QVERIFY2(box[0].text.contains(motivo), qPrintable(box[0].text));
+    QVERIFY2(box[0].text.contains(percorso), qPrintable(box[0].text));
+    QCOMPARE(istantanea(f.gridStore()), prima);
+    QVERIFY(f.gridModified());
+}
+
+void TestFileExport::cancelledDialog_data()
+{
+    QTest::addColumn<QString>("pulsante");
+    QTest::newRow("To File") << "Button6";
+    QTest::newRow("Load") << "Button7";
+}
+
+void TestFileExport::cancelledDialog()
+{
+    QFETCH(QString, pulsante);
+    CartellaCorrente cartella;
+    QVERIFY(scriviFile(cartella.file(QStringLiteral("turni.txt")), "1\r\n1\r\nx\r\n"));
+    TForm1 f;
+    digitaCella(f, 2, 2, QStringLiteral("ferie"));
+    const QString prima = istantanea(f.gridStore());
+
+    FileDialog::setNextFileName(QString());
+    premi(f, qPrintable(pulsante));
+    QCOMPARE(FileDialog::takeShown().size(), 1);
+    QCOMPARE(errori().size(), 0);
+    QCOMPARE(istantanea(f.gridStore()), prima);
+    QVERIFY(f.gridModified());
+    QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.txt") });
+}
+
+void TestFileExport::leavingAfterFileCommand_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("come");
+    QTest::addColumn<bool>("chiede");
+
+    QTest::newRow("saved, Uscita") << "save"
+                                   << "Uscita" << false;
+    QTest::newRow("loaded, Esc") << "load"
+                                 << "Esc" << false;
+    QTest::newRow("loaded, window closed") << "load"
+                                           << "close" << false;
+    QTest::newRow("save failed, Uscita") << "failed save"
+                                         << "Uscita" << true;
+    QTest::newRow("load failed, window closed") << "failed load"
+                                                << "close" << true;
+}
+
+void TestFileExport::leavingAfterFileCommand()
+{
+    QFETCH(QString, comando);
+    QFETCH(QString, come);
+    QFETCH(bool, chiede);
+    CartellaCorrente cartella;
+    const QString percorso = cartella.file(QStringLiteral("turni.txt"));
+    QVERIFY(scriviFile(percorso, "2\r\n2\r\na\r\nb\r\nc\r\nd\r\n"));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    digitaCella(f, 2, 2, QStringLiteral("ferie"));
+
+    if (comando == QLatin1String("save"))
+        salva(f, percorso);
+    else if (comando == QLatin1String("load"))
+        carica(f, percorso);
+    else if (comando == QLatin1String("failed save"))
+        salva(f, cartella.file(QStringLiteral("manca/turni.txt")));
+    else
+        carica(f, cartella.file(QStringLiteral("manca.txt")));
+    QCOMPARE(errori().size(), comando.startsWith(QLatin1String("failed")) ? 1 : 0);
+
+    MessageBox::setNextAnswer(QMessageBox::No);
+    if (come == QLatin1String("Uscita"))
+        premi(f, "Button2");
+    else if (come == QLatin1String("Esc"))
+        QTest::keyClick(trova<QWidget>(f, "NumTurni"), Qt::Key_Escape);
+    else
+        f.close();
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), chiede ? 1 : 0);
+    if (chiede)
+        QCOMPARE(box[0].text, QStringLiteral("Uscire senza salvare le modifiche?"));
+    QCOMPARE(f.isVisible(), chiede);
+}
+
+void TestFileExport::toClipboard_data()
+{
+    QTest::addColumn<QStringList>("celle"); // "column,row,text"
+    QTest::addColumn<QPoint>("da");
+    QTest::addColumn<QList<int>>("tasti"); // pressed with Shift
+    QTest::addColumn<QByteArray>("atteso");
+
+    QTest::newRow("start grid") << QStringList {} << QPoint() << QList<int> {}
+                                << QByteArray("\r\n");
+    QTest::newRow("one cell") << QStringList { "2,2,a b" } << QPoint(2, 2) << QList<int> {}
+                              << QByteArray("a b\r\n");
+    QTest::newRow("2 x 2") << QStringList { "2,2,a", "3,2,b", "2,3,c", "3,3,d" } << QPoint(2, 2)
+                           << QList<int> { Qt::Key_Right, Qt::Key_Down }
+                           << QByteArray("a\tb\r\nc\td\r\n");
+    QTest::newRow("2 x 2 with empty cells")
+        << QStringList { "2,2,a", "3,3,d" } << QPoint(2, 2)
+        << QList<int> { Qt::Key_Right, Qt::Key_Down } << QByteArray("a\t\r\n\td\r\n");
+    QTest::newRow("2 x 2 selected upwards")
+        << QStringList { "2,2,a", "3,2,b", "2,3,c", "3,3,d" } << QPoint(3, 3)
+        << QList<int> { Qt::Key_Up, Qt::Key_Left } << QByteArray("a\tb\r\nc\td\r\n");
+    QTest::newRow("selection stops at the fixed cells")
+        << QStringList { "1,1,Perù", "4,4,€" } << QPoint(1, 1)
+        << QList<int> { Qt::Key_Up, Qt::Key_Left, Qt::Key_Down } << QByteArray("Perù\r\n\r\n");
+}
+
+void TestFileExport::toClipboard()
+{
+    QFETCH(QStringList, celle);
+    QFETCH(QPoint, da);
+    QFETCH(QList<int>, tasti);
+    QFETCH(QByteArray, atteso);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+    for (const QString& c : celle) {
+        const QStringList parti = c.split(QLatin1Char(','));
+        digitaCella(f, parti[0].toInt(), parti[1].toInt(), parti[2]);
+    }
+    auto* griglia = trova<GridView>(f, "StringGrid1");
+    if (!da.isNull())
+        griglia->setCurrentCell(da.x(), da.y());
+    for (int tasto : tasti)
+        QTest::keyClick(griglia, Qt::Key(tasto), Qt::ShiftModifier);
+    const QString prima = istantanea(f.gridStore());
+    const bool modificata = f.gridModified();
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+
+    premi(f, "Button5");
+    QCOMPARE(errori().size(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(atteso));
+    QCOMPARE(istantanea(f.gridStore()), prima);
+    QCOMPARE(f.gridModified(), modificata);
+}
+
+void TestFileExport::toExcel_data()
+{
+    QTest::addColumn<bool>("risposta");
+    QTest::addColumn<bool>("scritta"); // false: TMPDIR names no folder
+    QTest::addColumn<QString>("tmpdir"); // under the test's folder, when not written
+
+    QTest::newRow("opened") << true << true << QString();
+    QTest::newRow("no application") << false << true << QString();
+    QTest::newRow("temporary folder is a file") << true << false << QStringLiteral("file");
+    QTest::newRow("temporary folder missing") << true << false << QStringLiteral("manca");
+}
+
+void TestFileExport::toExcel()
+{
+    QFETCH(bool, risposta);
+    QFETCH(bool, scritta);
+    QFETCH(QString, tmpdir);
+    // The workbook's folder is made under the system's temporary folder and stays there;
+    // this puts it where the test cleans up.
+    QTemporaryDir tmp;
+    const QString nonCartella = QDir(tmp.path()).filePath(QStringLiteral("file"));
+    QVERIFY(scriviFile(nonCartella, "x"));
+    const QByteArray tmpPrima = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scritta ? tmp.path() : QDir(tmp.path()).filePath(tmpdir)));
+    // Nothing may land in the current directory either.
+    const QStringList correntePrima
+        = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    struct Ripristina {
+        QByteArray valore;
+        ~Ripristina() { valore.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", valore); }
+    } ripristina { tmpPrima };
+
+    TForm1 f;
+    premi(f, "Button4");
+    f.markGridSaved();
+    const QString prima = istantanea(f.gridStore());
+    QStringList aperti;
+    bool scrittaPrima = true; // the workbook is complete before it is handed over
+    f.setWorkbookOpener([&](const QString& percorso) {
+        scrittaPrima = scrittaPrima && QFile::exists(percorso);
+        aperti.append(percorso);
+        return risposta;
+    });
+
+    premi(f, "Button1");
+    const QList<MessageBox::Shown> box = errori();
+    const QString stato = trova<QLabel>(f, "StatusLine")->text();
+    QCOMPARE(istantanea(f.gridStore()), prima);
+    QVERIFY(!f.gridModified());
+    if (!scritta) {
+        QCOMPARE(aperti.size(), 0);
+        QCOMPARE(box.size(), 1);
+        QCOMPARE(stato, QString());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("file") });
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), correntePrima);
+        return;
+    }
+    QCOMPARE(aperti.size(), 1);
+    QVERIFY(scrittaPrima);
+    QVERIFY(aperti[0].startsWith(tmp.path()));
+    QVERIFY(QFile::exists(aperti[0]));
+    QCOMPARE(stato,
+        QStringLiteral("Cartella di lavoro scritta in: ") + QDir::toNativeSeparators(aperti[0]));
+    QCOMPARE(box.size(), risposta ? 0 : 1);
+    if (!risposta)
+        QVERIFY2(box[0].text.contains(aperti[0]), qPrintable(box[0].text));
+}
+
+void TestFileExport::sizeGuard_data()
+{
+    QTest::addColumn<Condizioni>("condizioni");
+    QTest::addColumn<QString>("pulsante");
+    QTest::addColumn<QString>("massimo"); // empty: admitted
+
+    const Condizioni lavoratori { 2023, 100000000, 3, 1 };
+    const Condizioni turni { 2023, 4, 1000000000, 0 };
+    const Condizioni celle { 2023, 30000, 1, 1 };
+    for (const char* pulsante : { "Button4", "Button3" }) {
+        const QString nome = QLatin1String(pulsante) == QLatin1String("Button4")
+            ? QStringLiteral("reset, ")
+            : QStringLiteral("compute, ");
+        QTest::newRow(qPrintable(nome + "100,000,000 workers"))
+            << lavoratori << pulsante << "il massimo è 1048576 righe";
+        QTest::newRow(qPrintable(nome + "1,000,000,000 shifts of none"))
+            << turni << pulsante << "il massimo è 16384 colonne";
+        QTest::newRow(qPrintable(nome + "too many cells"))
+            << celle << pulsante << "il massimo è 20000000 celle";
+    }
+    QTest::newRow("reset, 1,000 workers, 12 shifts of 20")
+        << Condizioni { 2024, 1000, 12, 20 } << "Button4"
+        << "";
+}
+
+void TestFileExport::sizeGuard()
+{
+    QFETCH(Condizioni, condizioni);
+    QFETCH(QString, pulsante);
+    QFETCH(QString, massimo);
+    TForm1 f;
+    premi(f, "Button4");
+    digitaCella(f, 2, 2, QStringLiteral("ferie"));
+    const QString prima = istantanea(f.gridStore());
+    const TTurni& t = f.turni();
+    const QList<int> pianificatore { t.GetLavoratori(), t.GetNumTurni(), t.GetLavPerTurno() };
+
+    imposta(f, condizioni);
+    premi(f, qPrintable(pulsante));
+    QList<MessageBox::Shown> box = errori();
+    if (massimo.isEmpty()) {
+        QCOMPARE(box.size(), 0);
+        const GridStore& g = f.gridStore();
+        QCOMPARE(g.colCount(), 367);
+        QCOMPARE(g.rowCount(), 2 * 1000 + 12 * 20 + 4);
+        return;
+    }
+    QCOMPARE(box.size(), 1);
+    QVERIFY2(box[0].text.startsWith(QStringLiteral("Le condizioni danno una griglia di ")),
+        qPrintable(box[0].text));
+    QVERIFY2(box[0].text.contains(massimo), qPrintable(box[0].text));
+    QCOMPARE(istantanea(f.gridStore()), prima);
+    QCOMPARE(
+        (QList<int> { t.GetLavoratori(), t.GetNumTurni(), t.GetLavPerTurno() }), pianificatore);
+
+    // The reset sizes the planner before reading the fields: refused conditions must not
+    // have stayed behind in it.
+    premi(f, "Button4");
+    QCOMPARE(errori().size(), 1);
+    QCOMPARE(istantanea(f.gridStore()), prima);
+}
+
+QTEST_MAIN(TestFileExport)
+#include "test_file_export.moc"
