@@ -303,8 +303,16 @@ bool openWithDesktop(const QString& path)
 WorkbookExport exportWorkbook(const GridStore& grid, int year, const WorkbookOpener& opener)
 {
     WorkbookExport result;
+    // An unusable TMPDIR makes tempPath() empty, and a relative template would put the
+    // folder in whatever the current directory happens to be.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QFileInfo(temp).isDir()) {
+        result.error = QStringLiteral("Nessuna cartella temporanea disponibile per la cartella "
+                                      "di lavoro (controllare TMPDIR).");
+        return result;
+    }
     // The name tells the user which program left the folder; mkdtemp makes it 0700.
-    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("orvanta-XXXXXX")));
+    QTemporaryDir dir(QDir(temp).filePath(QStringLiteral("orvanta-XXXXXX")));
     if (!dir.isValid()) {
         result.error = QStringLiteral("Impossibile creare una cartella temporanea per la "
                                       "cartella di lavoro: %1.")
