@@ -96,17 +96,26 @@ inline int32_t Bit1(uint64_t x)
 
 } // namespace
 
-int32_t TTurni::ContaLavorati(int32_t riga, int32_t da, int32_t a) const
+TTurni::TMaschera TTurni::Maschera(int32_t da, int32_t a)
+{
+    TMaschera m;
+    m.w0 = da / 64;
+    m.w1 = a / 64;
+    m.m0 = ~uint64_t(0) << (da % 64);
+    m.m1 = a % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (a % 64 + 1)) - 1;
+    if (m.w0 == m.w1)
+        m.m0 &= m.m1;
+    return m;
+}
+
+inline int32_t TTurni::ContaLavorati(int32_t riga, const TMaschera& m) const
 {
     const TBitGiorni& bits = fMatrLavoro[riga].Lavorati;
-    int32_t conta = 0;
-    for (int32_t w = da / 64; w <= a / 64; ++w) {
-        uint64_t parola = bits[w];
-        if (w == da / 64)
-            parola &= ~uint64_t(0) << (da % 64);
-        if (w == a / 64 && a % 64 != 63)
-            parola &= (uint64_t(1) << (a % 64 + 1)) - 1;
-        conta += Bit1(parola);
+    int32_t conta = Bit1(bits[m.w0] & m.m0);
+    if (m.w1 != m.w0) {
+        for (int32_t w = m.w0 + 1; w < m.w1; ++w)
+            conta += Bit1(bits[w]);
+        conta += Bit1(bits[m.w1] & m.m1);
     }
     return conta;
 }
@@ -243,7 +252,7 @@ int32_t TTurni::LavoratiNellaFinestra(int32_t riga, int32_t da, int32_t a) const
     Cella(riga, da); // bounds of the row, and of the first day read
     if (a >= GIORNI_MATRICE)
         Cella(riga, GIORNI_MATRICE); // reading beyond the last day is the error it always was
-    return ContaLavorati(riga, da, a);
+    return ContaLavorati(riga, Maschera(da, a));
 }
 
 int32_t TTurni::GiorniLavoratiPrecedenti(int32_t Lavoratore, int32_t giorno) const
@@ -270,8 +279,11 @@ void TTurni::AssegnazionePunteggi(int32_t Giorno, int32_t NumTurno)
     const bool turnoValido = NumTurno >= 1 && NumTurno <= 12;
     // Every worker's record, row and cell of the day is checked once here, not per access.
     Cella(L, Giorno);
-    if (finestra)
+    TMaschera maschera {};
+    if (finestra) {
         LavoratiNellaFinestra(L, finDa, finA);
+        maschera = Maschera(finDa, finA);
+    }
 
     // Exclusions. The minima that later steps need are gathered in the same pass: they read
     // fields this step does not change, or (UltGiorno) only the worker's own.
@@ -285,7 +297,7 @@ void TTurni::AssegnazionePunteggi(int32_t Giorno, int32_t NumTurno)
         TSquadra& s = fSquadra[i];
         if (s.NoTurno == NumTurno)
             s.Punteggio = ESCLUSO;
-        if ((finestra ? ContaLavorati(i, finDa, finA) : 0) >= fMaxGGCons)
+        if ((finestra ? ContaLavorati(i, maschera) : 0) >= fMaxGGCons)
             s.Punteggio = ESCLUSO;
         const TCella& c = fMatrLavoro[i].Celle[Giorno];
         if (c.Tipo != VUOTA) {

@@ -105,7 +105,13 @@ private:
     const TCella& Cella(int32_t riga, int32_t giorno) const;
     void ScriviCella(int32_t riga, int32_t giorno, std::string_view testo);
     void ScriviNumero(int32_t riga, int32_t giorno, int32_t numero);
-    int32_t ContaLavorati(int32_t riga, int32_t da, int32_t a) const;
+    // Bits of the days da..a within the words of TBitGiorni, worked out once per window.
+    struct TMaschera {
+        int32_t w0, w1;
+        uint64_t m0, m1;
+    };
+    static TMaschera Maschera(int32_t da, int32_t a);
+    int32_t ContaLavorati(int32_t riga, const TMaschera& m) const;
     // Days examined by the rest rule before `giorno`: false when there are none.
     bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
     int32_t LavoratiNellaFinestra(int32_t riga, int32_t da, int32_t a) const;
