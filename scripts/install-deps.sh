@@ -11,7 +11,8 @@ packages=(
     qt6-translations-l10n
     # Without a font every text renders as empty boxes.
     fonts-dejavu-core
-    # Spreadsheet export, and reading the workbook back in tests.
+    # Spreadsheet export; minizip reads each workbook back, as the library does not report
+    # every failed write.
     libxlsxwriter-dev libminizip-dev zlib1g-dev
 )
 
