@@ -63,23 +63,6 @@ QString lxwReason(lxw_error code)
     return reason;
 }
 
-// Which columns stand for a Sunday of `year`, as the grid paints them: column c is 31
-// December of the year before plus c days.
-std::vector<bool> sundayColumns(int year, int cols)
-{
-    std::vector<bool> sunday(static_cast<size_t>(cols), false);
-    try {
-        const TDateTime eve = DataDelGiorno(year, 0);
-        for (int c = 0; c < cols; ++c)
-            sunday[static_cast<size_t>(c)] = EDomenica(eve + c);
-    } catch (const ERangeError&) {
-        // A year without a calendar: the grid paints nothing green either.
-    } catch (const EConvertError&) {
-    } catch (const EIntOverflow&) {
-    }
-    return sunday;
-}
-
 std::vector<int> columnWidths(const GridStore& grid)
 {
     std::vector<int> widths(static_cast<size_t>(grid.colCount()), kMinColumnWidth);
@@ -223,7 +206,7 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                         .arg(LXW_COL_MAX)
                         .arg(LXW_ROW_MAX));
 
-    const std::vector<bool> sunday = sundayColumns(year, cols);
+    const std::vector<bool> sunday = GiorniDomenica(year, cols);
     const std::vector<int> widths = columnWidths(grid);
 
     const QByteArray fileName = QFile::encodeName(path);

@@ -90,6 +90,13 @@ int32_t dimensiona(GridStore& g, int32_t L, int32_t T, int32_t P, int32_t giorni
     return rigaAcDati;
 }
 
+// Roster rows come in blocks of P per shift, so each label repeats P times.
+void scriviEtichetteTurni(GridStore& g, int32_t primaRigaTurni, int32_t S, int32_t P)
+{
+    for (int32_t e = 1; e <= S; ++e)
+        g.setCell(0, primaRigaTurni + e, etichetta("Turno", (int64_t(e) + P - 1) / P));
+}
+
 void scriviIntestazioneStatistiche(GridStore& g, int32_t H, int32_t T)
 {
     g.setCell(1, H, QStringLiteral("NoTurno"));
@@ -563,8 +570,7 @@ void TForm1::Button3Click()
                 }
             }
 
-            for (int32_t e = 1; e <= S; ++e)
-                g.setCell(0, primaRigaTurni + e, etichetta("Turno", (int64_t(e) + P - 1) / P));
+            scriviEtichetteTurni(g, primaRigaTurni, S, P);
 
             const int32_t H = SommaControllata(SommaControllata(L, S), 3);
             scriviIntestazioneStatistiche(g, H, T);
@@ -619,8 +625,7 @@ void TForm1::Button4Click()
                 }
             }
             const int32_t primaRigaTurni = SommaControllata(L, 1);
-            for (int32_t e = 1; e <= S; ++e)
-                g.setCell(0, primaRigaTurni + e, etichetta("Turno", (int64_t(e) + P - 1) / P));
+            scriviEtichetteTurni(g, primaRigaTurni, S, P);
             for (int32_t d = 1; d <= giorni; ++d)
                 for (int32_t e = 1; e <= S; ++e)
                     g.setCell(d, primaRigaTurni + e, QString());
@@ -708,27 +713,21 @@ void TForm1::AnnoChange()
     });
 }
 
-int TForm1::giornoSettimanaColonna(int col)
+bool TForm1::colonnaDomenica(int col)
 {
-    if (!m_domeniche.calcolato || m_domeniche.anno != fAnno) {
-        m_domeniche = { true, fAnno, 0 };
-        // Column 0 is 31 December of the year before, which the calendar has only for
-        // years 1 to 9999; for other years nothing is painted.
-        if (fAnno >= 2 && fAnno <= 10000) {
-            try {
-                m_domeniche.giornoColonna0 = GiornoSettimana(CodificaData(fAnno - 1, 12, 31));
-            } catch (const std::exception&) {
-            }
-        }
+    if (col < 0)
+        return false;
+    // Painting asks once per cell: the columns are worked out once per year and width.
+    if (m_domeniche.anno != fAnno || static_cast<size_t>(col) >= m_domeniche.colonne.size()) {
+        m_domeniche.anno = fAnno;
+        m_domeniche.colonne = GiorniDomenica(fAnno, std::max(m_store.colCount(), col + 1));
     }
-    if (m_domeniche.giornoColonna0 == 0 || col < 0)
-        return 0;
-    return (m_domeniche.giornoColonna0 - 1 + col % 7) % 7 + 1;
+    return m_domeniche.colonne[static_cast<size_t>(col)];
 }
 
 void TForm1::StringGrid1DrawCell(QPainter* Canvas, int ACol, int ARow, const QRect& Rect)
 {
-    if (giornoSettimanaColonna(ACol) != 7)
+    if (!colonnaDomenica(ACol))
         return;
     Canvas->fillRect(Rect, QColor(0, 128, 0));
     Canvas->drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

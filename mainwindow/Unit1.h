@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "GridExport.h"
 #include "GridStore.h"
@@ -80,7 +81,7 @@ private:
     void eseguiComando(const std::function<void()>& comando);
     void mostraErrore(const QString& messaggio);
     int px(int pixels) const;
-    int giornoSettimanaColonna(int col);
+    bool colonnaDomenica(int col);
 
     QFrame* Panel1;
     QPushButton* Button2;
@@ -117,11 +118,9 @@ private:
     bool m_modified = false;
     WorkbookOpener m_apriCartella = openWithDesktop;
 
-    // Week day of column 0 for the year it was worked out for; 0 when that year has no
-    // calendar. Painting asks for it once per cell, so it is not worked out every time.
+    // Sunday columns of the year they were worked out for.
     struct Domeniche {
-        bool calcolato = false;
         int32_t anno = 0;
-        int giornoColonna0 = 0;
+        std::vector<bool> colonne;
     } m_domeniche;
 };

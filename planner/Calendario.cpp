@@ -1,5 +1,6 @@
 #include "Calendario.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -69,4 +70,18 @@ void DecodificaData(TDateTime data, int32_t& anno, int32_t& mese, int32_t& giorn
     anno = static_cast<int>(ymd.year());
     mese = static_cast<int>(static_cast<unsigned>(ymd.month()));
     giorno = static_cast<int>(static_cast<unsigned>(ymd.day()));
+}
+
+std::vector<bool> GiorniDomenica(int32_t anno, int32_t quanti)
+{
+    std::vector<bool> domenica(static_cast<size_t>(std::max(quanti, 0)), false);
+    try {
+        const TDateTime vigilia = DataDelGiorno(anno, 0);
+        for (size_t g = 0; g < domenica.size(); ++g)
+            domenica[g] = EDomenica(vigilia + static_cast<double>(g));
+    } catch (const ERangeError&) {
+    } catch (const EConvertError&) {
+    } catch (const EIntOverflow&) {
+    }
+    return domenica;
 }

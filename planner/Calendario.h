@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Dates are day serials: whole part the days since 30 December 1899, fraction the time of
 // day. They are compared exactly, so a date carrying a time of day never equals a midnight.
@@ -30,6 +31,10 @@ inline bool EDomenica(TDateTime data)
 
 // 1 = January .. 12 = December.
 int MeseDi(TDateTime data);
+
+// Which day numbers 0..quanti-1 of `anno` fall on a Sunday; day 0 is 31 December of the year
+// before. All false for a year the calendar cannot build, which has nothing to mark.
+std::vector<bool> GiorniDomenica(int32_t anno, int32_t quanti);
 
 // Year, month and day of a serial, for showing it.
 void DecodificaData(TDateTime data, int32_t& anno, int32_t& mese, int32_t& giorno);

@@ -179,4 +179,11 @@ TEST(Modello, DateDeiGiorni)
     EXPECT_THROW(DataDelGiorno(10001, 1), EConvertError);
     EXPECT_NO_THROW(DataDelGiorno(10000, 1));
     EXPECT_THROW(CodificaData(2023, 2, 29), EConvertError);
+
+    // Sunday day numbers, day 0 being 31 December of the year before.
+    EXPECT_EQ(GiorniDomenica(2023, 9),
+        (std::vector<bool> { false, true, false, false, false, false, false, false, true }));
+    EXPECT_EQ(GiorniDomenica(2024, 2), (std::vector<bool> { true, false }));
+    EXPECT_EQ(GiorniDomenica(1, 3), std::vector<bool>(3, false));
+    EXPECT_EQ(GiorniDomenica(INT32_MIN, 3), std::vector<bool>(3, false));
 }
