@@ -88,7 +88,8 @@ public:
                 = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
             m_view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
         }
-        m_view->callHook(painter, col, row, option.rect);
+        m_view->callHook(painter, col, row, option.rect,
+            { selected, (option.state & QStyle::State_HasFocus) != 0 });
         painter->restore();
     }
 
@@ -202,14 +203,15 @@ void GridView::paintFixedCell(QPainter* painter, int col, int row, const QRect& 
     painter->setFont(font());
     if (m_model)
         painter->drawText(textRect(cell), kTextFlags, m_model->store().cell(col, row));
-    callHook(painter, col, row, cell);
+    callHook(painter, col, row, cell, CellState {});
     painter->restore();
 }
 
-void GridView::callHook(QPainter* painter, int col, int row, const QRect& rect) const
+void GridView::callHook(
+    QPainter* painter, int col, int row, const QRect& rect, CellState state) const
 {
     if (m_hook)
-        m_hook(painter, col, row, rect);
+        m_hook(painter, col, row, rect, state);
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)

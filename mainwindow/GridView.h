@@ -15,10 +15,15 @@ class GridView : public QTableView {
     Q_OBJECT
 
 public:
+    // How a cell is drawn: a hook that paints over it keeps the selection visible.
+    struct CellState {
+        bool selected = false;
+        bool current = false;
+    };
     // Called after the default drawing of every painted cell, fixed cells included, with
     // the cell's grid column and row and its rectangle without the grid lines.
-    using DrawCellHook
-        = std::function<void(QPainter* painter, int col, int row, const QRect& rect)>;
+    using DrawCellHook = std::function<void(
+        QPainter* painter, int col, int row, const QRect& rect, CellState state)>;
 
     explicit GridView(QWidget* parent = nullptr);
 
@@ -42,7 +47,7 @@ public:
 
     // Paints one cell the way a fixed cell looks, then calls the hook. Used by the headers.
     void paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const;
-    void callHook(QPainter* painter, int col, int row, const QRect& rect) const;
+    void callHook(QPainter* painter, int col, int row, const QRect& rect, CellState state) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

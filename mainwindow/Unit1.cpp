@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,132 +29,39 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Calendario.h"
-#include "Cp1252.h"
+#include "Condizioni.h"
 #include "Errori.h"
 #include "FileDialog.h"
 #include "GridExport.h"
 #include "GridFile.h"
+#include "GridLayout.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "MessageBox.h"
-#include "Numeri.h"
+#include "SundayColumns.h"
 #include "TTurniUnit.h"
 
 namespace {
 
 const QString kTitoloErrore = QStringLiteral("Errore:");
 
-const char* const kMesi[12] = { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
-    "Luglio", "Agosto", "Settemb.", "Ottobre", "Novembre", "Dicembre" };
-
-QString etichetta(const char* parola, int64_t numero)
+QString nomeFile(const QString& percorso)
 {
-    return QLatin1String(parola) + QString::number(numero);
+    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(percorso));
 }
 
-TDateTime serieDi(const QDate& data)
+LayoutGriglia layoutDi(const TCondizioni& c)
 {
-    return CodificaData(data.year(), data.month(), data.day());
+    return { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
 }
 
-// The layout needs the width of a year even where the planner's calendar stops (it covers
-// years up to 65535); such a year then fails where a date is really needed.
-int32_t giorniAnno(int32_t anno)
+QString descriviCondizioni(const TCondizioni& c)
 {
-    if (anno >= 0 && anno <= 65535)
-        return GiorniDellAnno(anno);
-    const int64_t a = anno;
-    return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0 ? 366 : 365;
-}
-
-// Short date text of day `giorno` of `anno` in the user's own date format.
-QString testoData(int32_t anno, int32_t giorno, const QLocale& locale)
-{
-    static const qint64 kGiornoZero = QDate(1899, 12, 30).toJulianDay();
-    const TDateTime serie = DataDelGiorno(anno, giorno);
-    const QDate data = QDate::fromJulianDay(kGiornoZero + static_cast<qint64>(std::floor(serie)));
-    return locale.toString(data, QLocale::ShortFormat);
-}
-
-// Grows the grid to the layout of L workers and S = T x P roster rows, one step at a time
-// as the layout is defined, so that the count rule applies at each step. Answers the
-// statistics header row as the grid's row count gives it.
-int32_t dimensiona(GridStore& g, int32_t L, int32_t T, int32_t P, int32_t giorni, int32_t& S)
-{
-    g.setRowCount(SommaControllata(L, 1));
-    g.setRowCount(SommaControllata(g.rowCount(), 1));
-    S = ProdottoControllato(T, P);
-    g.setRowCount(SommaControllata(SommaControllata(S, g.rowCount()), 1));
-    const int32_t rigaAcDati = g.rowCount();
-    g.setRowCount(SommaControllata(SommaControllata(L, g.rowCount()), 1));
-    g.setColCount(SommaControllata(giorni, 1));
-    return rigaAcDati;
-}
-
-// Roster rows come in blocks of P per shift, so each label repeats P times.
-void scriviEtichetteTurni(GridStore& g, int32_t primaRigaTurni, int32_t S, int32_t P)
-{
-    for (int32_t e = 1; e <= S; ++e)
-        g.setCell(0, primaRigaTurni + e, etichetta("Turno", (int64_t(e) + P - 1) / P));
-}
-
-void scriviIntestazioneStatistiche(GridStore& g, int32_t H, int32_t T)
-{
-    g.setCell(1, H, QStringLiteral("NoTurno"));
-    g.setCell(2, H, QStringLiteral("TurnoPref"));
-    g.setCell(3, H, QStringLiteral("GiorniLav"));
-    g.setCell(4, H, QStringLiteral("Dom.Lavorate"));
-    for (int m = 1; m <= 12; ++m)
-        g.setCell(m + 5, H, QLatin1String(kMesi[m - 1]));
-    const int32_t ultimaColonna = SommaControllata(T, 18);
-    for (int32_t c = 19; c <= ultimaColonna; ++c)
-        g.setCell(c, H, etichetta("Turno", c - 18));
-}
-
-// The largest grid the reset and compute commands may lay out: what a grid file and a
-// worksheet hold. Beyond it the grid and the planner would take memory without limit, and a
-// program killed for it would lose the user's unsaved work. Counts below 0 are taken as 0,
-// as the layout does.
-void controllaDimensioni(int32_t L, int32_t T, int32_t P, int32_t giorni)
-{
-    const int64_t l = std::max<int64_t>(L, 0);
-    const int64_t t = std::max<int64_t>(T, 0);
-    const int64_t p = std::max<int64_t>(P, 0);
-    const int64_t righe = 2 * l + t * p + 4;
-    const int64_t colonne = std::max<int64_t>(int64_t(giorni) + 1, 19 + t);
-    QString massimo;
-    // Rows and columns first: within both bounds their product cannot overflow.
-    if (righe > kGridFileMaxRows)
-        massimo = QStringLiteral("%1 righe").arg(kGridFileMaxRows);
-    else if (colonne > kGridFileMaxCols)
-        massimo = QStringLiteral("%1 colonne").arg(kGridFileMaxCols);
-    else if (righe * colonne > kGridFileMaxCells)
-        massimo = QStringLiteral("%1 celle (righe per colonne)").arg(kGridFileMaxCells);
-    if (massimo.isEmpty())
-        return;
-    throw ERangeError(QStringLiteral("Le condizioni danno una griglia di %1 righe e %2 colonne: "
-                                     "il massimo è %3. Ridurre il numero di lavoratori, di turni "
-                                     "o di lavoratori per turno.")
-                          .arg(righe)
-                          .arg(colonne)
-                          .arg(massimo)
-                          .toStdString());
-}
-
-int32_t interoDelCampo(const QLineEdit* campo, const QString& nome)
-{
-    try {
-        return StrToInt(toCp1252(campo->text()));
-    } catch (const EConvertError&) {
-        // Name the field: the bare message would not say which of ten fields is wrong. The
-        // message is built here, in UTF-8 like every other error text, because the
-        // planner's would carry the field's text in the cells' code page.
-        const QString testo = campo->text().isEmpty()
-            ? QStringLiteral("il campo è vuoto")
-            : QStringLiteral("\"%1\" non è un numero intero valido").arg(campo->text());
-        throw EConvertError((nome + QStringLiteral(": ") + testo + QLatin1Char('.')).toStdString());
-    }
+    return QStringLiteral("anno %1, %2 lavoratori, %3 turni da %4")
+        .arg(c.anno)
+        .arg(c.lavoratori)
+        .arg(c.numTurni)
+        .arg(c.lavPerTurno);
 }
 
 } // namespace
@@ -160,6 +69,7 @@ int32_t interoDelCampo(const QLineEdit* campo, const QString& nome)
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
 {
+    scegliLingua();
     creaControlli();
     FormCreate();
 
@@ -312,6 +222,13 @@ void TForm1::creaControlli()
     cella(nullptr, NoLavDomenica, 2, 1);
     // The year is set at start; see FormCreate.
     Anno = campoTesto("Anno", "Anno di elaborazione", "", true, 0, 2);
+    // A year being typed is not an error yet: what is wrong with it shows here, and a
+    // command refuses it only when it runs.
+    AnnoAvviso = new QLabel(Condizioni);
+    nomina(AnnoAvviso, "AnnoAvviso");
+    AnnoAvviso->setWordWrap(true);
+    AnnoAvviso->setStyleSheet(QStringLiteral("color: #b00000"));
+    campi->addWidget(AnnoAvviso, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
     Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);
     nomina(Label1, "Label1");
@@ -327,9 +244,14 @@ void TForm1::creaControlli()
     StringGrid1 = new GridView(TabSheet2);
     nomina(StringGrid1, "StringGrid1");
     StringGrid1->setGridModel(m_model);
-    StringGrid1->setDrawCellHook([this](QPainter* p, int col, int row, const QRect& rect) {
-        StringGrid1DrawCell(p, col, row, rect);
-    });
+    StringGrid1->setDrawCellHook(
+        [this](QPainter* p, int col, int row, const QRect& rect, GridView::CellState stato) {
+            StringGrid1DrawCell(p, col, row, rect, stato);
+        });
+    // Day columns as wide as the longest date text they show.
+    const QString dataLunga = QLocale().toString(QDate(2000, 12, 28), QLocale::ShortFormat);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(
+        std::max(px(64), StringGrid1->fontMetrics().horizontalAdvance(dataLunga) + px(8)));
     StringGrid1->setCurrentCell(1, 1);
     auto* risultati = new QVBoxLayout(TabSheet2);
     risultati->setContentsMargins(0, 0, 0, 0);
@@ -351,6 +273,14 @@ void TForm1::creaControlli()
     resize(px(937), px(725));
 }
 
+void TForm1::scegliLingua()
+{
+    // The program speaks Italian: a system with no language set (C or POSIX) would show
+    // English dates and calendars beside Italian dialogs.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
 void TForm1::FormCreate()
 {
     fAnno = QDate::currentDate().year();
@@ -366,8 +296,15 @@ void TForm1::FormCreate()
     Turni = std::make_unique<TTurni>();
     PageControl1->setCurrentIndex(0);
 
-    if (const QScreen* schermo = screen())
-        move(schermo->availableGeometry().center() - rect().center());
+    // The first size fits the screen's free area, so that no button starts off-screen.
+    if (const QScreen* schermo = screen()) {
+        const QRect libero = schermo->availableGeometry();
+        // Room for the window's frame, which the system adds around this size.
+        const int cornice = 40;
+        resize(std::min(width(), libero.width() - cornice),
+            std::min(height(), libero.height() - cornice));
+        move(libero.center() - rect().center());
+    }
 }
 
 void TForm1::FormDestroy()
@@ -403,56 +340,37 @@ void TForm1::mostraErrore(const QString& messaggio)
         this, QMessageBox::Critical, kTitoloErrore, messaggio, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void TForm1::InizializzaTurniConCampiEdit()
+void TForm1::mostraStato(const QString& testo, const QString& suggerimento)
 {
-    fAnno = interoDelCampo(Anno, QStringLiteral("Anno di elaborazione"));
-    Turni->SetAnno(fAnno);
-    Turni->SetLavoratori(
-        interoDelCampo(NumLavoratori, QStringLiteral("Numero lavoratori presenti")));
-    Turni->SetNumTurni(interoDelCampo(NumTurni, QStringLiteral("Numero turni")));
-    Turni->SetRipTurni(interoDelCampo(RipTurno, QStringLiteral("Ripetizione turno preferibile")));
-    Turni->SetLavPerTurno(interoDelCampo(LavPerTurno, QStringLiteral("Lavoratori per turno")));
-    Turni->SetTipoScacchiera(
-        interoDelCampo(TipoScacchiera, QStringLiteral("Tipo scacchiera turno")));
-    Turni->SetMaxGGCons(
-        interoDelCampo(MaxGiorniConsecutivi, QStringLiteral("Massimo giorni consecutivi")));
-    Turni->SetNoLavDomenica(NoLavDomenica->isChecked());
-    Turni->SetDataDa(serieDi(DataDa->date()));
-    Turni->SetDataA(serieDi(DataA->date()));
+    StatusLine->setText(testo);
+    StatusLine->setToolTip(suggerimento);
 }
 
-void TForm1::leggiCondizioni()
+TCampiCondizioni TForm1::campiCondizioni() const
 {
-    // On failure the planner keeps the conditions it had: the reset sizes the planner with
-    // them before reading the fields, so refused conditions must not stay behind.
-    struct Precedenti {
-        int32_t anno, lavoratori, numTurni, ripTurni, lavPerTurno, tipoScacchiera, maxGGCons;
-        bool noLavDomenica;
-        TDateTime dataDa, dataA;
-    };
-    const TTurni& t = *Turni;
-    const Precedenti prima { t.GetAnno(), t.GetLavoratori(), t.GetNumTurni(), t.GetRipTurni(),
-        t.GetLavPerTurno(), t.GetTipoScacchiera(), t.GetMaxGGCons(), t.GetNoLavDomenica(),
-        t.GetDataDa(), t.GetDataA() };
-    const int32_t annoPrima = fAnno;
-    try {
-        InizializzaTurniConCampiEdit();
-        controllaDimensioni(Turni->GetLavoratori(), Turni->GetNumTurni(), Turni->GetLavPerTurno(),
-            giorniAnno(fAnno));
-    } catch (...) {
-        fAnno = annoPrima;
-        Turni->SetAnno(prima.anno);
-        Turni->SetLavoratori(prima.lavoratori);
-        Turni->SetNumTurni(prima.numTurni);
-        Turni->SetRipTurni(prima.ripTurni);
-        Turni->SetLavPerTurno(prima.lavPerTurno);
-        Turni->SetTipoScacchiera(prima.tipoScacchiera);
-        Turni->SetMaxGGCons(prima.maxGGCons);
-        Turni->SetNoLavDomenica(prima.noLavDomenica);
-        Turni->SetDataDa(prima.dataDa);
-        Turni->SetDataA(prima.dataA);
-        throw;
+    TCampiCondizioni campi;
+    campi.anno = Anno->text();
+    campi.lavoratori = NumLavoratori->text();
+    campi.numTurni = NumTurni->text();
+    campi.lavPerTurno = LavPerTurno->text();
+    campi.ripTurni = RipTurno->text();
+    campi.tipoScacchiera = TipoScacchiera->text();
+    campi.maxGGCons = MaxGiorniConsecutivi->text();
+    campi.noLavDomenica = NoLavDomenica->isChecked();
+    campi.dataDa = DataDa->date();
+    campi.dataA = DataA->date();
+    return campi;
+}
+
+bool TForm1::InizializzaTurniConCampiEdit(TCondizioni& c)
+{
+    QString errore;
+    if (!leggiCondizioni(campiCondizioni(), &c, &errore)) {
+        mostraStato(QStringLiteral("Condizioni non valide: nulla è stato modificato."));
+        mostraErrore(errore);
+        return false;
     }
+    return true;
 }
 
 QRect TForm1::selectionRect() const
@@ -490,8 +408,9 @@ void TForm1::Button1Click()
         // Shown even when an application answered: that answer does not prove a window opened.
         if (!esito.path.isEmpty()) {
             const QString percorso = QDir::toNativeSeparators(esito.path);
-            StatusLine->setText(QStringLiteral("Cartella di lavoro scritta in: ") + percorso);
-            StatusLine->setToolTip(percorso);
+            mostraStato(QStringLiteral("Cartella di lavoro scritta in: ") + percorso, percorso);
+        } else {
+            mostraStato(QStringLiteral("Cartella di lavoro non scritta."));
         }
         if (!esito.error.isEmpty())
             mostraErrore(esito.error);
@@ -506,94 +425,29 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     eseguiComando([this] {
-        leggiCondizioni();
+        TCondizioni c;
+        if (!InizializzaTurniConCampiEdit(c))
+            return;
+        // Everything the new layout takes from the grid is read before the planner runs, and
+        // the grid changes only once the planner has succeeded.
+        const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
+        const LayoutGriglia l = layoutDi(c);
+        applicaCondizioni(c, *Turni);
+        fAnno = c.anno;
         Turni->Inizializza();
-        const int32_t L = Turni->GetLavoratori();
-        const int32_t T = Turni->GetNumTurni();
-        const int32_t P = Turni->GetLavPerTurno();
-        const int32_t giorni = giorniAnno(fAnno);
-        bool riuscito = true;
-
-        replaceGrid([&](GridStore& g) {
-            // What the user sees and typed in the worker rows is what the planner keeps.
-            for (int32_t n = 1; n <= L; ++n)
-                for (int32_t d = 1; d <= giorni; ++d)
-                    Turni->SetRisultato(n, d, toCp1252(g.cell(d, n)));
-
-            int32_t S = 0;
-            const int32_t rigaAcDati = dimensiona(g, L, T, P, giorni, S);
-
-            // An empty cell or any text that is no number is "none": shifts start at 1.
-            int32_t valore = 0;
-            for (int32_t n = 1; n <= L; ++n)
-                Turni->SetNoTurno(
-                    n, ProvaStrToInt(toCp1252(g.cell(1, rigaAcDati + n)), valore) ? valore : 0);
-            for (int32_t n = 1; n <= L; ++n)
-                Turni->SetTurnoPref(
-                    n, ProvaStrToInt(toCp1252(g.cell(2, rigaAcDati + n)), valore) ? valore : 0);
-            for (int32_t n = 1; n <= L; ++n)
-                g.setCell(0, n, etichetta("Op", n));
-
-            riuscito = Turni->Calcola();
-            if (!riuscito)
-                return;
-
-            // Each day's roster is rebuilt from scratch and lists at most P workers per
-            // shift in that shift's own rows: an extra worker, possible through typed
-            // entries, would otherwise land in the next shift's rows or the statistics.
-            const int32_t primaRigaTurni = SommaControllata(L, 1);
-            for (int32_t d = 1; d <= giorni; ++d)
-                for (int32_t e = 1; e <= S; ++e)
-                    g.setCell(d, primaRigaTurni + e, QString());
-            const bool elenca = T >= 1 && P >= 1;
-            std::vector<int32_t> inTurno; // workers listed so far, by day and shift
-            if (elenca)
-                inTurno.assign(static_cast<size_t>(giorni) * static_cast<size_t>(T), 0);
-
-            const QLocale locale;
-            for (int32_t n = 1; n <= L; ++n) {
-                const QString numero = QString::number(n);
-                for (int32_t d = 1; d <= giorni; ++d) {
-                    if (n == 1)
-                        g.setCell(d, 0, testoData(fAnno, d, locale));
-                    const std::string cella = Turni->GetRisultato(n, d);
-                    g.setCell(d, n, fromCp1252(cella));
-                    int32_t turno = 0;
-                    if (!elenca || !ProvaStrToInt(cella, turno) || turno < 1 || turno > T)
-                        continue;
-                    int32_t& quanti = inTurno[static_cast<size_t>(d - 1) * static_cast<size_t>(T)
-                        + (turno - 1)];
-                    if (quanti < P) {
-                        ++quanti;
-                        g.setCell(d, primaRigaTurni + P * (turno - 1) + quanti, numero);
-                    }
-                }
-            }
-
-            scriviEtichetteTurni(g, primaRigaTurni, S, P);
-
-            const int32_t H = SommaControllata(SommaControllata(L, S), 3);
-            scriviIntestazioneStatistiche(g, H, T);
-            for (int32_t n = 1; n <= L; ++n) {
-                const int32_t riga = rigaAcDati + n;
-                g.setCell(0, riga, etichetta("Op", n));
-                g.setCell(3, riga, QString::number(Turni->GetGiorLavorate(n)));
-                g.setCell(4, riga, QString::number(Turni->GetDomLavorate(n)));
-                for (int32_t m = 1; m <= 12; ++m)
-                    g.setCell(m + 5, riga, QString::number(Turni->GetGiorMeseLavorate(n, m)));
-                for (int32_t k = 1; k <= T; ++k)
-                    g.setCell(k + 18, riga, QString::number(Turni->GetTurniLavorati(n, k)));
-            }
-        });
-
-        if (!riuscito) {
-            // Shown once the grid is consistent again: a modal loop inside the model reset
-            // would let the view paint a half-built model.
+        copiaNelPianificatore(m_store, prima, l, *Turni);
+        if (!Turni->Calcola()) {
             MessageBox::show(this, QMessageBox::NoIcon, kTitoloErrore,
                 QStringLiteral("La prima volta, ricordarsi di inizializzare la tabella!"),
                 QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
+        const QLocale locale;
+        replaceGrid([&](GridStore& g) {
+            preparaLayout(g, l, prima, locale);
+            scriviRisultato(g, l, *Turni);
+        });
+        mostraStato(QStringLiteral("Turni calcolati: ") + descriviCondizioni(c) + QLatin1Char('.'));
         PageControl1->setCurrentIndex(1);
     });
 }
@@ -601,50 +455,19 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     eseguiComando([this] {
-        // Sized with the conditions of the previous command, as the layout below does not
-        // read the planner's rows.
+        TCondizioni c;
+        if (!InizializzaTurniConCampiEdit(c))
+            return;
+        const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
+        // Sized with the conditions of the previous command: the layout below does not
+        // read the planner's rows, and the next "Calcola!" sizes it again.
         Turni->Inizializza();
-        leggiCondizioni();
-        const int32_t L = Turni->GetLavoratori();
-        const int32_t T = Turni->GetNumTurni();
-        const int32_t P = Turni->GetLavPerTurno();
-        const int32_t giorni = giorniAnno(fAnno);
-
-        replaceGrid([&](GridStore& g) {
-            int32_t S = 0;
-            dimensiona(g, L, T, P, giorni, S);
-
-            for (int32_t n = 1; n <= L; ++n)
-                g.setCell(0, n, etichetta("Op", n));
-            const QLocale locale;
-            for (int32_t n = 1; n <= L; ++n) {
-                for (int32_t d = 1; d <= giorni; ++d) {
-                    if (n == 1)
-                        g.setCell(d, 0, testoData(fAnno, d, locale));
-                    g.setCell(d, n, QString());
-                }
-            }
-            const int32_t primaRigaTurni = SommaControllata(L, 1);
-            scriviEtichetteTurni(g, primaRigaTurni, S, P);
-            for (int32_t d = 1; d <= giorni; ++d)
-                for (int32_t e = 1; e <= S; ++e)
-                    g.setCell(d, primaRigaTurni + e, QString());
-
-            const int32_t H = SommaControllata(SommaControllata(L, S), 3);
-            scriviIntestazioneStatistiche(g, H, T);
-            const QString zero = QStringLiteral("0");
-            const int32_t ultimaColonnaTurni = SommaControllata(T, 18);
-            for (int32_t n = 1; n <= L; ++n) {
-                const int32_t riga = H + n;
-                g.setCell(0, riga, etichetta("Op", n));
-                g.setCell(3, riga, zero);
-                g.setCell(4, riga, zero);
-                for (int32_t c = 6; c <= 17; ++c)
-                    g.setCell(c, riga, zero);
-                for (int32_t c = 19; c <= ultimaColonnaTurni; ++c)
-                    g.setCell(c, riga, zero);
-            }
-        });
+        applicaCondizioni(c, *Turni);
+        fAnno = c.anno;
+        const QLocale locale;
+        replaceGrid([&](GridStore& g) { preparaLayout(g, layoutDi(c), prima, locale); });
+        mostraStato(
+            QStringLiteral("Tabella azzerata: ") + descriviCondizioni(c) + QLatin1Char('.'));
         PageControl1->setCurrentIndex(1);
     });
 }
@@ -655,6 +478,9 @@ void TForm1::Button5Click()
         const QRect r = selectionRect();
         QGuiApplication::clipboard()->setText(
             clipboardText(m_store, r.left(), r.top(), r.right(), r.bottom()));
+        mostraStato(QStringLiteral("Copiate negli appunti %1 righe per %2 colonne.")
+                        .arg(r.height())
+                        .arg(r.width()));
     });
 }
 
@@ -668,10 +494,16 @@ void TForm1::Button6Click()
             return;
         QString errore;
         if (!saveGridFile(m_store, nome, &errore)) {
+            mostraStato(QStringLiteral("File non salvato: ") + nomeFile(nome), nome);
             mostraErrore(errore);
             return;
         }
         markGridSaved();
+        mostraStato(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
+                        .arg(nomeFile(nome))
+                        .arg(m_store.rowCount())
+                        .arg(m_store.colCount()),
+            nome);
     });
 }
 
@@ -688,29 +520,54 @@ void TForm1::Button7Click()
         GridFile file;
         QString errore;
         if (!readGridFile(nome, &file, &errore)) {
+            mostraStato(QStringLiteral("File non caricato: ") + nomeFile(nome), nome);
             mostraErrore(errore);
+            return;
+        }
+        const QString difetto = gridFileDefect(file);
+        if (!difetto.isEmpty()
+            && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
+                   QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(nomeFile(nome), difetto),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes) {
+            mostraStato(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
             return;
         }
         replaceGrid([&](GridStore& g) { applyGridFile(file, g); });
         markGridSaved();
+
+        QString stato = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
+                            .arg(nomeFile(nome))
+                            .arg(m_store.rowCount())
+                            .arg(m_store.colCount());
+        // The file keeps its year only in its dates: the grid's Sundays and the next
+        // computation must use that year, not the one the field showed before.
+        const int annoFile = annoDellaData(m_store.cell(1, 0));
+        if (annoFile != 0 && annoFile != fAnno) {
+            Anno->setText(QString::number(annoFile));
+            stato += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
+                         .arg(annoFile);
+        }
+        mostraStato(stato, nome);
     });
 }
 
 void TForm1::AnnoChange()
 {
-    eseguiComando([this] {
-        fAnno = interoDelCampo(Anno, QStringLiteral("Anno di elaborazione"));
-        if (fAnno < 1900 || fAnno > 9999)
-            return;
-        // setDateRange moves both ends at once, so no order of years can meet a minimum
-        // above the current maximum.
-        const QDate primo(fAnno, 1, 1);
-        const QDate ultimo(fAnno, 12, 31);
-        DataDa->setDateRange(primo, ultimo);
-        DataA->setDateRange(primo, ultimo);
-        DataDa->setDate(primo);
-        DataA->setDate(ultimo);
-    });
+    const QString errore = erroreAnno(Anno->text());
+    AnnoAvviso->setText(errore);
+    if (!errore.isEmpty())
+        return;
+    fAnno = Anno->text().trimmed().toInt();
+    // setDateRange moves both ends at once, so no order of years can meet a minimum above
+    // the current maximum.
+    const QDate primo(fAnno, 1, 1);
+    const QDate ultimo(fAnno, 12, 31);
+    DataDa->setDateRange(primo, ultimo);
+    DataA->setDateRange(primo, ultimo);
+    DataDa->setDate(primo);
+    DataA->setDate(ultimo);
+    StringGrid1->viewport()->update();
 }
 
 bool TForm1::colonnaDomenica(int col)
@@ -720,18 +577,31 @@ bool TForm1::colonnaDomenica(int col)
     // Painting asks once per cell: the columns are worked out once per year and width.
     if (m_domeniche.anno != fAnno || static_cast<size_t>(col) >= m_domeniche.colonne.size()) {
         m_domeniche.anno = fAnno;
-        m_domeniche.colonne = GiorniDomenica(fAnno, std::max(m_store.colCount(), col + 1));
+        m_domeniche.colonne = sundayColumns(fAnno, std::max(m_store.colCount(), col + 1));
     }
     return m_domeniche.colonne[static_cast<size_t>(col)];
 }
 
-void TForm1::StringGrid1DrawCell(QPainter* Canvas, int ACol, int ARow, const QRect& Rect)
+void TForm1::StringGrid1DrawCell(
+    QPainter* Canvas, int ACol, int ARow, const QRect& Rect, GridView::CellState State)
 {
     if (!colonnaDomenica(ACol))
         return;
     Canvas->fillRect(Rect, QColor(0, 128, 0));
+    // The selection shows through the green, so a selected Sunday still looks selected.
+    if (State.selected) {
+        QColor evidenza = StringGrid1->palette().color(QPalette::Highlight);
+        evidenza.setAlpha(150);
+        Canvas->fillRect(Rect, evidenza);
+    }
+    Canvas->setPen(Qt::white);
     Canvas->drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
         m_store.cell(ACol, ARow));
+    if (State.current) {
+        Canvas->setPen(QPen(Qt::white, 2, Qt::DotLine));
+        Canvas->setBrush(Qt::NoBrush);
+        Canvas->drawRect(Rect.adjusted(1, 1, -1, -1));
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

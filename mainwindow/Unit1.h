@@ -10,9 +10,9 @@
 
 #include "GridExport.h"
 #include "GridStore.h"
+#include "GridView.h"
 
 class GridModel;
-class GridView;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -21,6 +21,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TTurni;
+struct TCampiCondizioni;
+struct TCondizioni;
 
 // The program's only window: the conditions, the result grid and the commands that move
 // data between them and the planner it owns.
@@ -52,7 +54,8 @@ public:
     const TTurni& turni() const { return *Turni; }
 
     // Paints a cell of a Sunday column green, over the grid's own drawing of it.
-    void StringGrid1DrawCell(QPainter* Canvas, int ACol, int ARow, const QRect& Rect);
+    void StringGrid1DrawCell(
+        QPainter* Canvas, int ACol, int ARow, const QRect& Rect, GridView::CellState State);
 
 public slots:
     void Button1Click();
@@ -72,14 +75,17 @@ private:
     void creaControlli();
     void FormCreate();
     void FormDestroy();
-    void InizializzaTurniConCampiEdit();
-    // InizializzaTurniConCampiEdit, refusing conditions whose layout is larger than a grid
-    // file or a worksheet holds; on failure the planner keeps the conditions it had.
-    void leggiCondizioni();
+    void scegliLingua();
+    TCampiCondizioni campiCondizioni() const;
+    // Reads and checks the conditions without applying them; a refusal is shown to the user
+    // and leaves the planner, the grid and the fields as they were.
+    bool InizializzaTurniConCampiEdit(TCondizioni& c);
 
     // Runs one command; an error escaping it ends the command and is shown in the error box.
     void eseguiComando(const std::function<void()>& comando);
     void mostraErrore(const QString& messaggio);
+    // The status line speaks of the last command.
+    void mostraStato(const QString& testo, const QString& suggerimento = QString());
     int px(int pixels) const;
     bool colonnaDomenica(int col);
 
@@ -97,6 +103,7 @@ private:
     QLineEdit* NumTurni;
     QLineEdit* TipoScacchiera;
     QLineEdit* Anno;
+    QLabel* AnnoAvviso;
     QPushButton* Button1;
     QLineEdit* NumLavoratori;
     QPushButton* Button4;

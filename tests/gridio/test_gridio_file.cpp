@@ -222,8 +222,45 @@ private slots:
         QCOMPARE(grid.fixedCols(), fixedCols);
         QCOMPARE(grid.fixedRows(), fixedRows);
         QCOMPARE(cellsOf(grid), cells);
-        // Beyond the new size the old texts wait for the grid to grow back.
-        QCOMPARE(grid.cell(7, 7), QStringLiteral("old7.7"));
+        // A load replaces the grid: nothing of the old one waits beyond the new size.
+        QCOMPARE(grid.cell(7, 7), QString());
+        grid.setColCount(10);
+        grid.setRowCount(10);
+        QCOMPARE(grid.cell(7, 7), QString());
+    }
+
+    void defect_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("defect"); // a part of the sentence; empty for a whole file
+
+        QTest::newRow("whole") << QByteArray("2\r\n1\r\na\r\nb\r\n") << QString();
+        QTest::newRow("whole, last line without line end")
+            << QByteArray("2\r\n1\r\na\r\nb") << QString();
+        QTest::newRow("extra lines") << QByteArray("1\r\n1\r\na\r\nb\r\n") << QString();
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("il file è vuoto");
+        QTest::newRow("blanks only")
+            << QByteArray(" \r\n\r\n") << QStringLiteral("il file è vuoto");
+        QTest::newRow("one count") << QByteArray("3") << QStringLiteral("almeno una");
+        QTest::newRow("counts 0") << QByteArray("0\r\n0\r\nX\r\n") << QStringLiteral("almeno una");
+        QTest::newRow("cut off") << QByteArray("2\r\n2\r\na\r\n")
+                                 << QStringLiteral("(4 celle) ma ne contiene 1: mancano 3 celle");
+        QTest::newRow("cut off inside a cell")
+            << QByteArray("2\r\n2\r\na\r\nb\r\nc") << QStringLiteral("mancano 1 celle");
+    }
+
+    void defect()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, defect);
+        GridFile file;
+        QString error;
+        QVERIFY2(parseGridFile(bytes, &file, &error), qPrintable(error));
+        const QString found = gridFileDefect(file);
+        if (defect.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QVERIFY2(found.contains(defect), qPrintable(found));
     }
 
     void loadRestoresHeaders()

@@ -185,9 +185,9 @@ private slots:
         // 1 January 2023 is a Sunday, and so is 31 December 2023 (column 365).
         QTest::newRow("2023") << 2023 << QStringList { "B", "I", "NB" }
                               << QStringList { "A", "C", "H", "NA" };
-        // Column 0 is 31 December 2023, a Sunday: the label column is shaded too.
-        QTest::newRow("2024") << 2024 << QStringList { "A", "H", "O" }
-                              << QStringList { "B", "G", "I" };
+        // The label column holds no day, though the day before 1 January 2024 was a Sunday.
+        QTest::newRow("2024") << 2024 << QStringList { "H", "O" }
+                              << QStringList { "A", "B", "G", "I" };
         QTest::newRow("year 0 has no calendar")
             << 0 << QStringList {} << QStringList { "A", "B", "H" };
         QTest::newRow("year 10001 has no calendar")

@@ -47,6 +47,16 @@ Celle layoutAzzerato(const Condizioni& c)
     return g;
 }
 
+Celle celleDi(const GridStore& g)
+{
+    Celle celle;
+    for (int c = 0; c < g.colCount() + 3; ++c)
+        for (int r = 0; r < g.rowCount() + 3; ++r)
+            if (!g.cell(c, r).isEmpty())
+                celle[{ c, r }] = g.cell(c, r);
+    return celle;
+}
+
 // Compares every cell of the grid, and a margin beyond it, with `atteso`.
 QString confronta(const GridStore& g, const Celle& atteso)
 {
@@ -104,10 +114,9 @@ QString verificaCalcolo(const GridStore& g, const Calcolo& k)
             if (turno < 1 || turno > c.T)
                 return QStringLiteral("worker %1, day %2: \"%3\"").arg(n).arg(d).arg(g.cell(d, n));
             inTurno[turno] << QString::number(n);
-            if (k.fissi.contains({ n, d }))
-                continue;
-            if (libero)
+            if (libero && !k.fissi.contains({ n, d }))
                 return QStringLiteral("worker %1 planned on day off %2").arg(n).arg(d);
+            // The statistics count the rota on screen: typed entries as much as computed.
             ++giorni[n];
             domeniche[n] += data.dayOfWeek() == 7;
             ++perMese[n][data.month()];
@@ -171,14 +180,14 @@ private slots:
     void init();
     void resetLayout_data();
     void resetLayout();
-    void resetKeepsWhatItDoesNotWrite();
+    void resetLeavesOnlyItsLayout();
     void computeAgreesWithItself_data();
     void computeAgreesWithItself();
     void computeRespectsTypedEntries();
     void secondComputeStartsFromTheFirst();
-    void firstUseErrorBox();
     void badConditionStopsTheCommand_data();
     void badConditionStopsTheCommand();
+    void fromAfterToRefused();
     void leapYearHasEveryDay();
     void rosterHoldsAtMostPWorkers();
     void fixedRowAndColumnComeBack();
@@ -195,11 +204,8 @@ void TestComandi::resetLayout_data()
     QTest::addColumn<Condizioni>("c");
     QTest::newRow("defaults") << Condizioni {};
     QTest::newRow("two per shift") << Condizioni { 2023, 6, 3, 2 };
-    QTest::newRow("no workers") << Condizioni { 2023, 0, 3, 1 };
-    QTest::newRow("no shifts") << Condizioni { 2023, 4, 0, 1 };
-    QTest::newRow("nobody per shift") << Condizioni { 2023, 4, 3, 0 };
     QTest::newRow("leap year") << Condizioni { 2024, 4, 3, 1 };
-    QTest::newRow("more shifts than the planner counts") << Condizioni { 2025, 2, 14, 1 };
+    QTest::newRow("twelve shifts") << Condizioni { 2025, 2, 12, 1 };
 }
 
 void TestComandi::resetLayout()
@@ -212,8 +218,6 @@ void TestComandi::resetLayout()
     const GridStore& g = f.gridStore();
     QCOMPARE(g.colCount(), giorniDi(c.anno) + 1);
     QCOMPARE(g.rowCount(), 2 * c.L + c.T * c.P + 4);
-    // The first resize step leaves a single row when there are no workers; the grid gets
-    // its fixed row back all the same.
     QCOMPARE(g.fixedRows(), 1);
     QCOMPARE(g.fixedCols(), 1);
     const QString diverso = confronta(g, layoutAzzerato(c));
@@ -224,37 +228,35 @@ void TestComandi::resetLayout()
     QCOMPARE(MessageBox::takeShown().size(), 0);
 }
 
-void TestComandi::resetKeepsWhatItDoesNotWrite()
+void TestComandi::resetLeavesOnlyItsLayout()
 {
     TForm1 f;
     imposta(f, {});
     premi(f, "Button4");
     GridStore& g = f.gridStore();
-    // Excluded and preferred shifts, a separator, column 5 of the statistics and row 0 of
-    // column 0.
-    const Celle digitato { { { 1, 11 }, "2" }, { { 2, 14 }, "3" }, { { 7, 5 }, "nota" },
-        { { 5, 12 }, "x" }, { { 20, 9 }, "y" } };
-    for (auto it = digitato.begin(); it != digitato.end(); ++it)
-        digitaCella(f, it.key().first, it.key().second, it.value());
+    // Excluded and preferred shifts of workers 1 and 4, and stray texts: a separator,
+    // column 5 of the statistics, a roster cell and the corner.
+    const Celle preferenze { { { 1, 11 }, "2" }, { { 2, 14 }, "3" } };
+    const Celle altro { { { 7, 5 }, "nota" }, { { 5, 12 }, "x" }, { { 20, 9 }, "y" } };
+    for (const Celle* celle : { &preferenze, &altro })
+        for (auto it = celle->begin(); it != celle->end(); ++it)
+            digitaCella(f, it.key().first, it.key().second, it.value());
     g.setCell(0, 0, QStringLiteral("angolo"));
 
     premi(f, "Button4");
     Celle atteso = layoutAzzerato({});
-    atteso.insert(digitato);
-    atteso[{ 0, 0 }] = QStringLiteral("angolo");
-    const QString diverso = confronta(g, atteso);
+    atteso.insert(preferenze);
+    QString diverso = confronta(g, atteso);
     QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
 
-    // One worker more moves the blocks down a row: the new separator shows the old first
-    // roster label, and old texts stay wherever the new layout does not write.
+    // One worker more moves the statistics down a row; each worker's settings move with it.
     scrivi(f, "NumLavoratori", QStringLiteral("5"));
     premi(f, "Button4");
-    QCOMPARE(g.cell(0, 6), QStringLiteral("Turno1"));
-    QCOMPARE(g.cell(0, 5), QStringLiteral("Op5"));
-    QVERIFY(g.cell(7, 5).isEmpty());
-    QCOMPARE(g.cell(1, 11), QStringLiteral("NoTurno"));
-    QCOMPARE(g.cell(2, 14), QStringLiteral("3"));
-    QCOMPARE(g.cell(5, 12), QStringLiteral("x"));
+    atteso = layoutAzzerato({ 2023, 5, 3, 1 });
+    atteso[{ 1, 12 }] = QStringLiteral("2");
+    atteso[{ 2, 15 }] = QStringLiteral("3");
+    diverso = confronta(g, atteso);
+    QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
 }
 
 void TestComandi::computeAgreesWithItself_data()
@@ -267,8 +269,6 @@ void TestComandi::computeAgreesWithItself_data()
     QTest::newRow("Sunday off") << Calcolo { { 2023, 4, 3, 1 }, true, {}, {}, {} };
     QTest::newRow("working window")
         << Calcolo { { 2024, 5, 3, 1 }, false, QDate(2024, 3, 10), QDate(2024, 11, 2), {} };
-    QTest::newRow("no shifts") << Calcolo { { 2023, 4, 0, 1 }, false, {}, {}, {} };
-    QTest::newRow("nobody per shift") << Calcolo { { 2023, 4, 3, 0 }, false, {}, {}, {} };
 }
 
 void TestComandi::computeAgreesWithItself()
@@ -299,7 +299,7 @@ void TestComandi::computeAgreesWithItself()
         for (int d = 1; d <= 3; ++d)
             QCOMPARE(g.cell(d, 3), QStringLiteral("3"));
     }
-    if (k.c.T >= 1 && k.c.P >= 1 && !k.domenicaLibera && !k.da.isValid()) {
+    if (!k.domenicaLibera && !k.da.isValid()) {
         int giorniPianificati = 0;
         for (int n = 1; n <= k.c.L; ++n)
             giorniPianificati += g.cell(3, k.c.L + k.c.T * k.c.P + 3 + n).toInt();
@@ -360,45 +360,45 @@ void TestComandi::secondComputeStartsFromTheFirst()
             QCOMPARE(g.cell(it.key().first, it.key().second), it.value());
 }
 
-void TestComandi::firstUseErrorBox()
-{
-    TForm1 f;
-    scrivi(f, "NumLavoratori", QStringLiteral("0"));
-    premi(f, "Button3");
-
-    const QList<MessageBox::Shown> box = MessageBox::takeShown();
-    QCOMPARE(box.size(), 1);
-    QCOMPARE(box[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(box[0].title, QStringLiteral("Errore:"));
-    QCOMPARE(
-        box[0].text, QStringLiteral("La prima volta, ricordarsi di inizializzare la tabella!"));
-    QCOMPARE(box[0].buttons, QMessageBox::Ok);
-    QCOMPARE(paginaAttiva(f), 0);
-    const GridStore& g = f.gridStore();
-    QCOMPARE(g.rowCount(), 7);
-    QCOMPARE(g.fixedRows(), 1);
-    QCOMPARE(g.fixedCols(), 1);
-    QVERIFY(g.cell(1, 0).isEmpty());
-}
-
 void TestComandi::badConditionStopsTheCommand_data()
 {
     QTest::addColumn<QString>("comando");
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("testo");
-    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("messaggio"); // the start of the box's text
 
-    for (const char* comando : { "Button3", "Button4" }) {
-        QTest::addRow("%s, empty shifts", comando) << comando << "NumTurni"
-                                                   << ""
-                                                   << "Numero turni";
-        QTest::addRow("%s, letter as checkerboard", comando) << comando << "TipoScacchiera"
-                                                             << "a"
-                                                             << "Tipo scacchiera turno";
-        QTest::addRow("%s, workers beyond 32 bits", comando) << comando << "NumLavoratori"
-                                                             << "4294967296"
-                                                             << "Numero lavoratori presenti";
-    }
+    struct Caso {
+        const char* nome;
+        const char* campo;
+        const char* testo;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        { "empty shifts", "NumTurni", "", "Numero turni: il campo è vuoto (ammessi da 1 a 12)" },
+        { "letter as checkerboard", "TipoScacchiera", "a",
+            "Tipo scacchiera turno: «a» non è un numero intero" },
+        { "workers beyond 32 bits", "NumLavoratori", "4294967296",
+            "Numero lavoratori presenti: 4294967296 è troppo grande" },
+        { "year 0", "Anno", "0", "Anno di elaborazione: 0 non è ammesso (ammessi da 1900 a 9999)" },
+        { "year 1", "Anno", "1", "Anno di elaborazione: 1 non è ammesso" },
+        { "year 1899", "Anno", "1899", "Anno di elaborazione: 1899 non è ammesso" },
+        { "year 10000", "Anno", "10000",
+            "Anno di elaborazione: 10000 è troppo grande (ammessi da 1900 a 9999)" },
+        { "no workers", "NumLavoratori", "0",
+            "Numero lavoratori presenti: 0 non è ammesso (almeno 1)" },
+        { "no shifts", "NumTurni", "0", "Numero turni: 0 non è ammesso (ammessi da 1 a 12)" },
+        { "13 shifts", "NumTurni", "13", "Numero turni: 13 è troppo grande (ammessi da 1 a 12)" },
+        { "nobody per shift", "LavPerTurno", "0", "Lavoratori per turno: 0 non è ammesso" },
+        { "no run length", "RipTurno", "0", "Ripetizione turno preferibile: 0 non è ammesso" },
+        { "no consecutive days", "MaxGiorniConsecutivi", "0",
+            "Massimo giorni consecutivi: 0 non è ammesso" },
+        { "a grid beyond the file's bounds", "NumLavoratori", "600000",
+            "Le condizioni danno una griglia di 1200007 righe" },
+    };
+    for (const char* comando : { "Button3", "Button4" })
+        for (const Caso& c : casi)
+            QTest::addRow("%s, %s", comando, c.nome)
+                << comando << c.campo << c.testo << QString::fromUtf8(c.messaggio);
 }
 
 void TestComandi::badConditionStopsTheCommand()
@@ -406,8 +406,15 @@ void TestComandi::badConditionStopsTheCommand()
     QFETCH(QString, comando);
     QFETCH(QString, campo);
     QFETCH(QString, testo);
-    QFETCH(QString, nome);
+    QFETCH(QString, messaggio);
     TForm1 f;
+    imposta(f, {});
+    premi(f, "Button3");
+    f.markGridSaved();
+    trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(0);
+    const GridStore prima = f.gridStore();
+    const int32_t lavoratori = f.turni().GetLavoratori(), turni = f.turni().GetNumTurni();
+
     scrivi(f, qPrintable(campo), testo);
     premi(f, qPrintable(comando));
 
@@ -415,11 +422,33 @@ void TestComandi::badConditionStopsTheCommand()
     QCOMPARE(box.size(), 1);
     QCOMPARE(box[0].title, QStringLiteral("Errore:"));
     QCOMPARE(box[0].buttons, QMessageBox::Ok);
-    QVERIFY2(box[0].text.startsWith(nome), qPrintable(box[0].text));
-    QCOMPARE(f.gridStore().rowCount(), 5);
-    QCOMPARE(f.gridStore().colCount(), 5);
+    QVERIFY2(box[0].text.startsWith(messaggio), qPrintable(box[0].text));
+    // Nothing changed: grid, planner, fields and page.
+    const QString diverso = confronta(f.gridStore(), celleDi(prima));
+    QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
+    QCOMPARE(f.gridStore().rowCount(), prima.rowCount());
+    QCOMPARE(f.turni().GetLavoratori(), lavoratori);
+    QCOMPARE(f.turni().GetNumTurni(), turni);
+    QCOMPARE(trova<QLineEdit>(f, qPrintable(campo))->text(), testo);
     QVERIFY(!f.gridModified());
     QCOMPARE(paginaAttiva(f), 0);
+}
+
+void TestComandi::fromAfterToRefused()
+{
+    for (const char* comando : { "Button3", "Button4" }) {
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        trova<QDateEdit>(f, "DataDa")->setDate(QDate(2026, 6, 2));
+        trova<QDateEdit>(f, "DataA")->setDate(QDate(2026, 6, 1));
+        premi(f, comando);
+        const QList<MessageBox::Shown> box = MessageBox::takeShown();
+        QCOMPARE(box.size(), 1);
+        QCOMPARE(box[0].text,
+            QStringLiteral("Dal giorno (02/06/2026) è successivo ad Al giorno (01/06/2026): "
+                           "nessun giorno da pianificare."));
+        QCOMPARE(f.gridStore().rowCount(), 5);
+    }
 }
 
 void TestComandi::leapYearHasEveryDay()
@@ -493,13 +522,12 @@ void TestComandi::fixedRowAndColumnComeBack()
     TForm1 f;
     imposta(f, {});
     premi(f, "Button3");
-    scrivi(f, "NumLavoratori", QStringLiteral("0"));
     for (const char* comando : { "Button4", "Button3" }) {
         f.replaceGrid([](GridStore& g) { g.setRowCount(1); }); // as a one-row file would
         QCOMPARE(f.gridStore().fixedRows(), 0);
         QVERIFY(!trova<GridView>(f, "StringGrid1")->horizontalHeader()->isVisibleTo(&f));
         premi(f, comando);
-        QCOMPARE(f.gridStore().rowCount(), 7);
+        QCOMPARE(f.gridStore().rowCount(), 15);
         QCOMPARE(f.gridStore().fixedRows(), 1);
         QCOMPARE(f.gridStore().fixedCols(), 1);
         QVERIFY(trova<GridView>(f, "StringGrid1")->horizontalHeader()->isVisibleTo(&f));

@@ -18,7 +18,7 @@ QList<int> colonneVerdi(TForm1& f, int ultima)
         cella.fill(Qt::white);
         {
             QPainter p(&cella);
-            f.StringGrid1DrawCell(&p, col, 3, cella.rect());
+            f.StringGrid1DrawCell(&p, col, 3, cella.rect(), GridView::CellState {});
         }
         if (cella.pixel(10, 5) == kVerde)
             verdi << col;
@@ -57,16 +57,17 @@ void TestDomeniche::sundayColumns_data()
     QTest::addColumn<QList<int>>("verdi");
 
     QTest::newRow("2023") << "2023" << ogniSette(1, 365);
-    QTest::newRow("2024, label column too") << "2024" << ogniSette(0, 366);
+    // 31 December 2023 was a Sunday, but column 0 holds labels, not a day.
+    QTest::newRow("2024, not the label column") << "2024" << ogniSette(7, 366);
     QTest::newRow("2025") << "2025" << ogniSette(5, 365);
-    // 31 December 9999 is a Friday; the columns run on past the calendar's last year.
-    QTest::newRow("10000") << "10000" << ogniSette(2, 366);
-    QTest::newRow("2, from 31 December of year 1") << "2" << ogniSette(6, 365);
-    // Column 0 would be 31 December of a year the calendar does not have.
-    QTest::newRow("1") << "1" << QList<int> {};
-    QTest::newRow("0") << "0" << QList<int> {};
-    QTest::newRow("10001") << "10001" << QList<int> {};
-    QTest::newRow("beyond the calendar") << "99999" << QList<int> {};
+    QTest::newRow("9999, last day 365") << "9999" << ogniSette(3, 365);
+    QTest::newRow("1900") << "1900" << ogniSette(7, 365);
+    // A year the program does not work with is not taken: the grid keeps the last valid
+    // year's Sundays (2026, whose first Sunday is 4 January).
+    QTest::newRow("0") << "0" << ogniSette(4, 365);
+    QTest::newRow("1899") << "1899" << ogniSette(4, 365);
+    QTest::newRow("10000") << "10000" << ogniSette(4, 365);
+    QTest::newRow("beyond 32 bits") << "99999999999" << ogniSette(4, 365);
 }
 
 void TestDomeniche::sundayColumns()
@@ -74,9 +75,13 @@ void TestDomeniche::sundayColumns()
     QFETCH(QString, anno);
     QFETCH(QList<int>, verdi);
     TForm1 f;
+    scrivi(f, "Anno", QStringLiteral("2026"));
     scrivi(f, "Anno", anno);
-    QCOMPARE(colonneVerdi(f, 366), verdi);
+    QCOMPARE(colonneVerdi(f, 370), verdi);
+    // Typing never pops a box: what is wrong shows beside the field.
     QCOMPARE(MessageBox::takeShown().size(), 0);
+    const int valore = anno.toInt();
+    QCOMPARE(trova<QLabel>(f, "AnnoAvviso")->text().isEmpty(), valore >= 1900 && valore <= 9999);
 }
 
 void TestDomeniche::viewPaintsOverEveryCell()
@@ -102,21 +107,25 @@ void TestDomeniche::viewPaintsOverEveryCell()
     };
 
     QImage img = griglia->grab().toImage();
-    // 31 December 2023 was a Sunday: the corner, the labels and day 7 are green.
-    for (int row : { 0, 1, 2, 6 })
-        for (int col : { 0, 7 })
-            QVERIFY2(pixel(img, col, row) == kVerde,
-                qPrintable(QStringLiteral("%1,%2").arg(col).arg(row)));
+    // Day 7 is the first Sunday of 2024; the labels stay as they are.
+    for (int row : { 0, 1, 2, 6 }) {
+        QVERIFY2(pixel(img, 7, row) == kVerde, qPrintable(QStringLiteral("7,%1").arg(row)));
+        QVERIFY2(pixel(img, 0, row) != kVerde, qPrintable(QStringLiteral("0,%1").arg(row)));
+    }
     for (int row : { 0, 1 })
         for (int col : { 1, 6, 8 })
             QVERIFY(pixel(img, col, row) != kVerde);
 
-    // Another year takes effect at the next repaint, whatever the dates in row 0 say. Cell
-    // 1,1 is the current cell and selected: green all the same.
+    // Another year takes effect at once, whatever the dates in row 0 say. Cell 1,1 is the
+    // current cell and selected: it shows the selection over the green.
     scrivi(f, "Anno", QStringLiteral("2023"));
     img = griglia->grab().toImage();
-    for (int row : { 0, 1 }) {
+    for (int row : { 0, 2 })
         QVERIFY(pixel(img, 1, row) == kVerde);
+    const QColor selezionata = QColor::fromRgb(pixel(img, 1, 1));
+    QVERIFY(selezionata != QColor(kVerde));
+    QVERIFY(selezionata.green() > 0 && selezionata != QColor(Qt::white));
+    for (int row : { 0, 1 }) {
         QVERIFY(pixel(img, 0, row) != kVerde);
         QVERIFY(pixel(img, 7, row) != kVerde);
     }

@@ -409,7 +409,7 @@ void TestFileExport::toExcel()
     if (!scritta) {
         QCOMPARE(aperti.size(), 0);
         QCOMPARE(box.size(), 1);
-        QCOMPARE(stato, QString());
+        QCOMPARE(stato, QStringLiteral("Cartella di lavoro non scritta."));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("file") });
         QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), correntePrima);
@@ -433,7 +433,6 @@ void TestFileExport::sizeGuard_data()
     QTest::addColumn<QString>("massimo"); // empty: admitted
 
     const Condizioni lavoratori { 2023, 100000000, 3, 1 };
-    const Condizioni turni { 2023, 4, 1000000000, 0 };
     const Condizioni celle { 2023, 30000, 1, 1 };
     for (const char* pulsante : { "Button4", "Button3" }) {
         const QString nome = QLatin1String(pulsante) == QLatin1String("Button4")
@@ -441,8 +440,6 @@ void TestFileExport::sizeGuard_data()
             : QStringLiteral("compute, ");
         QTest::newRow(qPrintable(nome + "100,000,000 workers"))
             << lavoratori << pulsante << "il massimo è 1048576 righe";
-        QTest::newRow(qPrintable(nome + "1,000,000,000 shifts of none"))
-            << turni << pulsante << "il massimo è 16384 colonne";
         QTest::newRow(qPrintable(nome + "too many cells"))
             << celle << pulsante << "il massimo è 20000000 celle";
     }

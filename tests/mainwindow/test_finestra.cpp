@@ -162,26 +162,22 @@ void TestFinestra::annoTypedDigitByDigit_data()
 {
     QTest::addColumn<QString>("inizio");
     QTest::addColumn<QString>("cifre");
-    QTest::addColumn<QList<int>>("anni"); // fAnno after each digit
-    QTest::addColumn<QList<int>>("date"); // year of the pickers after each digit, 0 = at start
+    // The window's year after each digit, and the year of the pickers; 0 = today's, as at
+    // start: a year being typed is taken only once it is one the program works with.
+    QTest::addColumn<QList<int>>("anni");
 
-    QTest::newRow("2, then 0 2 6")
-        << "2"
-        << "026" << QList<int> { 20, 202, 2026 } << QList<int> { 0, 0, 2026 };
+    QTest::newRow("2, then 0 2 6") << "2"
+                                   << "026" << QList<int> { 0, 0, 2026 };
     QTest::newRow("from 1900") << "1"
-                               << "900" << QList<int> { 19, 190, 1900 }
-                               << QList<int> { 0, 0, 1900 };
-    QTest::newRow("1899 is not followed")
-        << "1"
-        << "899" << QList<int> { 18, 189, 1899 } << QList<int> { 0, 0, 0 };
+                               << "900" << QList<int> { 0, 0, 1900 };
+    QTest::newRow("1899 is not followed") << "1"
+                                          << "899" << QList<int> { 0, 0, 0 };
     QTest::newRow("up to 9999") << "9"
-                                << "999" << QList<int> { 99, 999, 9999 }
-                                << QList<int> { 0, 0, 9999 };
-    QTest::newRow("past 9999 the pickers stay")
-        << "999"
-        << "99" << QList<int> { 9999, 99999 } << QList<int> { 9999, 9999 };
+                                << "999" << QList<int> { 0, 0, 9999 };
+    QTest::newRow("past 9999 the last valid year stays") << "999"
+                                                         << "99" << QList<int> { 9999, 9999 };
     QTest::newRow("2035") << "20"
-                          << "35" << QList<int> { 203, 2035 } << QList<int> { 0, 2035 };
+                          << "35" << QList<int> { 0, 2035 };
 }
 
 void TestFinestra::annoTypedDigitByDigit()
@@ -189,17 +185,20 @@ void TestFinestra::annoTypedDigitByDigit()
     QFETCH(QString, inizio);
     QFETCH(QString, cifre);
     QFETCH(QList<int>, anni);
-    QFETCH(QList<int>, date);
     TForm1 f;
+    const int oggi = QDate::currentDate().year();
     auto* anno = trova<QLineEdit>(f, "Anno");
+    auto* avviso = trova<QLabel>(f, "AnnoAvviso");
     anno->setText(inizio);
-    QCOMPARE(f.anno(), inizio.toInt());
+    QCOMPARE(f.anno(), oggi);
 
     for (qsizetype i = 0; i < cifre.size(); ++i) {
         QTest::keyClick(anno, cifre.at(i).toLatin1());
-        QCOMPARE(f.anno(), anni.at(i));
-        QVERIFY2(datePerAnno(f, date.at(i) ? date.at(i) : QDate::currentDate().year()),
-            qPrintable(anno->text()));
+        const int atteso = anni.at(i) ? anni.at(i) : oggi;
+        QCOMPARE(f.anno(), atteso);
+        QVERIFY2(datePerAnno(f, atteso), qPrintable(anno->text()));
+        const int scritto = anno->text().toInt();
+        QCOMPARE(avviso->text().isEmpty(), scritto >= 1900 && scritto <= 9999);
     }
     QCOMPARE(MessageBox::takeShown().size(), 0);
 }
@@ -229,11 +228,11 @@ void TestFinestra::annoNotANumber()
     MessageBox::takeShown();
 
     scrivi(f, "Anno", testo);
-    const QList<MessageBox::Shown> box = MessageBox::takeShown();
-    QCOMPARE(box.size(), 1);
-    QCOMPARE(box[0].title, QStringLiteral("Errore:"));
-    QCOMPARE(box[0].buttons, QMessageBox::Ok);
-    QVERIFY2(box[0].text.contains(QStringLiteral("Anno di elaborazione")), qPrintable(box[0].text));
+    // Emptying the field to type another year is no error yet: no box, a hint beside it.
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+    const QString avviso = trova<QLabel>(f, "AnnoAvviso")->text();
+    QVERIFY2(avviso.startsWith(QStringLiteral("Anno di elaborazione: ")), qPrintable(avviso));
+    QVERIFY2(avviso.contains(QStringLiteral("1900 a 9999")), qPrintable(avviso));
     QCOMPARE(f.anno(), 2026);
     QVERIFY(datePerAnno(f, 2026));
 }

@@ -60,5 +60,6 @@ void GridStore::setCell(int col, int row, const QString& text)
 
 void GridStore::clearAll()
 {
-    m_columns.clear();
+    // Swapped out rather than cleared, so the memory of a large grid goes back at once.
+    std::vector<std::vector<QString>>().swap(m_columns);
 }

@@ -31,7 +31,16 @@ struct GridFile {
     QByteArray bytes;
     // Offset in `bytes` of the first cell line.
     qsizetype cellsStart = 0;
+    // How many of the two counts the file holds at all.
+    int countsFound = 0;
+    // Cell lines after the counts; a whole file has one per cell.
+    qint64 cellLines = 0;
 };
+
+// Why a file that can be read may still not be what its user saved: it is empty, announces
+// no cell, or holds fewer cells than it announces (a save cut off). Italian; empty when the
+// file is whole.
+QString gridFileDefect(const GridFile& file);
 
 // Checks the counts of a file's contents. On failure returns false, sets *error to an
 // Italian reason and leaves *out unchanged.
@@ -41,10 +50,10 @@ bool parseGridFile(QByteArray bytes, GridFile* out, QString* error);
 // why ("File non trovato: ..." when it does not exist).
 bool readGridFile(const QString& path, GridFile* out, QString* error);
 
-// Sizes the grid as the file says and fills every cell of the new size: cells the file does
-// not reach become empty, cells beyond the new size keep their texts. Afterwards a grid of
-// at least 2 x 2 has one fixed row and one fixed column again. The window wraps this call
-// in one model reset.
+// Replaces the grid with the file: sized as the file says, every cell the file holds, and
+// nothing else (cells the file does not reach are empty, nothing of the old grid survives,
+// not even beyond the new size). Afterwards a grid of at least 2 x 2 has one fixed row and
+// one fixed column again. The window wraps this call in one model reset.
 void applyGridFile(const GridFile& file, GridStore& grid);
 
 // readGridFile, then applyGridFile when it succeeded; the grid is untouched on failure.

@@ -1,8 +1,7 @@
 #include "GridExport.h"
 
-#include "Calendario.h"
-#include "Errori.h"
 #include "GridStore.h"
+#include "SundayColumns.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -206,7 +205,7 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                         .arg(LXW_COL_MAX)
                         .arg(LXW_ROW_MAX));
 
-    const std::vector<bool> sunday = GiorniDomenica(year, cols);
+    const std::vector<bool> sunday = sundayColumns(year, cols);
     const std::vector<int> widths = columnWidths(grid);
 
     const QByteArray fileName = QFile::encodeName(path);

@@ -159,11 +159,15 @@ bool parseGridFile(QByteArray bytes, GridFile* out, QString* error)
     qsizetype pos = 0;
     int line = 1;
     int counts[2] = { 0, 0 };
+    int found = 0;
     const char* const what[2] = { "colonne", "righe" };
     for (int k = 0; k < 2; ++k) {
         QByteArray token;
         int at = 0;
-        if (readCount(bytes, pos, line, counts[k], token, at) == CountStatus::NotANumber) {
+        const CountStatus status = readCount(bytes, pos, line, counts[k], token, at);
+        if (!token.isEmpty())
+            ++found;
+        if (status == CountStatus::NotANumber) {
             if (error)
                 *error
                     = QStringLiteral("valore numerico non valido per il numero di %1, riga %2: %3")
@@ -189,11 +193,46 @@ bool parseGridFile(QByteArray bytes, GridFile* out, QString* error)
         return false;
     }
 
+    qint64 lines = 0;
+    const char* d = bytes.constData();
+    for (qsizetype p = pos; p < bytes.size();) {
+        const void* lf = std::memchr(d + p, '\n', static_cast<size_t>(bytes.size() - p));
+        ++lines;
+        if (!lf)
+            break;
+        p = static_cast<const char*>(lf) - d + 1;
+    }
+
     out->colCount = counts[0];
     out->rowCount = counts[1];
     out->cellsStart = pos;
+    out->countsFound = found;
+    out->cellLines = lines;
     out->bytes = std::move(bytes);
     return true;
+}
+
+QString gridFileDefect(const GridFile& file)
+{
+    if (file.countsFound == 0)
+        return QStringLiteral("il file è vuoto: non contiene né il numero di colonne né il "
+                              "numero di righe");
+    if (file.colCount < 1 || file.rowCount < 1 || file.countsFound < 2)
+        return QStringLiteral("il file annuncia %1 colonne e %2 righe: una tabella ne ha "
+                              "almeno una")
+            .arg(file.colCount)
+            .arg(file.rowCount);
+    const qint64 expected = qint64(file.colCount) * file.rowCount;
+    if (file.cellLines < expected)
+        return QStringLiteral("il file annuncia %1 colonne per %2 righe (%3 celle) ma ne "
+                              "contiene %4: mancano %5 celle, forse il salvataggio si è "
+                              "interrotto")
+            .arg(file.colCount)
+            .arg(file.rowCount)
+            .arg(expected)
+            .arg(file.cellLines)
+            .arg(expected - file.cellLines);
+    return {};
 }
 
 bool readGridFile(const QString& path, GridFile* out, QString* error)
@@ -246,6 +285,7 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
 
 void applyGridFile(const GridFile& file, GridStore& grid)
 {
+    grid.clearAll();
     grid.setColCount(file.colCount);
     grid.setRowCount(file.rowCount);
     const int cols = grid.colCount();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+class TTurni;
+
+// The ten conditions of a rota as the user typed them on the "Condizioni" tab.
+struct TCampiCondizioni {
+    QString anno;
+    QString lavoratori;
+    QString numTurni;
+    QString lavPerTurno;
+    QString ripTurni;
+    QString tipoScacchiera;
+    QString maxGGCons;
+    bool noLavDomenica = false;
+    QDate dataDa;
+    QDate dataA;
+};
+
+// The conditions once read and checked: every value is one the planner and the grid layout
+// can work with, so applying them cannot fail half-way.
+struct TCondizioni {
+    int32_t anno = 0;
+    int32_t lavoratori = 0;
+    int32_t numTurni = 0;
+    int32_t lavPerTurno = 0;
+    int32_t ripTurni = 0;
+    int32_t tipoScacchiera = 0;
+    int32_t maxGGCons = 0;
+    bool noLavDomenica = false;
+    QDate dataDa;
+    QDate dataA;
+
+    int32_t giorniAnno() const { return QDate(anno, 1, 1).daysInYear(); }
+};
+
+inline constexpr int32_t kAnnoMinimo = 1900;
+inline constexpr int32_t kAnnoMassimo = 9999;
+inline constexpr int32_t kTurniMassimo = 12;
+
+// Reads and checks the fields. On failure answers false, leaves *out as it was and sets
+// *errore to an Italian sentence that names the field and what it admits.
+bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* errore);
+
+// Checks the year field alone, for the hint shown beside it while the user types: empty
+// when the text is a year the program works with.
+QString erroreAnno(const QString& testo);
+
+// Copies the conditions into the planner's ten properties.
+void applicaCondizioni(const TCondizioni& c, TTurni& turni);

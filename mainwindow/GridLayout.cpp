@@ -1,0 +1,272 @@
+#include "GridLayout.h"
+
+#include <QDate>
+#include <algorithm>
+
+#include "Cp1252.h"
+#include "GridStore.h"
+#include "SundayColumns.h"
+#include "TTurniUnit.h"
+
+namespace {
+
+const char* const kMesi[12] = { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
+    "Luglio", "Agosto", "Settemb.", "Ottobre", "Novembre", "Dicembre" };
+
+// Columns of the statistics block.
+constexpr int kColNoTurno = 1;
+constexpr int kColTurnoPref = 2;
+constexpr int kColGiorniLav = 3;
+constexpr int kColDomeniche = 4;
+constexpr int kColPrimoMese = 6;
+constexpr int kColPrimoTurno = 19;
+
+QString etichetta(const char* parola, int64_t numero)
+{
+    return QLatin1String(parola) + QString::number(numero);
+}
+
+bool eIntestazioneStatistiche(const GridStore& g, int riga)
+{
+    return g.cell(kColNoTurno, riga) == QLatin1String("NoTurno")
+        && g.cell(kColTurnoPref, riga) == QLatin1String("TurnoPref")
+        && g.cell(kColGiorniLav, riga) == QLatin1String("GiorniLav")
+        && g.cell(kColDomeniche, riga) == QLatin1String("Dom.Lavorate");
+}
+
+// The number the planner reads in a cell: plain decimal digits with an optional leading
+// minus, within 32 bits.
+bool numeroDellaCella(const QString& testo, int64_t& valore)
+{
+    const qsizetype n = testo.size();
+    qsizetype i = n > 0 && testo[0] == QLatin1Char('-') ? 1 : 0;
+    if (i == n)
+        return false;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = testo[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (testo[0] == QLatin1Char('-'))
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    valore = v;
+    return true;
+}
+
+} // namespace
+
+int32_t turnoDellaCella(const QString& testo, int32_t turni)
+{
+    int64_t v = 0;
+    if (!numeroDellaCella(testo, v) || v < 1 || v > turni)
+        return 0;
+    return static_cast<int32_t>(v);
+}
+
+QString testoData(int32_t anno, int32_t giorno, const QLocale& locale)
+{
+    return locale.toString(QDate(anno, 1, 1).addDays(giorno - 1), QLocale::ShortFormat);
+}
+
+GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g)
+{
+    GrigliaPrecedente p;
+    // The statistics block is the last of a layout: the lowest header row is the real one,
+    // whatever a user may have typed above it.
+    for (int r = g.rowCount() - 1; r >= 1; --r) {
+        if (eIntestazioneStatistiche(g, r)) {
+            p.rigaStatistiche = r;
+            break;
+        }
+    }
+    if (p.rigaStatistiche < 0) {
+        // No layout of this program: every row below the dates may hold worker entries.
+        p.lavoratori = std::max(g.rowCount() - 1, 0);
+        return p;
+    }
+    // The header row stands at L + S + 3, so the old layout had at most H - 3 workers,
+    // and one statistics row per worker below the header.
+    p.lavoratori
+        = std::clamp(g.rowCount() - 1 - p.rigaStatistiche, 0, std::max(p.rigaStatistiche - 3, 0));
+    p.noTurno.reserve(p.lavoratori);
+    p.turnoPref.reserve(p.lavoratori);
+    for (int32_t n = 1; n <= p.lavoratori; ++n) {
+        p.noTurno.push_back(g.cell(kColNoTurno, p.rigaStatistiche + n));
+        p.turnoPref.push_back(g.cell(kColTurnoPref, p.rigaStatistiche + n));
+    }
+    return p;
+}
+
+void preparaLayout(
+    GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima, const QLocale& locale)
+{
+    g.clearAll();
+    g.setRowCount(l.righe());
+    g.setColCount(l.colonne());
+
+    for (int32_t d = 1; d <= l.giorni; ++d)
+        g.setCell(d, 0, testoData(l.anno, d, locale));
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        g.setCell(0, n, etichetta("Op", n));
+    // Roster rows come in blocks of P per shift, so each label repeats P times.
+    for (int32_t e = 1; e <= l.righeTurni(); ++e)
+        g.setCell(
+            0, l.primaRigaTurni() + e - 1, etichetta("Turno", (e + l.perTurno - 1) / l.perTurno));
+
+    const int32_t H = l.rigaStatistiche();
+    g.setCell(kColNoTurno, H, QStringLiteral("NoTurno"));
+    g.setCell(kColTurnoPref, H, QStringLiteral("TurnoPref"));
+    g.setCell(kColGiorniLav, H, QStringLiteral("GiorniLav"));
+    g.setCell(kColDomeniche, H, QStringLiteral("Dom.Lavorate"));
+    for (int m = 0; m < 12; ++m)
+        g.setCell(kColPrimoMese + m, H, QLatin1String(kMesi[m]));
+    for (int32_t k = 1; k <= l.turni; ++k)
+        g.setCell(kColPrimoTurno + k - 1, H, etichetta("Turno", k));
+
+    const QString zero = QStringLiteral("0");
+    const auto portate = static_cast<int32_t>(prima.noTurno.size());
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        const int32_t riga = H + n;
+        g.setCell(0, riga, etichetta("Op", n));
+        if (n <= portate) {
+            g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
+            g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
+        }
+        g.setCell(kColGiorniLav, riga, zero);
+        g.setCell(kColDomeniche, riga, zero);
+        for (int m = 0; m < 12; ++m)
+            g.setCell(kColPrimoMese + m, riga, zero);
+        for (int32_t k = 0; k < l.turni; ++k)
+            g.setCell(kColPrimoTurno + k, riga, zero);
+    }
+}
+
+void copiaNelPianificatore(
+    const GridStore& g, const GrigliaPrecedente& prima, const LayoutGriglia& l, TTurni& turni)
+{
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        const bool haRiga = n <= prima.lavoratori;
+        for (int32_t d = 1; d <= l.giorni; ++d)
+            turni.SetRisultato(n, d, haRiga ? toCp1252(g.cell(d, n)) : std::string());
+    }
+    // An empty cell or any text that is no number is "none": shifts start at 1.
+    auto valore = [](const std::vector<QString>& colonna, int32_t n) -> int32_t {
+        int64_t v = 0;
+        if (n > static_cast<int32_t>(colonna.size()) || !numeroDellaCella(colonna[n - 1], v))
+            return 0;
+        return static_cast<int32_t>(v);
+    };
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        turni.SetNoTurno(n, valore(prima.noTurno, n));
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        turni.SetTurnoPref(n, valore(prima.turnoPref, n));
+}
+
+void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni)
+{
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        for (int32_t d = 1; d <= l.giorni; ++d)
+            g.setCell(d, n, fromCp1252(turni.GetRisultato(n, d)));
+    scriviTurni(g, l);
+    scriviStatistiche(g, l);
+}
+
+void scriviTurni(GridStore& g, const LayoutGriglia& l)
+{
+    const int32_t S = l.righeTurni();
+    for (int32_t d = 1; d <= l.giorni; ++d)
+        for (int32_t e = 0; e < S; ++e)
+            g.setCell(d, l.primaRigaTurni() + e, QString());
+    if (S == 0)
+        return;
+    std::vector<int32_t> quanti(static_cast<size_t>(l.turni));
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        std::fill(quanti.begin(), quanti.end(), 0);
+        for (int32_t n = 1; n <= l.lavoratori; ++n) {
+            const int32_t k = turnoDellaCella(g.cell(d, n), l.turni);
+            if (k == 0 || quanti[k - 1] >= l.perTurno)
+                continue;
+            g.setCell(
+                d, l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1], QString::number(n));
+            ++quanti[k - 1];
+        }
+    }
+}
+
+void scriviStatistiche(GridStore& g, const LayoutGriglia& l)
+{
+    const std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
+    std::vector<int> mese(static_cast<size_t>(l.giorni) + 1, 0);
+    const QDate primo(l.anno, 1, 1);
+    for (int32_t d = 1; d <= l.giorni; ++d)
+        mese[d] = primo.addDays(d - 1).month();
+
+    const int32_t H = l.rigaStatistiche();
+    std::vector<int32_t> perTurno(static_cast<size_t>(l.turni));
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        int32_t lavorati = 0, domeniche = 0;
+        int32_t perMese[12] = {};
+        std::fill(perTurno.begin(), perTurno.end(), 0);
+        for (int32_t d = 1; d <= l.giorni; ++d) {
+            const int32_t k = turnoDellaCella(g.cell(d, n), l.turni);
+            if (k == 0)
+                continue;
+            ++lavorati;
+            domeniche += domenica[d];
+            ++perMese[mese[d] - 1];
+            ++perTurno[k - 1];
+        }
+        const int32_t riga = H + n;
+        g.setCell(kColGiorniLav, riga, QString::number(lavorati));
+        g.setCell(kColDomeniche, riga, QString::number(domeniche));
+        for (int m = 0; m < 12; ++m)
+            g.setCell(kColPrimoMese + m, riga, QString::number(perMese[m]));
+        for (int32_t k = 0; k < l.turni; ++k)
+            g.setCell(kColPrimoTurno + k, riga, QString::number(perTurno[k]));
+    }
+}
+
+int annoDellaData(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty() || t.size() > 40)
+        return 0;
+    struct Formato {
+        QString formato;
+        bool dueCifre;
+    };
+    static const QLocale c = QLocale::c();
+    static const Formato formati[] = {
+        { QStringLiteral("yyyy-MM-dd"), false },
+        { QStringLiteral("d/M/yyyy"), false },
+        { QStringLiteral("d/M/yy"), true },
+        { QStringLiteral("d.M.yyyy"), false },
+        { QStringLiteral("d.M.yy"), true },
+        { QStringLiteral("d-M-yyyy"), false },
+        { QStringLiteral("d-M-yy"), true },
+        { QStringLiteral("M/d/yyyy"), false },
+        { QStringLiteral("M/d/yy"), true },
+        { QStringLiteral("yyyy/M/d"), false },
+        { QStringLiteral("d MMM yyyy"), false },
+    };
+    for (const Formato& f : formati) {
+        const QDate data = c.toDate(t, f.formato);
+        if (!data.isValid())
+            continue;
+        int anno = data.year();
+        if (f.dueCifre)
+            anno = 2000 + anno % 100;
+        return anno >= 1900 && anno <= 9999 ? anno : 0;
+    }
+    // The user's own short format, for month names and orders not listed above.
+    const QDate data = QLocale().toDate(t, QLocale::ShortFormat);
+    if (data.isValid() && data.year() >= 1900 && data.year() <= 9999)
+        return data.year();
+    return 0;
+}

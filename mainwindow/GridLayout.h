@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class GridStore;
+class TTurni;
+
+// Where each part of a rota stands in the result grid, for L workers, T shifts of P workers
+// and a year of `giorni` days:
+//   row 0             the date of each day (columns 1..giorni)
+//   rows 1..L         one row per worker ("Op" + number), one cell per day
+//   rows L+2..L+1+S   the roster, S = T x P rows, P per shift ("Turno" + shift)
+//   row H = L+S+3     the statistics header
+//   rows H+1..H+L     per worker: NoTurno, TurnoPref (typed by the user), days worked,
+//                     Sundays worked, days per month (columns 6..17), days per shift (19..)
+struct LayoutGriglia {
+    int32_t anno = 0;
+    int32_t lavoratori = 0;
+    int32_t turni = 0;
+    int32_t perTurno = 0;
+    int32_t giorni = 0;
+
+    int32_t righeTurni() const { return turni * perTurno; }
+    int32_t primaRigaTurni() const { return lavoratori + 2; }
+    int32_t rigaStatistiche() const { return lavoratori + righeTurni() + 3; }
+    int32_t righe() const { return 2 * lavoratori + righeTurni() + 4; }
+    int32_t colonne() const { return giorni + 1; }
+};
+
+// What a new layout takes over from the grid before it: each worker's typed excluded and
+// preferred shift, and the worker rows of the old layout. Found from the grid itself, so
+// that a loaded file counts as much as a layout this program made.
+struct GrigliaPrecedente {
+    // Statistics header row of the old layout; -1 when the grid has none.
+    int rigaStatistiche = -1;
+    // Worker rows 1..lavoratori of the old layout hold worker entries.
+    int32_t lavoratori = 0;
+    // Indexed by worker number - 1.
+    std::vector<QString> noTurno;
+    std::vector<QString> turnoPref;
+};
+
+GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g);
+
+// Empties the grid and lays it out for `l`: dates, labels, the statistics header, zero
+// statistics, and the excluded and preferred shifts of the workers that still exist.
+void preparaLayout(
+    GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima, const QLocale& locale);
+
+// Hands the planner every worker entry of the old layout (an empty day for rows it did not
+// have) and each worker's excluded and preferred shift; text that is no number is "none".
+void copiaNelPianificatore(
+    const GridStore& g, const GrigliaPrecedente& prima, const LayoutGriglia& l, TTurni& turni);
+
+// Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
+// rosters and the statistics from those rows.
+void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni);
+
+// Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
+// shift go into that shift's rows; an extra worker, possible through typed entries, is not
+// listed rather than spilling into the next shift's rows.
+void scriviTurni(GridStore& g, const LayoutGriglia& l);
+
+// Statistics of each worker from the worker rows as they stand: a worked day is a cell
+// holding a shift number 1..T, typed or computed alike.
+void scriviStatistiche(GridStore& g, const LayoutGriglia& l);
+
+// Short date text of day `giorno` (1 = 1 January) of `anno`.
+QString testoData(int32_t anno, int32_t giorno, const QLocale& locale);
+
+// The shift number a cell holds, 1..turni; 0 for a free day, a mark or any other number.
+int32_t turnoDellaCella(const QString& testo, int32_t turni);
+
+// The year of a date text as a grid's date row holds it: the short formats with a 2- or
+// 4-digit year (day, month and year in any of the usual orders, as locales write them) or
+// ISO. A 2-digit year is taken in 2000..2099. 0 when the text reads as no date of the years
+// the program works with.
+int annoDellaData(const QString& testo);
