@@ -41,16 +41,20 @@ std::optional<int32_t> intero(
     bool ok = false;
     const qlonglong valore = t.toLongLong(&ok);
     const bool negativo = i == 1;
+    if (!ok && negativo)
+        return sbaglia(
+            QStringLiteral("%1 è troppo piccolo (%2)").arg(t, intervallo(minimo, massimo)));
     if (!ok || valore > massimo)
-        return negativo ? sbaglia(
-                   QStringLiteral("%1 è troppo piccolo (%2)").arg(t, intervallo(minimo, massimo)))
-                        : sbaglia(QStringLiteral("%1 è troppo grande (%2)")
-                                      .arg(t,
-                                          massimo == kSenzaMassimo
-                                              ? QStringLiteral("al massimo %1").arg(massimo)
-                                              : intervallo(minimo, massimo)));
+        return sbaglia(
+            QStringLiteral("%1 è troppo grande (%2)")
+                .arg(t,
+                    massimo == kSenzaMassimo ? QStringLiteral("al massimo %1").arg(massimo)
+                                             : intervallo(minimo, massimo)));
     if (valore < minimo)
-        return sbaglia(QStringLiteral("%1 non è ammesso (%2)").arg(t, intervallo(minimo, massimo)));
+        return sbaglia(QString::fromUtf8(minimo == std::numeric_limits<int32_t>::min()
+                ? "%1 è troppo piccolo (%2)"
+                : "%1 non è ammesso (%2)")
+                           .arg(t, intervallo(minimo, massimo)));
     return static_cast<int32_t>(valore);
 }
 

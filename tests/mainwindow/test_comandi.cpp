@@ -9,67 +9,6 @@
 
 namespace {
 
-const char* const kMesi[12] = { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
-    "Luglio", "Agosto", "Settemb.", "Ottobre", "Novembre", "Dicembre" };
-
-int giorniDi(int anno)
-{
-    return QDate::isLeapYear(anno) ? 366 : 365;
-}
-
-using Celle = QMap<QPair<int, int>, QString>; // (column, row) -> text
-
-// The grid a reset leaves on a fresh window, written out cell by cell.
-Celle layoutAzzerato(const Condizioni& c)
-{
-    Celle g;
-    const int N = giorniDi(c.anno), S = c.T * c.P, H = c.L + S + 3;
-    for (int d = 1; d <= N && c.L >= 1; ++d)
-        g[{ d, 0 }] = testoData(c.anno, d);
-    for (int n = 1; n <= c.L; ++n) {
-        g[{ 0, n }] = QStringLiteral("Op%1").arg(n);
-        g[{ 0, H + n }] = QStringLiteral("Op%1").arg(n);
-        for (int col : { 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 })
-            g[{ col, H + n }] = QStringLiteral("0");
-        for (int k = 1; k <= c.T; ++k)
-            g[{ 18 + k, H + n }] = QStringLiteral("0");
-    }
-    for (int e = 1; e <= S; ++e)
-        g[{ 0, c.L + 1 + e }] = QStringLiteral("Turno%1").arg((e + c.P - 1) / c.P);
-    g[{ 1, H }] = QStringLiteral("NoTurno");
-    g[{ 2, H }] = QStringLiteral("TurnoPref");
-    g[{ 3, H }] = QStringLiteral("GiorniLav");
-    g[{ 4, H }] = QStringLiteral("Dom.Lavorate");
-    for (int m = 1; m <= 12; ++m)
-        g[{ m + 5, H }] = QLatin1String(kMesi[m - 1]);
-    for (int k = 1; k <= c.T; ++k)
-        g[{ 18 + k, H }] = QStringLiteral("Turno%1").arg(k);
-    return g;
-}
-
-Celle celleDi(const GridStore& g)
-{
-    Celle celle;
-    for (int c = 0; c < g.colCount() + 3; ++c)
-        for (int r = 0; r < g.rowCount() + 3; ++r)
-            if (!g.cell(c, r).isEmpty())
-                celle[{ c, r }] = g.cell(c, r);
-    return celle;
-}
-
-// Compares every cell of the grid, and a margin beyond it, with `atteso`.
-QString confronta(const GridStore& g, const Celle& atteso)
-{
-    for (int c = 0; c < g.colCount() + 3; ++c)
-        for (int r = 0; r < g.rowCount() + 3; ++r)
-            if (g.cell(c, r) != atteso.value({ c, r }))
-                return QStringLiteral("cell %1,%2 holds \"%3\", expected \"%4\"")
-                    .arg(c)
-                    .arg(r)
-                    .arg(g.cell(c, r), atteso.value({ c, r }));
-    return {};
-}
-
 struct Calcolo {
     Condizioni c;
     bool domenicaLibera = false;

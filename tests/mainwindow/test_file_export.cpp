@@ -15,22 +15,6 @@
 
 namespace {
 
-// Size, fixed counts and every text of the grid in one string, with a margin beyond the
-// size, where the grid keeps texts too.
-QString istantanea(const GridStore& g, int margine = 2)
-{
-    QString s = QStringLiteral("%1x%2 fixed %3,%4\n")
-                    .arg(g.colCount())
-                    .arg(g.rowCount())
-                    .arg(g.fixedCols())
-                    .arg(g.fixedRows());
-    for (int c = 0; c < g.colCount() + margine; ++c)
-        for (int r = 0; r < g.rowCount() + margine; ++r)
-            if (!g.cell(c, r).isEmpty())
-                s += QStringLiteral("%1,%2=%3\n").arg(c).arg(r).arg(g.cell(c, r));
-    return s;
-}
-
 QList<MessageBox::Shown> errori()
 {
     QList<MessageBox::Shown> box = MessageBox::takeShown();
@@ -38,45 +22,6 @@ QList<MessageBox::Shown> errori()
         if (b.title != QStringLiteral("Errore:") || b.icon != QMessageBox::Critical)
             qWarning("box \"%s\" is no error box", qPrintable(b.title));
     return box;
-}
-
-// Runs the commands with the current directory in a folder of their own, as the dialogs
-// start there.
-class CartellaCorrente {
-public:
-    CartellaCorrente()
-        : m_prima(QDir::currentPath())
-    {
-        QDir::setCurrent(m_dir.path());
-    }
-    ~CartellaCorrente() { QDir::setCurrent(m_prima); }
-    QString file(const QString& nome) const { return m_dir.filePath(nome); }
-    QStringList contenuto() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
-
-private:
-    QString m_prima;
-    QTemporaryDir m_dir;
-};
-
-bool scriviFile(const QString& percorso, const QByteArray& byte)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::WriteOnly) && f.write(byte) == byte.size();
-}
-
-void salva(TForm1& f, const QString& nome)
-{
-    FileDialog::setNextFileName(nome);
-    premi(f, "Button6");
-}
-
-void carica(TForm1& f, const QString& nome)
-{
-    FileDialog::setNextFileName(nome);
-    premi(f, "Button7");
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+// The conditions value and the grid layout, without a window.
+
+#include <gtest/gtest.h>
+
+#include "Condizioni.h"
+#include "GridLayout.h"
+#include "GridStore.h"
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+TCampiCondizioni campiValidi()
+{
+    TCampiCondizioni c;
+    c.anno = "2026";
+    c.lavoratori = "4";
+    c.numTurni = "3";
+    c.lavPerTurno = "1";
+    c.ripTurni = "5";
+    c.tipoScacchiera = "-1";
+    c.maxGGCons = "6";
+    c.dataDa = QDate(2026, 1, 1);
+    c.dataA = QDate(2026, 12, 31);
+    return c;
+}
+
+} // namespace
+
+TEST(Condizioni, ValidFieldsGiveTheirValues)
+{
+    TCondizioni c;
+    QString errore;
+    ASSERT_TRUE(leggiCondizioni(campiValidi(), &c, &errore)) << s(errore);
+    EXPECT_EQ(c.anno, 2026);
+    EXPECT_EQ(c.tipoScacchiera, -1);
+    EXPECT_EQ(c.giorniAnno(), 365);
+}
+
+TEST(Condizioni, RefusalsNameTheFieldAndLeaveTheValue)
+{
+    struct Caso {
+        QString TCampiCondizioni::*campo;
+        const char* testo;
+        const char* errore;
+    };
+    const Caso casi[] = {
+        { &TCampiCondizioni::anno, "",
+            "Anno di elaborazione: il campo è vuoto (ammessi da 1900 a 9999)." },
+        { &TCampiCondizioni::anno, "1899",
+            "Anno di elaborazione: 1899 non è ammesso (ammessi da 1900 a 9999)." },
+        { &TCampiCondizioni::anno, "99999999999999999999",
+            "Anno di elaborazione: 99999999999999999999 è troppo grande (ammessi da 1900 a "
+            "9999)." },
+        { &TCampiCondizioni::lavoratori, "2147483648",
+            "Numero lavoratori presenti: 2147483648 è troppo grande (al massimo 2147483647)." },
+        { &TCampiCondizioni::numTurni, "13",
+            "Numero turni: 13 è troppo grande (ammessi da 1 a 12)." },
+        { &TCampiCondizioni::lavPerTurno, "0",
+            "Lavoratori per turno: 0 non è ammesso (almeno 1)." },
+        { &TCampiCondizioni::tipoScacchiera, "-2147483649",
+            "Tipo scacchiera turno: -2147483649 è troppo piccolo (almeno -2147483648)." },
+        { &TCampiCondizioni::tipoScacchiera, "-",
+            "Tipo scacchiera turno: «-» non è un numero intero." },
+        { &TCampiCondizioni::maxGGCons, "1x",
+            "Massimo giorni consecutivi: «1x» non è un numero intero." },
+    };
+    for (const Caso& caso : casi) {
+        TCampiCondizioni campi = campiValidi();
+        campi.*caso.campo = QString::fromUtf8(caso.testo);
+        TCondizioni c;
+        c.anno = 7;
+        QString errore;
+        EXPECT_FALSE(leggiCondizioni(campi, &c, &errore)) << caso.testo;
+        EXPECT_EQ(s(errore), caso.errore);
+        EXPECT_EQ(c.anno, 7) << "a refused value is not written";
+    }
+}
+
+TEST(Condizioni, DatesBelongToTheYearInOrder)
+{
+    TCampiCondizioni campi = campiValidi();
+    campi.dataDa = QDate(2025, 12, 31);
+    TCondizioni c;
+    QString errore;
+    EXPECT_FALSE(leggiCondizioni(campi, &c, &errore));
+    EXPECT_EQ(s(errore), "Dal giorno: la data deve cadere nell'anno 2026.");
+    campi.dataDa = QDate(2026, 3, 2);
+    campi.dataA = QDate(2026, 3, 1);
+    EXPECT_FALSE(leggiCondizioni(campi, &c, &errore));
+    campi.dataA = campi.dataDa;
+    EXPECT_TRUE(leggiCondizioni(campi, &c, &errore)) << "a window of one day";
+}
+
+TEST(GridLayout, YearOfADateText)
+{
+    const std::pair<const char*, int> casi[] = {
+        { "01/01/26", 2026 }, // Italian short format
+        { "1/1/2024", 2024 },
+        { "2024-01-01", 2024 },
+        { "1 Jan 2024", 2024 }, // what a system without a language wrote
+        { "1/1/99", 2099 },
+        { "01.01.2025", 2025 },
+        { "1/1/1850", 0 },
+        { "Op1", 0 },
+        { "", 0 },
+        { "32/13/2024", 0 },
+    };
+    for (const auto& [testo, anno] : casi)
+        EXPECT_EQ(annoDellaData(QString::fromUtf8(testo)), anno) << testo;
+}
+
+TEST(GridLayout, ShiftOfACell)
+{
+    const std::pair<const char*, int> casi[] = { { "1", 1 }, { "3", 3 }, { "4", 0 }, { "0", 0 },
+        { "-1", 0 }, { "03", 3 }, { " 3", 0 }, { "ferie", 0 }, { "", 0 }, { "99999999999", 0 } };
+    for (const auto& [testo, turno] : casi)
+        EXPECT_EQ(turnoDellaCella(QString::fromUtf8(testo), 3), turno) << testo;
+}
+
+TEST(GridLayout, OldLayoutFoundFromItsHeader)
+{
+    GridStore g;
+    const LayoutGriglia l { 2026, 3, 2, 1, 365 };
+    preparaLayout(g, l, {}, QLocale(QLocale::Italian));
+    g.setCell(1, l.rigaStatistiche() + 2, QStringLiteral("2"));
+    g.setCell(2, l.rigaStatistiche() + 3, QStringLiteral("1"));
+    // A header typed higher up is not the statistics block.
+    g.setCell(1, 1, QStringLiteral("NoTurno"));
+    g.setCell(2, 1, QStringLiteral("TurnoPref"));
+    g.setCell(3, 1, QStringLiteral("GiorniLav"));
+    g.setCell(4, 1, QStringLiteral("Dom.Lavorate"));
+
+    const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
+    EXPECT_EQ(p.rigaStatistiche, 3 + 2 + 3);
+    EXPECT_EQ(p.lavoratori, 3);
+    EXPECT_EQ(p.noTurno, (std::vector<QString> { "", "2", "" }));
+    EXPECT_EQ(p.turnoPref, (std::vector<QString> { "", "", "1" }));
+
+    GridStore senza;
+    senza.setRowCount(7);
+    EXPECT_EQ(leggiGrigliaPrecedente(senza).rigaStatistiche, -1);
+    EXPECT_EQ(leggiGrigliaPrecedente(senza).lavoratori, 6);
+}
+
+TEST(GridLayout, StatisticsAndRosterFromTheWorkerRows)
+{
+    GridStore g;
+    // 2026 begins on a Thursday: days 4 and 32 (1 February) are Sundays.
+    const LayoutGriglia l { 2026, 2, 2, 1, 365 };
+    preparaLayout(g, l, {}, QLocale(QLocale::Italian));
+    const std::pair<int, const char*> worker1[]
+        = { { 1, "1" }, { 4, "2" }, { 32, "2" }, { 33, "ferie" }, { 34, "3" }, { 35, "0" } };
+    for (const auto& [d, t] : worker1)
+        g.setCell(d, 1, QString::fromUtf8(t));
+    g.setCell(1, 2, QStringLiteral("1")); // two workers on shift 1 of day 1, with P = 1
+    scriviTurni(g, l);
+    scriviStatistiche(g, l);
+
+    const int H = l.rigaStatistiche();
+    auto riga = [&](int r, int da, int a) {
+        std::vector<std::string> v;
+        for (int c = da; c <= a; ++c)
+            v.push_back(s(g.cell(c, r)));
+        return v;
+    };
+    // Days worked, Sundays, January, February, shifts 1 and 2.
+    EXPECT_EQ(riga(H + 1, 3, 4), (std::vector<std::string> { "3", "2" }));
+    EXPECT_EQ(riga(H + 1, 6, 7), (std::vector<std::string> { "2", "1" }));
+    EXPECT_EQ(riga(H + 1, 19, 20), (std::vector<std::string> { "1", "2" }));
+    EXPECT_EQ(riga(H + 2, 3, 4), (std::vector<std::string> { "1", "0" }));
+    // The roster lists the first worker of shift 1 and keeps the second out of shift 2's row.
+    EXPECT_EQ(s(g.cell(1, l.primaRigaTurni())), "1");
+    EXPECT_EQ(s(g.cell(1, l.primaRigaTurni() + 1)), "");
+    EXPECT_EQ(s(g.cell(4, l.primaRigaTurni() + 1)), "1");
+}
