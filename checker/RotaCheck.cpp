@@ -1,8 +1,10 @@
 #include "RotaCheck.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 #include "Numeri.h"
 #include "TTurniUnit.h"
@@ -454,30 +456,52 @@ void appendShifts(std::string& s, int64_t shifts)
     else if (shifts == 1)
         s += "c'è solo il turno 1";
     else
-        s += "turni da 1 a " + std::to_string(shifts);
+        s.append("turni da 1 a ").append(std::to_string(shifts));
 }
 
 } // namespace
 
 void RotaChecker::finish()
 {
-    // Conditions first, then day by day; within a day the shifts before the workers.
-    std::stable_sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) {
-        return a.day != b.day ? a.day < b.day : a.worker < b.worker;
-    });
+    // Conditions first, then day by day; within a day the shifts before the workers. Each
+    // part was found in that order already, so placing them day by day keeps it: no sort,
+    // which a rota with an item in every cell would feel.
+    const std::size_t rowsEnd = m_coverageBegin;
+    std::array<std::size_t, kMaxDay + 2> start {};
+    for (const Found& f : m_found)
+        ++start[std::size_t(f.day) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d)
+        start[d] += start[d - 1];
+    m_sorted.resize(m_found.size());
+    auto place = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            m_sorted[start[m_found[i].day]++] = m_found[i];
+    };
+    place(0, m_rowsBegin);
+    place(m_coverageBegin, m_found.size());
+    place(m_rowsBegin, rowsEnd);
+
+    // Items keep their strings from one check to the next: a rota with thousands of items
+    // would otherwise spend its time allocating them again after every edit.
     auto& items = m_report.items;
-    items.reserve(m_found.size());
+    items.resize(m_sorted.size());
     const auto& dates = m_calendar.dates;
-    for (const Found& f : m_found) {
-        std::string s;
-        s.reserve(96);
-        auto name = [&] {
-            if (std::size_t(f.worker) <= m_names.size() && !m_names[f.worker - 1].empty())
-                s += m_names[f.worker - 1];
-            else
-                s += "Op" + std::to_string(f.worker);
+    for (std::size_t i = 0; i < m_sorted.size(); ++i) {
+        const Found& f = m_sorted[i];
+        std::string& s = items[i].text;
+        s.clear();
+        auto n = [&](int64_t v) {
+            char digits[24];
+            s.append(digits, std::to_chars(digits, std::end(digits), v).ptr);
         };
-        auto n = [&](int64_t v) { s += std::to_string(v); };
+        auto name = [&] {
+            if (std::size_t(f.worker) <= m_names.size() && !m_names[f.worker - 1].empty()) {
+                s += m_names[f.worker - 1];
+            } else {
+                s += "Op";
+                n(f.worker);
+            }
+        };
         auto date = [&] { s += dates[f.day]; };
         switch (f.kind) {
         case CheckKind::Understaffed:
@@ -591,7 +615,12 @@ void RotaChecker::finish()
             break;
         }
         const Severity severity = severityOf(f.kind);
-        items.push_back({ f.kind, severity, f.worker, f.day, f.shift, std::move(s) });
+        CheckItem& item = items[i];
+        item.kind = f.kind;
+        item.severity = severity;
+        item.worker = f.worker;
+        item.day = f.day;
+        item.shift = f.shift;
         ++m_report.countByKind[std::size_t(f.kind)];
         ++(severity == Severity::Problem ? m_report.problems : m_report.warnings);
     }
@@ -603,16 +632,18 @@ const CheckReport& RotaChecker::check()
         prepareCalendar();
         m_calendarReady = true;
     }
-    m_report.items.clear();
     m_report.countByKind.fill(0);
     m_report.problems = m_report.warnings = 0;
     m_report.scorecard = Scorecard {};
     m_found.clear();
 
     checkConditions();
+    m_rowsBegin = m_found.size();
+    m_coverageBegin = m_found.size();
     if (m_calendar.usable) {
         m_onShift.assign((std::size_t(m_calendar.checkedDays) + 1) * m_calendar.shifts, 0);
         checkRows();
+        m_coverageBegin = m_found.size();
         checkCoverage();
     }
     finish();

@@ -174,7 +174,10 @@ private:
         int32_t worker, day, shift;
         int64_t a, b; // what the sentence needs
     };
-    std::vector<Found> m_found;
+    std::vector<Found> m_found; // conditions, then rows, then coverage
+    std::size_t m_rowsBegin = 0;
+    std::size_t m_coverageBegin = 0;
+    std::vector<Found> m_sorted;
     CheckReport m_report;
 };
 
