@@ -31,6 +31,9 @@ struct CheckConditions {
     static CheckConditions wholeYear(int32_t year);
 };
 
+// Only Understaffed is bound to the working window: the other rules hold on every day the
+// rows carry, so an entry typed outside the window is judged too. With a single shift the
+// last is also the first, so the two rest rules between shifts need two shifts or more.
 enum class CheckKind : uint8_t {
     // Problems: the rota breaks a rule.
     Understaffed, // fewer workers on a shift than required
@@ -53,11 +56,11 @@ enum class Severity : uint8_t { Problem, Warning };
 Severity severityOf(CheckKind kind);
 
 struct CheckItem {
-    CheckKind kind;
-    Severity severity;
-    int32_t worker; // 1-based, 0 when none
-    int32_t day; // day number of the year, 1-based, 0 when none
-    int32_t shift; // 0 when none
+    CheckKind kind {};
+    Severity severity {};
+    int32_t worker = 0; // 1-based, 0 when none
+    int32_t day = 0; // day number of the year, 1-based, 0 when none
+    int32_t shift = 0; // 0 when none
     std::string text; // Italian, UTF-8
 };
 
