@@ -227,6 +227,7 @@ void TForm1::creaControlli()
     AnnoAvviso = new QLabel(Condizioni);
     nomina(AnnoAvviso, "AnnoAvviso");
     AnnoAvviso->setWordWrap(true);
+    AnnoAvviso->setMinimumWidth(px(220));
     AnnoAvviso->setStyleSheet(QStringLiteral("color: #b00000"));
     campi->addWidget(AnnoAvviso, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
