@@ -18,6 +18,8 @@ struct TCampiCondizioni {
     bool noLavDomenica = false;
     QDate dataDa;
     QDate dataA;
+
+    bool operator==(const TCampiCondizioni&) const = default;
 };
 
 // The conditions once read and checked: every value is one the planner and the grid layout

@@ -1,7 +1,10 @@
 #include "GridLayout.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
+#include <set>
 
 #include "Cp1252.h"
 #include "GridStore.h"
@@ -94,6 +97,9 @@ GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g)
     // and one statistics row per worker below the header.
     p.lavoratori
         = std::clamp(g.rowCount() - 1 - p.rigaStatistiche, 0, std::max(p.rigaStatistiche - 3, 0));
+    while (p.turni < 12
+        && g.cell(kColPrimoTurno + p.turni, p.rigaStatistiche) == etichetta("Turno", p.turni + 1))
+        ++p.turni;
     p.noTurno.reserve(p.lavoratori);
     p.turnoPref.reserve(p.lavoratori);
     for (int32_t n = 1; n <= p.lavoratori; ++n) {
@@ -103,8 +109,84 @@ GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g)
     return p;
 }
 
-void preparaLayout(
-    GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima, const QLocale& locale)
+std::optional<LayoutGriglia> layoutDellaGriglia(const GridStore& g, int32_t anno)
+{
+    const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
+    if (p.rigaStatistiche < 0 || p.turni == 0)
+        return std::nullopt;
+    const int32_t S = p.rigaStatistiche - p.lavoratori - 3;
+    if (S < 0 || S % p.turni != 0 || S == 0)
+        return std::nullopt;
+    LayoutGriglia l { anno, p.lavoratori, p.turni, S / p.turni, std::max(g.colCount() - 1, 0) };
+    if (l.righe() != g.rowCount())
+        return std::nullopt;
+    return l;
+}
+
+std::vector<QString> nomiDalTesto(const QString& testo)
+{
+    std::vector<QString> nomi;
+    for (const QString& riga : testo.split(QLatin1Char('\n')))
+        nomi.push_back(riga.trimmed());
+    while (!nomi.empty() && nomi.back().isEmpty())
+        nomi.pop_back();
+    return nomi;
+}
+
+QString testoDaiNomi(const std::vector<QString>& nomi)
+{
+    QStringList righe;
+    for (const QString& n : nomi)
+        righe << n;
+    while (!righe.isEmpty() && righe.last().isEmpty())
+        righe.removeLast();
+    return righe.join(QLatin1Char('\n'));
+}
+
+QString etichettaLavoratore(int32_t n, const std::vector<QString>& nomi)
+{
+    if (n >= 1 && n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty())
+        return nomi[n - 1];
+    return etichetta("Op", n);
+}
+
+std::vector<QString> nomiDallaGriglia(const GridStore& g, int32_t lavoratori)
+{
+    std::vector<QString> nomi;
+    for (int32_t n = 1; n <= lavoratori; ++n) {
+        const QString& testo = g.cell(0, n);
+        nomi.push_back(testo == etichetta("Op", n) ? QString() : testo.trimmed());
+    }
+    while (!nomi.empty() && nomi.back().isEmpty())
+        nomi.pop_back();
+    return nomi;
+}
+
+void scriviNomi(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi)
+{
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        const QString nome = etichettaLavoratore(n, nomi);
+        g.setCell(0, n, nome);
+        g.setCell(0, l.rigaStatistiche() + n, nome);
+    }
+    scriviTurni(g, l, nomi);
+}
+
+std::vector<std::pair<int, int>> vociManualiDelFile(
+    const GridStore& g, int32_t lavoratori, int32_t turni)
+{
+    std::vector<std::pair<int, int>> celle;
+    for (int32_t n = 1; n <= lavoratori; ++n)
+        for (int d = 1; d < g.colCount(); ++d) {
+            const QString& testo = g.cell(d, n);
+            if (!testo.isEmpty() && turnoDellaCella(testo, turni) == 0)
+                celle.emplace_back(d, n);
+        }
+    return celle;
+}
+
+void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima,
+    const QLocale& locale, const std::vector<QString>& nomi)
 {
     g.clearAll();
     g.setRowCount(l.righe());
@@ -113,7 +195,7 @@ void preparaLayout(
     for (int32_t d = 1; d <= l.giorni; ++d)
         g.setCell(d, 0, testoData(l.anno, d, locale));
     for (int32_t n = 1; n <= l.lavoratori; ++n)
-        g.setCell(0, n, etichetta("Op", n));
+        g.setCell(0, n, etichettaLavoratore(n, nomi));
     // Roster rows come in blocks of P per shift, so each label repeats P times.
     for (int32_t e = 1; e <= l.righeTurni(); ++e)
         g.setCell(
@@ -133,7 +215,7 @@ void preparaLayout(
     const auto portate = static_cast<int32_t>(prima.noTurno.size());
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const int32_t riga = H + n;
-        g.setCell(0, riga, etichetta("Op", n));
+        g.setCell(0, riga, etichettaLavoratore(n, nomi));
         if (n <= portate) {
             g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
             g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
@@ -147,13 +229,14 @@ void preparaLayout(
     }
 }
 
-void copiaNelPianificatore(
-    const GridStore& g, const GrigliaPrecedente& prima, const LayoutGriglia& l, TTurni& turni)
+void copiaNelPianificatore(const GridStore& g, const GrigliaPrecedente& prima,
+    const LayoutGriglia& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const bool haRiga = n <= prima.lavoratori;
         for (int32_t d = 1; d <= l.giorni; ++d)
-            turni.SetRisultato(n, d, haRiga ? toCp1252(g.cell(d, n)) : std::string());
+            turni.SetRisultato(
+                n, d, haRiga && (!tieni || tieni(d, n)) ? toCp1252(g.cell(d, n)) : std::string());
     }
     // An empty cell or any text that is no number is "none": shifts start at 1.
     auto valore = [](const std::vector<QString>& colonna, int32_t n) -> int32_t {
@@ -168,16 +251,17 @@ void copiaNelPianificatore(
         turni.SetTurnoPref(n, valore(prima.turnoPref, n));
 }
 
-void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni)
+void scriviRisultato(
+    GridStore& g, const LayoutGriglia& l, const TTurni& turni, const std::vector<QString>& nomi)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n)
         for (int32_t d = 1; d <= l.giorni; ++d)
             g.setCell(d, n, fromCp1252(turni.GetRisultato(n, d)));
-    scriviTurni(g, l);
+    scriviTurni(g, l, nomi);
     scriviStatistiche(g, l);
 }
 
-void scriviTurni(GridStore& g, const LayoutGriglia& l)
+void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi)
 {
     const int32_t S = l.righeTurni();
     for (int32_t d = 1; d <= l.giorni; ++d)
@@ -186,6 +270,13 @@ void scriviTurni(GridStore& g, const LayoutGriglia& l)
     if (S == 0)
         return;
     std::vector<int32_t> quanti(static_cast<size_t>(l.turni));
+    // A roster shows the worker's name where the worker has one, the number otherwise.
+    std::vector<QString> etichettaRoster;
+    etichettaRoster.reserve(static_cast<size_t>(l.lavoratori));
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        etichettaRoster.push_back(n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
+                ? nomi[n - 1]
+                : QString::number(n));
     for (int32_t d = 1; d <= l.giorni; ++d) {
         std::fill(quanti.begin(), quanti.end(), 0);
         for (int32_t n = 1; n <= l.lavoratori; ++n) {
@@ -269,4 +360,50 @@ int annoDellaData(const QString& testo)
     if (data.isValid() && data.year() >= 1900 && data.year() <= 9999)
         return data.year();
     return 0;
+}
+
+TabellaIncollata leggiTestoIncollato(const QString& testo)
+{
+    TabellaIncollata tabella;
+    QString t = testo;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    for (const QString& riga : t.split(QLatin1Char('\n'))) {
+        std::vector<QString> celle;
+        for (const QString& cella : riga.split(QLatin1Char('\t')))
+            celle.push_back(cella);
+        tabella.push_back(std::move(celle));
+    }
+    return tabella;
+}
+
+QString caratteriNonCp1252(const GridStore& g)
+{
+    QHash<char16_t, bool> entra;
+    std::set<char16_t> persi;
+    for (int c = 0; c < g.colCount(); ++c)
+        for (int r = 0; r < g.rowCount(); ++r)
+            for (QChar ch : g.cell(c, r)) {
+                const char16_t u = ch.unicode();
+                if (u < 0x80)
+                    continue;
+                auto it = entra.find(u);
+                if (it == entra.end())
+                    it = entra.insert(u, fromCp1252(toCp1252(QString(ch))) == QString(ch));
+                if (!*it)
+                    persi.insert(u);
+            }
+    QStringList elenco;
+    for (char16_t u : persi) {
+        if (elenco.size() == 20) {
+            elenco << QStringLiteral("…");
+            break;
+        }
+        // Half of a character beyond the basic plane shows as the replacement mark.
+        const QChar ch(u);
+        elenco << (ch.isSurrogate() ? QString(QChar::ReplacementCharacter) : QString(ch));
+    }
+    return elenco.join(QLatin1Char(' '));
 }

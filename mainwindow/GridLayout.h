@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class GridStore;
@@ -38,6 +40,8 @@ struct GrigliaPrecedente {
     int rigaStatistiche = -1;
     // Worker rows 1..lavoratori of the old layout hold worker entries.
     int32_t lavoratori = 0;
+    // Shifts named in the statistics header ("Turno1".."TurnoN" from column 19); 0 without one.
+    int32_t turni = 0;
     // Indexed by worker number - 1.
     std::vector<QString> noTurno;
     std::vector<QString> turnoPref;
@@ -45,24 +49,45 @@ struct GrigliaPrecedente {
 
 GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g);
 
+// The layout a grid holds, found from its statistics header; none when the grid has no
+// layout of this program or its rows do not add up to one.
+std::optional<LayoutGriglia> layoutDellaGriglia(const GridStore& g, int32_t anno);
+
+// Worker names, one per line; a missing or empty name stays "Op" + number.
+std::vector<QString> nomiDalTesto(const QString& testo);
+QString testoDaiNomi(const std::vector<QString>& nomi);
+// What a worker is called in the grid: the name, or "Op" + number.
+QString etichettaLavoratore(int32_t n, const std::vector<QString>& nomi);
+// The names a grid's worker labels carry (a label "Op" + number is no name).
+std::vector<QString> nomiDallaGriglia(const GridStore& g, int32_t lavoratori);
+// Writes the labels of the worker and statistics rows and the rosters with the names.
+void scriviNomi(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi);
+
 // Empties the grid and lays it out for `l`: dates, labels, the statistics header, zero
 // statistics, and the excluded and preferred shifts of the workers that still exist.
-void preparaLayout(
-    GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima, const QLocale& locale);
+void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima,
+    const QLocale& locale, const std::vector<QString>& nomi = {});
 
-// Hands the planner every worker entry of the old layout (an empty day for rows it did not
-// have) and each worker's excluded and preferred shift; text that is no number is "none".
-void copiaNelPianificatore(
-    const GridStore& g, const GrigliaPrecedente& prima, const LayoutGriglia& l, TTurni& turni);
+// Hands the planner every worker entry of the old layout that `tieni` keeps (all by
+// default; an empty day for rows the old layout did not have) and each worker's excluded and
+// preferred shift; text that is no number is "none".
+void copiaNelPianificatore(const GridStore& g, const GrigliaPrecedente& prima,
+    const LayoutGriglia& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
 // Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
 // rosters and the statistics from those rows.
-void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni);
+void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni,
+    const std::vector<QString>& nomi = {});
 
 // Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
-// shift go into that shift's rows; an extra worker, possible through typed entries, is not
-// listed rather than spilling into the next shift's rows.
-void scriviTurni(GridStore& g, const LayoutGriglia& l);
+// shift go into that shift's rows, each as its name or number; an extra worker, possible
+// through typed entries, is not listed rather than spilling into the next shift's rows.
+void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi = {});
+
+// Worker cells that a grid text file, which keeps no origin, holds as hand entries: every
+// non-empty cell that holds no shift number.
+std::vector<std::pair<int, int>> vociManualiDelFile(
+    const GridStore& g, int32_t lavoratori, int32_t turni);
 
 // Statistics of each worker from the worker rows as they stand: a worked day is a cell
 // holding a shift number 1..T, typed or computed alike.
@@ -79,3 +104,12 @@ int32_t turnoDellaCella(const QString& testo, int32_t turni);
 // ISO. A 2-digit year is taken in 2000..2099. 0 when the text reads as no date of the years
 // the program works with.
 int annoDellaData(const QString& testo);
+
+// Cells as a spreadsheet puts them on the clipboard: rows end with CR LF, LF or CR (the last
+// one may be missing), cells are separated by TAB.
+using TabellaIncollata = std::vector<std::vector<QString>>;
+TabellaIncollata leggiTestoIncollato(const QString& testo);
+
+// The distinct characters of the grid that a grid text file cannot hold (they would be
+// written as "?"), separated by blanks; empty when every character fits.
+QString caratteriNonCp1252(const GridStore& g);

@@ -24,6 +24,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    if (role == ManualRole)
+        return isManual(gridColumn(index.column()), gridRow(index.row()));
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return m_store.cell(gridColumn(index.column()), gridRow(index.row()));
@@ -39,6 +41,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const QString text = value.toString();
     if (m_store.cell(col, row) == text)
         return true;
+    if (m_editHandler) {
+        m_editHandler(col, row, text);
+        return true;
+    }
     m_store.setCell(col, row, text);
     emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
     emit cellEdited(col, row);
@@ -69,6 +75,36 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 QModelIndex GridModel::indexOfCell(int col, int row) const
 {
     return index(row - m_store.fixedRows(), col - m_store.fixedCols());
+}
+
+void GridModel::writeCells(const std::vector<CellWrite>& writes)
+{
+    for (const CellWrite& w : writes) {
+        m_store.setCell(w.col, w.row, w.text);
+        if (w.manual && !w.text.isEmpty())
+            m_manual.insert(cellKey(w.col, w.row));
+        else
+            m_manual.erase(cellKey(w.col, w.row));
+        const QModelIndex i = indexOfCell(w.col, w.row);
+        if (i.isValid())
+            emit dataChanged(i, i, { Qt::DisplayRole, Qt::EditRole, ManualRole });
+        else if (w.row == 0 || w.col == 0)
+            emit headerDataChanged(w.row == 0 ? Qt::Horizontal : Qt::Vertical, 0,
+                w.row == 0 ? columnCount() - 1 : rowCount() - 1);
+        emit cellEdited(w.col, w.row);
+    }
+}
+
+void GridModel::replaceContent(const std::function<void(GridStore&, ManualCells&)>& fill)
+{
+    beginResetModel();
+    try {
+        fill(m_store, m_manual);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
 }
 
 void GridModel::replaceContent(const std::function<void(GridStore&)>& fill)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <functional>
+#include <unordered_set>
+#include <vector>
 
 #include "GridStore.h"
 
@@ -9,10 +12,28 @@
 // they are shown by the view's header views, so they neither scroll nor take edits. Model
 // (row, column) is therefore grid (row - fixedRows, column - fixedCols); once a count rule
 // has dropped the fixed row or column, grid row 0 or column 0 becomes an ordinary cell.
+// One cell's text and whether the user made it (a hand entry) rather than the planner.
+struct CellWrite {
+    int col = 0;
+    int row = 0;
+    QString text;
+    bool manual = false;
+};
+
+// Cells the user typed, pasted or loaded as a mark, keyed by cellKey(col, row).
+using ManualCells = std::unordered_set<quint64>;
+inline quint64 cellKey(int col, int row)
+{
+    return (quint64(quint32(col)) << 32) | quint32(row);
+}
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // True for a hand entry; the view draws it so that it reads differently.
+    static constexpr int ManualRole = Qt::UserRole + 1;
+
     explicit GridModel(GridStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,6 +45,16 @@ public:
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const GridStore& store() const { return m_store; }
+    const ManualCells& manualCells() const { return m_manual; }
+    bool isManual(int col, int row) const { return m_manual.count(cellKey(col, row)) != 0; }
+
+    // An edit through the view goes to this handler instead of the store when one is set,
+    // so that the window can make it a step that can be undone.
+    using EditHandler = std::function<void(int col, int row, const QString& text)>;
+    void setEditHandler(EditHandler handler) { m_editHandler = std::move(handler); }
+
+    // Writes texts and hand-entry marks, telling the views about each changed cell.
+    void writeCells(const std::vector<CellWrite>& writes);
 
     int gridColumn(int modelColumn) const { return modelColumn + m_store.fixedCols(); }
     int gridRow(int modelRow) const { return modelRow + m_store.fixedRows(); }
@@ -34,6 +65,8 @@ public:
     // attached views rebuild once instead of hearing about every cell. The reset ends even
     // when `fill` throws, and the exception goes on to the caller.
     void replaceContent(const std::function<void(GridStore&)>& fill);
+    // As replaceContent, replacing the hand-entry marks too.
+    void replaceContent(const std::function<void(GridStore&, ManualCells&)>& fill);
 
 signals:
     // A cell changed through the view's editor, in grid coordinates.
@@ -41,4 +74,6 @@ signals:
 
 private:
     GridStore& m_store;
+    ManualCells m_manual;
+    EditHandler m_editHandler;
 };

@@ -79,7 +79,15 @@ public:
             option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(option.font);
+        // A hand entry reads differently, not only by colour: bold italic, with a mark in
+        // its bottom-left corner.
+        const bool manual = model->isManual(col, row);
+        QFont font = option.font;
+        if (manual) {
+            font.setBold(true);
+            font.setItalic(true);
+        }
+        painter->setFont(font);
         painter->drawText(textRect(option.rect), kTextFlags, model->store().cell(col, row));
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -90,6 +98,15 @@ public:
         }
         m_view->callHook(painter, col, row, option.rect,
             { selected, (option.state & QStyle::State_HasFocus) != 0 });
+        if (manual) {
+            const QRect r = option.rect;
+            const int lato = std::max(4, r.height() / 4);
+            const QPoint angolo[3] = { r.bottomLeft(), r.bottomLeft() - QPoint(0, lato),
+                r.bottomLeft() + QPoint(lato, 0) };
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(255, 200, 0));
+            painter->drawPolygon(angolo, 3);
+        }
         painter->restore();
     }
 

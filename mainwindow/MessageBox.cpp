@@ -1,9 +1,36 @@
 #include "MessageBox.h"
 
+#include <QInputDialog>
+
 namespace {
 bool s_testing = false;
 QList<QMessageBox::StandardButton> s_answers;
 QList<MessageBox::Shown> s_shown;
+QList<QString> s_texts;
+}
+
+bool MessageBox::getText(QWidget* parent, const QString& title, const QString& label, QString* text)
+{
+    if (s_testing) {
+        s_shown.append(
+            { QMessageBox::Question, title, label, QMessageBox::Ok | QMessageBox::Cancel });
+        const QString answer = s_texts.isEmpty() ? QString() : s_texts.takeFirst();
+        if (answer.isNull())
+            return false;
+        *text = answer;
+        return true;
+    }
+    bool ok = false;
+    const QString answer
+        = QInputDialog::getText(parent, title, label, QLineEdit::Normal, *text, &ok);
+    if (ok)
+        *text = answer;
+    return ok;
+}
+
+void MessageBox::setNextText(const QString& text)
+{
+    s_texts.append(text);
 }
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
@@ -24,6 +51,7 @@ void MessageBox::setTesting(bool on)
     s_testing = on;
     s_answers.clear();
     s_shown.clear();
+    s_texts.clear();
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)

@@ -20,10 +20,15 @@ public:
         const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
         QMessageBox::StandardButton defaultButton);
 
+    // Asks for one line of text; answers false when cancelled.
+    static bool getText(QWidget* parent, const QString& title, const QString& label, QString* text);
+
     // Use only for testing: while on, no box is shown. Each one is recorded and answers the
     // next queued answer, or its default button when none is queued.
     static void setTesting(bool on);
     static void setNextAnswer(QMessageBox::StandardButton answer);
+    // The next getText answers `text`; a null text stands for a cancelled box.
+    static void setNextText(const QString& text);
     // The boxes recorded since the last call, oldest first.
     static QList<Shown> takeShown();
 };

@@ -17,11 +17,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
 #include <QSizePolicy>
 #include <QTabWidget>
+#include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +42,7 @@
 #include "GridModel.h"
 #include "GridView.h"
 #include "MessageBox.h"
+#include "PlanFile.h"
 #include "SundayColumns.h"
 #include "TTurniUnit.h"
 
@@ -49,6 +54,34 @@ QString nomeFile(const QString& percorso)
 {
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(percorso));
 }
+
+// Whole-grid steps keep two snapshots each: the history is bounded so that a long session
+// on a large grid cannot fill the memory.
+constexpr int kPassiAnnullabili = 30;
+
+// A step that replaces the whole grid: it was done already when pushed.
+class ComandoGriglia : public QUndoCommand {
+public:
+    using Ripristina = std::function<void(const QString& stato)>;
+    ComandoGriglia(const QString& testo, std::function<void(bool dopo)> applica)
+        : QUndoCommand(testo)
+        , m_applica(std::move(applica))
+    {
+    }
+    void undo() override { m_applica(false); }
+    void redo() override
+    {
+        if (m_fatto) {
+            m_fatto = false;
+            return;
+        }
+        m_applica(true);
+    }
+
+private:
+    std::function<void(bool dopo)> m_applica;
+    bool m_fatto = true;
+};
 
 LayoutGriglia layoutDi(const TCondizioni& c)
 {
@@ -81,7 +114,73 @@ TForm1::TForm1(QWidget* parent)
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
-    connect(m_model, &GridModel::cellEdited, this, [this] { m_modified = true; });
+    connect(ButtonRicalcola, &QPushButton::clicked, this, &TForm1::ButtonRicalcolaClick);
+
+    m_annulla = new QUndoStack(this);
+    m_annulla->setUndoLimit(kPassiAnnullabili);
+    connect(ButtonAnnulla, &QPushButton::clicked, m_annulla, &QUndoStack::undo);
+    connect(ButtonRipeti, &QPushButton::clicked, m_annulla, &QUndoStack::redo);
+    connect(m_annulla, &QUndoStack::canUndoChanged, ButtonAnnulla, &QWidget::setEnabled);
+    connect(m_annulla, &QUndoStack::canRedoChanged, ButtonRipeti, &QWidget::setEnabled);
+    connect(m_annulla, &QUndoStack::cleanChanged, this, &TForm1::aggiornaTitolo);
+    ButtonAnnulla->setEnabled(false);
+    ButtonRipeti->setEnabled(false);
+    m_model->setEditHandler(
+        [this](int col, int row, const QString& testo) { modificaCella(col, row, testo); });
+
+    // Ctrl+Z in a condition field undoes the typing there; everywhere else it undoes the
+    // grid's last step.
+    auto scorciatoia = [this](const QKeySequence& tasti, QWidget* dove, auto azione) {
+        auto* s = new QShortcut(tasti, dove);
+        s->setContext(dove == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+        connect(s, &QShortcut::activated, this, azione);
+    };
+    scorciatoia(QKeySequence::Undo, this, [this] {
+        StringGrid1->commitOpenEditor();
+        m_annulla->undo();
+    });
+    for (const QKeySequence& tasti : { QKeySequence(QKeySequence::Redo),
+             QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
+        scorciatoia(tasti, this, [this] {
+            StringGrid1->commitOpenEditor();
+            m_annulla->redo();
+        });
+    scorciatoia(QKeySequence::Copy, StringGrid1, &TForm1::copiaSelezione);
+    scorciatoia(QKeySequence::Paste, StringGrid1, &TForm1::incolla);
+    scorciatoia(QKeySequence::Delete, StringGrid1, &TForm1::cancellaSelezione);
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_S), this, &TForm1::salvaFile);
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &TForm1::Button6Click);
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_O), this, &TForm1::Button7Click);
+    scorciatoia(QKeySequence(Qt::Key_F2), StringGrid1, [this] {
+        // F2 on a worker's whole row renames the worker; on a cell it edits the cell.
+        const QRect r = selectionRect();
+        const bool rigaIntera = r.top() == r.bottom() && r.left() == m_model->gridColumn(0)
+            && r.right() == m_store.colCount() - 1;
+        if (rigaIntera) {
+            rinominaDallaRiga(r.top());
+            return;
+        }
+        StringGrid1->edit(StringGrid1->currentIndex());
+    });
+    connect(StringGrid1->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+        [this](int sezione) { rinominaDallaRiga(m_model->gridRow(sezione)); });
+
+    m_timerNomi = new QTimer(this);
+    m_timerNomi->setSingleShot(true);
+    m_timerNomi->setInterval(400);
+    connect(m_timerNomi, &QTimer::timeout, this, &TForm1::applicaNomi);
+    connect(NomiLavoratori, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_ripristino)
+            m_timerNomi->start();
+    });
+    for (QLineEdit* campo : { TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori, RipTurno,
+             MaxGiorniConsecutivi, Anno })
+        connect(campo, &QLineEdit::textChanged, this, &TForm1::aggiornaTitolo);
+    connect(NoLavDomenica, &QCheckBox::toggled, this, &TForm1::aggiornaTitolo);
+    connect(DataDa, &QDateEdit::dateChanged, this, &TForm1::aggiornaTitolo);
+    connect(DataA, &QDateEdit::dateChanged, this, &TForm1::aggiornaTitolo);
+    m_condizioniSalvate = campiCondizioni();
+    aggiornaTitolo();
 
     // Esc must press "Uscita" from every control, the grid's cell editor included, which
     // would otherwise take it to cancel the edit; only popups and dialogs, which are
@@ -92,6 +191,11 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // Children dying after this class has gone may still signal (a field emptied, the undo
+    // history cleared): nothing of this class may run then.
+    for (QObject* figlio : findChildren<QObject*>())
+        figlio->disconnect(this);
+    m_timerNomi->stop();
     // The grid and its model read m_store, which dies before the base class deletes the
     // children; closing the window there would still lay the grid out.
     delete StringGrid1;
@@ -135,10 +239,24 @@ void TForm1::creaControlli()
     Button6 = pulsante(Panel1, "Button6", "To File");
     Button5 = pulsante(Panel1, "Button5", "To Clipboard");
     Button1 = pulsante(Panel1, "Button1", "To Excel!");
+    ButtonRicalcola = pulsante(Panel1, "ButtonRicalcola", "Ricalcola");
+    ButtonRicalcola->setToolTip(QStringLiteral(
+        "Pianifica di nuovo dalle condizioni, tenendo solo le voci inserite a mano"));
+    ButtonAnnulla = pulsante(Panel1, "ButtonAnnulla", "Annulla");
+    ButtonAnnulla->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
+    ButtonRipeti = pulsante(Panel1, "ButtonRipeti", "Ripeti");
+    ButtonRipeti->setToolTip(
+        QStringLiteral("Ripete la modifica annullata (Ctrl+Y o Ctrl+Maiusc+Z)"));
+    Button7->setToolTip(QStringLiteral("Apre un piano o una tabella di testo (Ctrl+O)"));
+    Button6->setToolTip(QStringLiteral(
+        "Salva il piano o la tabella con un nome (Ctrl+Maiusc+S; Ctrl+S salva sul file attuale)"));
     auto* comandi = new QHBoxLayout(Panel1);
     comandi->setContentsMargins(px(31), 0, px(46), 0);
     comandi->setSpacing(px(6));
-    for (QPushButton* b : { Button7, Button4, Button3 })
+    for (QPushButton* b : { Button7, Button4, Button3, ButtonRicalcola })
+        comandi->addWidget(b);
+    comandi->addSpacing(px(12));
+    for (QPushButton* b : { ButtonAnnulla, ButtonRipeti })
         comandi->addWidget(b);
     comandi->addStretch(1);
     for (QPushButton* b : { Button6, Button5, Button1 })
@@ -238,6 +356,21 @@ void TForm1::creaControlli()
     Label2 = new QLabel(QStringLiteral("Al giorno:"), Condizioni);
     nomina(Label2, "Label2");
     cella(Label2, DataA, 2, 2);
+    NomiLavoratori = new QPlainTextEdit(Condizioni);
+    nomina(NomiLavoratori, "NomiLavoratori");
+    NomiLavoratori->setToolTip(QStringLiteral(
+        "Un nome per riga, nell'ordine dei lavoratori; una riga vuota lascia \"Op\" e il numero"));
+    NomiLavoratori->setTabChangesFocus(true);
+    NomiLavoratori->setMinimumSize(px(200), px(120));
+    auto* etichettaNomi
+        = new QLabel(QStringLiteral("Nomi dei lavoratori (uno per riga):"), Condizioni);
+    etichettaNomi->setObjectName(QStringLiteral("NomiLavoratoriLabel"));
+    etichettaNomi->setBuddy(NomiLavoratori);
+    auto* boxNomi = new QVBoxLayout;
+    boxNomi->setSpacing(px(3));
+    boxNomi->addWidget(etichettaNomi);
+    boxNomi->addWidget(NomiLavoratori, 1);
+    campi->addLayout(boxNomi, 4, 0, 1, 3);
     campi->setColumnStretch(3, 1);
     campi->setRowStretch(4, 1);
 
@@ -265,9 +398,10 @@ void TForm1::creaControlli()
     finestra->addWidget(PageControl1, 1);
     finestra->addWidget(Panel2);
 
-    const QList<QWidget*> ordine { Button3, Button1, Button4, Button5, Button6, Button7,
-        TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori, RipTurno, MaxGiorniConsecutivi,
-        NoLavDomenica, Anno, DataDa, DataA, StringGrid1, Button2 };
+    const QList<QWidget*> ordine { Button3, ButtonRicalcola, ButtonAnnulla, ButtonRipeti, Button1,
+        Button4, Button5, Button6, Button7, TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori,
+        RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, NomiLavoratori,
+        StringGrid1, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
@@ -381,25 +515,255 @@ QRect TForm1::selectionRect() const
 
 void TForm1::replaceGrid(const std::function<void(GridStore&)>& fill)
 {
+    cambiaGriglia(
+        QStringLiteral("Modifica della tabella"), [&](GridStore& g, ManualCells&) { fill(g); });
+}
+
+const ManualCells& TForm1::manualCells() const
+{
+    return m_model->manualCells();
+}
+
+TForm1::StatoGriglia TForm1::statoGriglia() const
+{
+    return { m_store, m_model->manualCells(), NomiLavoratori->toPlainText() };
+}
+
+void TForm1::ripristinaGriglia(const StatoGriglia& stato)
+{
     StringGrid1->commitOpenEditor();
+    const QPoint corrente = StringGrid1->currentCell();
+    m_model->replaceContent([&](GridStore& g, ManualCells& m) {
+        g = stato.store;
+        m = stato.manuali;
+    });
+    StringGrid1->setCurrentCell(corrente.x(), corrente.y());
+    m_ripristino = true;
+    if (NomiLavoratori->toPlainText() != stato.nomi)
+        NomiLavoratori->setPlainText(stato.nomi);
+    m_ripristino = false;
+    m_timerNomi->stop();
+    m_nomiApplicati = stato.nomi;
+    grigliaCambiata();
+}
+
+void TForm1::cambiaGriglia(
+    const QString& testo, const std::function<void(GridStore&, ManualCells&)>& fill)
+{
+    StringGrid1->commitOpenEditor();
+    // Names still being typed become their own step first, so this one restores exactly
+    // the grid it replaced.
+    if (m_timerNomi->isActive())
+        applicaNomi();
     // A model reset forgets the current cell; keep it where it was, as far as the new size
     // allows.
-    struct RipristinaCorrente {
-        GridView* griglia;
-        QPoint cella;
-        ~RipristinaCorrente() { griglia->setCurrentCell(cella.x(), cella.y()); }
-    } ripristina { StringGrid1, StringGrid1->currentCell() };
-
-    m_modified = true;
-    m_model->replaceContent([&](GridStore& g) {
-        try {
-            fill(g);
-        } catch (...) {
+    const QPoint corrente = StringGrid1->currentCell();
+    auto prima = std::make_shared<StatoGriglia>(statoGriglia());
+    try {
+        m_model->replaceContent([&](GridStore& g, ManualCells& m) {
+            try {
+                fill(g, m);
+            } catch (...) {
+                g.restoreFixed();
+                throw;
+            }
             g.restoreFixed();
-            throw;
+        });
+    } catch (...) {
+        // A command that fails half-way leaves the grid as it was.
+        ripristinaGriglia(*prima);
+        throw;
+    }
+    StringGrid1->setCurrentCell(corrente.x(), corrente.y());
+    m_nomiApplicati = NomiLavoratori->toPlainText();
+    grigliaCambiata();
+    auto dopo = std::make_shared<StatoGriglia>(statoGriglia());
+    m_annulla->push(new ComandoGriglia(
+        testo, [this, prima, dopo](bool rifai) { ripristinaGriglia(rifai ? *dopo : *prima); }));
+}
+
+void TForm1::scriviCelle(
+    const QString& testo, std::vector<CellWrite> celle, const QString* nomiDopo)
+{
+    // Only the cells that change are kept, each with what it held: a one-cell edit costs a
+    // few bytes of history whatever the grid's size.
+    std::vector<CellWrite> prima;
+    std::vector<CellWrite> dopo;
+    for (CellWrite& c : celle) {
+        const QString& vecchio = m_store.cell(c.col, c.row);
+        const bool manualePrima = m_model->isManual(c.col, c.row);
+        if (vecchio == c.text && manualePrima == (c.manual && !c.text.isEmpty()))
+            continue;
+        prima.push_back({ c.col, c.row, vecchio, manualePrima });
+        dopo.push_back(std::move(c));
+    }
+    const QString nomiPrima = m_nomiApplicati;
+    const bool conNomi = nomiDopo && *nomiDopo != nomiPrima;
+    if (dopo.empty() && !conNomi)
+        return;
+    const QString nomi = conNomi ? *nomiDopo : QString();
+    auto applica = [this, prima = std::move(prima), dopo = std::move(dopo), conNomi, nomiPrima,
+                       nomi](bool rifai) {
+        m_model->writeCells(rifai ? dopo : prima);
+        if (conNomi) {
+            const QString& testoNomi = rifai ? nomi : nomiPrima;
+            m_ripristino = true;
+            if (NomiLavoratori->toPlainText() != testoNomi)
+                NomiLavoratori->setPlainText(testoNomi);
+            m_ripristino = false;
+            m_timerNomi->stop();
+            m_nomiApplicati = testoNomi;
         }
-        g.restoreFixed();
+        grigliaCambiata();
+    };
+    applica(true);
+    auto* comando = new ComandoGriglia(testo, std::move(applica));
+    m_annulla->push(comando);
+}
+
+void TForm1::modificaCella(int col, int row, const QString& testo)
+{
+    const bool voce = row >= 1 && row <= m_righeLavoratori && col >= 1;
+    scriviCelle(QStringLiteral("Modifica di una cella"), { { col, row, testo, voce } });
+}
+
+void TForm1::grigliaCambiata()
+{
+    m_righeLavoratori = leggiGrigliaPrecedente(m_store).lavoratori;
+    aggiornaTitolo();
+}
+
+void TForm1::aggiornaTitolo()
+{
+    const QString nome = m_percorso.isEmpty() ? QString() : QFileInfo(m_percorso).fileName();
+    // Qt's [*] shows the modified mark only while the window is modified.
+    setWindowTitle(nome.isEmpty() ? QStringLiteral("Calcola Orvanta [*]")
+                                  : nome + QStringLiteral("[*] - Calcola Orvanta "));
+    setWindowModified(gridModified());
+}
+
+bool TForm1::gridModified() const
+{
+    return !m_annulla->isClean() || campiCondizioni() != m_condizioniSalvate;
+}
+
+void TForm1::markGridSaved()
+{
+    m_annulla->setClean();
+    m_condizioniSalvate = campiCondizioni();
+    aggiornaTitolo();
+}
+
+void TForm1::applicaNomi()
+{
+    m_timerNomi->stop();
+    const QString testo = NomiLavoratori->toPlainText();
+    if (testo == m_nomiApplicati)
+        return;
+    const std::vector<QString> nomi = nomiDalTesto(testo);
+    std::vector<CellWrite> celle;
+    if (const auto l = layoutDellaGriglia(m_store, fAnno)) {
+        GridStore nuova = m_store;
+        scriviNomi(nuova, *l, nomi);
+        const int righe = std::min(nuova.rowCount(), m_store.rowCount());
+        const int colonne = std::min(nuova.colCount(), m_store.colCount());
+        for (int c = 0; c < colonne; ++c)
+            for (int r = 0; r < righe; ++r)
+                if (nuova.cell(c, r) != m_store.cell(c, r))
+                    celle.push_back({ c, r, nuova.cell(c, r), m_model->isManual(c, r) });
+    }
+    scriviCelle(QStringLiteral("Nomi dei lavoratori"), std::move(celle), &testo);
+    m_nomiApplicati = testo;
+}
+
+void TForm1::rinominaDallaRiga(int rigaGriglia)
+{
+    const GrigliaPrecedente p = leggiGrigliaPrecedente(m_store);
+    int n = 0;
+    if (rigaGriglia >= 1 && rigaGriglia <= p.lavoratori)
+        n = rigaGriglia;
+    else if (p.rigaStatistiche >= 0 && rigaGriglia > p.rigaStatistiche
+        && rigaGriglia <= p.rigaStatistiche + p.lavoratori)
+        n = rigaGriglia - p.rigaStatistiche;
+    if (n == 0) {
+        mostraStato(QStringLiteral("Solo le righe dei lavoratori si possono rinominare."));
+        return;
+    }
+    std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+    QString nome = n <= static_cast<int>(nomi.size()) ? nomi[n - 1] : QString();
+    if (!MessageBox::getText(this, QStringLiteral("Rinomina"),
+            QStringLiteral("Nome del lavoratore %1 (vuoto per \"Op%1\"):").arg(n), &nome))
+        return;
+    rinominaLavoratore(n, nome);
+}
+
+void TForm1::rinominaLavoratore(int n, const QString& nome)
+{
+    if (n < 1)
+        return;
+    std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+    if (static_cast<int>(nomi.size()) < n)
+        nomi.resize(static_cast<size_t>(n));
+    // One name per line: a line break would shift every later name.
+    nomi[n - 1] = QString(nome).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    m_ripristino = true;
+    NomiLavoratori->setPlainText(testoDaiNomi(nomi));
+    m_ripristino = false;
+    applicaNomi();
+    mostraStato(
+        QStringLiteral("Lavoratore %1 rinominato: %2.").arg(n).arg(etichettaLavoratore(n, nomi)));
+}
+
+void TForm1::copiaSelezione()
+{
+    Button5Click();
+}
+
+void TForm1::incolla()
+{
+    eseguiComando([this] {
+        const QString testo = QGuiApplication::clipboard()->text();
+        if (testo.isEmpty()) {
+            mostraStato(QStringLiteral("Negli appunti non c'è testo da incollare."));
+            return;
+        }
+        const QPoint da = StringGrid1->currentCell();
+        std::vector<CellWrite> celle;
+        qint64 scartate = 0;
+        const TabellaIncollata tabella = leggiTestoIncollato(testo);
+        for (int r = 0; r < static_cast<int>(tabella.size()); ++r)
+            for (int c = 0; c < static_cast<int>(tabella[r].size()); ++c) {
+                const qint64 col = qint64(da.x()) + c, row = qint64(da.y()) + r;
+                if (col < m_store.fixedCols() || row < m_store.fixedRows()
+                    || col >= m_store.colCount() || row >= m_store.rowCount()) {
+                    ++scartate;
+                    continue;
+                }
+                const bool voce = row <= m_righeLavoratori;
+                celle.push_back({ int(col), int(row), tabella[r][c], voce });
+            }
+        const qsizetype incollate = qsizetype(celle.size());
+        scriviCelle(QStringLiteral("Incolla"), std::move(celle));
+        QString stato = QStringLiteral("Incollate %1 celle.").arg(incollate);
+        if (scartate > 0)
+            stato += QStringLiteral(" %1 celle cadevano fuori dalla tabella e non sono state "
+                                    "incollate.")
+                         .arg(scartate);
+        mostraStato(stato);
     });
+}
+
+void TForm1::cancellaSelezione()
+{
+    const QRect r = selectionRect();
+    std::vector<CellWrite> celle;
+    for (int col = r.left(); col <= r.right(); ++col)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (!m_store.cell(col, row).isEmpty())
+                celle.push_back({ col, row, QString(), false });
+    const size_t quante = celle.size();
+    scriviCelle(QStringLiteral("Cancella"), std::move(celle));
+    mostraStato(QStringLiteral("Cancellate %1 celle.").arg(quante));
 }
 
 void TForm1::Button1Click()
@@ -425,7 +789,17 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    eseguiComando([this] {
+    calcolaTurni(false);
+}
+
+void TForm1::ButtonRicalcolaClick()
+{
+    calcolaTurni(true);
+}
+
+void TForm1::calcolaTurni(bool soloManuali)
+{
+    eseguiComando([this, soloManuali] {
         TCondizioni c;
         if (!InizializzaTurniConCampiEdit(c))
             return;
@@ -433,10 +807,15 @@ void TForm1::Button3Click()
         // the grid changes only once the planner has succeeded.
         const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
         const LayoutGriglia l = layoutDi(c);
+        const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
         applicaCondizioni(c, *Turni);
         fAnno = c.anno;
         Turni->Inizializza();
-        copiaNelPianificatore(m_store, prima, l, *Turni);
+        const ManualCells& manuali = m_model->manualCells();
+        copiaNelPianificatore(m_store, prima, l, *Turni,
+            soloManuali ? std::function<bool(int, int)>(
+                [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
+                        : std::function<bool(int, int)>());
         if (!Turni->Calcola()) {
             MessageBox::show(this, QMessageBox::NoIcon, kTitoloErrore,
                 QStringLiteral("La prima volta, ricordarsi di inizializzare la tabella!"),
@@ -444,11 +823,27 @@ void TForm1::Button3Click()
             return;
         }
         const QLocale locale;
-        replaceGrid([&](GridStore& g) {
-            preparaLayout(g, l, prima, locale);
-            scriviRisultato(g, l, *Turni);
-        });
-        mostraStato(QStringLiteral("Turni calcolati: ") + descriviCondizioni(c) + QLatin1Char('.'));
+        cambiaGriglia(soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
+            [&](GridStore& g, ManualCells& m) {
+                // Hand entries stay hand entries where the worker and the day still exist.
+                ManualCells restano;
+                for (quint64 k : m) {
+                    const int col = int(k >> 32), row = int(k & 0xffffffffu);
+                    if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
+                        && col <= l.giorni)
+                        restano.insert(k);
+                }
+                preparaLayout(g, l, prima, locale, nomi);
+                scriviRisultato(g, l, *Turni, nomi);
+                for (auto it = restano.begin(); it != restano.end();) {
+                    const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
+                    it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
+                }
+                m = std::move(restano);
+            });
+        mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
+                                 : QStringLiteral("Turni calcolati: "))
+            + descriviCondizioni(c) + QLatin1Char('.'));
         PageControl1->setCurrentIndex(1);
     });
 }
@@ -460,13 +855,17 @@ void TForm1::Button4Click()
         if (!InizializzaTurniConCampiEdit(c))
             return;
         const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
+        const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
         // Sized with the conditions of the previous command: the layout below does not
         // read the planner's rows, and the next "Calcola!" sizes it again.
         Turni->Inizializza();
         applicaCondizioni(c, *Turni);
         fAnno = c.anno;
         const QLocale locale;
-        replaceGrid([&](GridStore& g) { preparaLayout(g, layoutDi(c), prima, locale); });
+        cambiaGriglia(QStringLiteral("Azzera"), [&](GridStore& g, ManualCells& m) {
+            preparaLayout(g, layoutDi(c), prima, locale, nomi);
+            m.clear();
+        });
         mostraStato(
             QStringLiteral("Tabella azzerata: ") + descriviCondizioni(c) + QLatin1Char('.'));
         PageControl1->setCurrentIndex(1);
@@ -488,24 +887,70 @@ void TForm1::Button5Click()
 void TForm1::Button6Click()
 {
     eseguiComando([this] {
+        const QString filtroPiano = QStringLiteral("Piano Orvanta (*.orvanta)");
+        const QString filtroTesto = QStringLiteral("Text file (*.txt)");
         const QString nome
             = FileDialog::getSaveFileName(this, QStringLiteral("Save your text or word file"),
-                QDir::currentPath(), QStringLiteral("Text file (*.txt)"), QStringLiteral("txt"));
+                m_percorso.isEmpty() ? QDir::currentPath() : m_percorso,
+                filtroPiano + QStringLiteral(";;") + filtroTesto, QLatin1String(kPlanFileSuffix));
         if (nome.isEmpty())
             return;
-        QString errore;
-        if (!saveGridFile(m_store, nome, &errore)) {
-            mostraStato(QStringLiteral("File non salvato: ") + nomeFile(nome), nome);
-            mostraErrore(errore);
-            return;
-        }
-        markGridSaved();
-        mostraStato(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
-                        .arg(nomeFile(nome))
-                        .arg(m_store.rowCount())
-                        .arg(m_store.colCount()),
-            nome);
+        salvaSu(nome);
     });
+}
+
+void TForm1::salvaFile()
+{
+    if (m_percorso.isEmpty()) {
+        Button6Click();
+        return;
+    }
+    eseguiComando([this] { salvaSu(m_percorso); });
+}
+
+bool TForm1::salvaSu(const QString& nome)
+{
+    StringGrid1->commitOpenEditor();
+    applicaNomi();
+    const bool testo = nome.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    QString errore;
+    bool riuscito = false;
+    if (testo) {
+        // The text file keeps one byte per character: say which characters it would lose.
+        const QString persi = caratteriNonCp1252(m_store);
+        if (!persi.isEmpty()
+            && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
+                   QStringLiteral("Il file di testo non può contenere questi caratteri, che "
+                                  "diventerebbero «?»: %1\n\nIl piano Orvanta (.orvanta) li "
+                                  "conserva tutti. Salvare comunque come testo?")
+                       .arg(persi),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes) {
+            mostraStato(QStringLiteral("Salvataggio annullato."));
+            return false;
+        }
+        riuscito = saveGridFile(m_store, nome, &errore);
+    } else {
+        PlanFile piano;
+        piano.condizioni = campiCondizioni();
+        piano.nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+        piano.griglia = m_store;
+        piano.manuali = m_model->manualCells();
+        riuscito = savePlanFile(piano, nome, &errore);
+    }
+    if (!riuscito) {
+        mostraStato(QStringLiteral("File non salvato: ") + nomeFile(nome), nome);
+        mostraErrore(errore);
+        return false;
+    }
+    m_percorso = nome;
+    markGridSaved();
+    mostraStato(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
+                    .arg(nomeFile(nome))
+                    .arg(m_store.rowCount())
+                    .arg(m_store.colCount()),
+        nome);
+    return true;
 }
 
 void TForm1::Button7Click()
@@ -513,9 +958,36 @@ void TForm1::Button7Click()
     eseguiComando([this] {
         const QString nome
             = FileDialog::getOpenFileName(this, QStringLiteral("Select your project file"),
-                QDir::currentPath(), QStringLiteral("Text files (*.txt)"));
+                m_percorso.isEmpty() ? QDir::currentPath() : QFileInfo(m_percorso).absolutePath(),
+                QStringLiteral("Piani e tabelle (*.orvanta *.txt);;Piano Orvanta (*.orvanta);;Text "
+                               "files (*.txt)"));
         if (nome.isEmpty())
             return;
+        apriFile(nome);
+    });
+}
+
+void TForm1::apriFile(const QString& nome)
+{
+    eseguiComando([this, nome] {
+        StringGrid1->commitOpenEditor();
+        QByteArray inizio;
+        {
+            QFile file(nome);
+            if (QFileInfo(nome).isFile() && file.open(QIODevice::ReadOnly))
+                inizio = file.read(64);
+        }
+        if (looksLikePlanFile(inizio)) {
+            PlanFile piano;
+            QString errore;
+            if (!readPlanFile(nome, &piano, &errore)) {
+                mostraStato(QStringLiteral("File non caricato: ") + nomeFile(nome), nome);
+                mostraErrore(errore);
+                return;
+            }
+            caricaPiano(piano, nome);
+            return;
+        }
         // The whole file is read and checked before the grid changes, so a bad file leaves
         // the grid as it was.
         GridFile file;
@@ -534,8 +1006,20 @@ void TForm1::Button7Click()
             mostraStato(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
             return;
         }
-        replaceGrid([&](GridStore& g) { applyGridFile(file, g); });
-        markGridSaved();
+        cambiaGriglia(QStringLiteral("Load"), [&](GridStore& g, ManualCells& m) {
+            applyGridFile(file, g);
+            // A text file keeps no origin: shift numbers count as computed, every other
+            // text in a worker row as typed by hand.
+            const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
+            m.clear();
+            for (const auto& [col, row] :
+                vociManualiDelFile(g, p.lavoratori, p.turni ? p.turni : 12))
+                m.insert(cellKey(col, row));
+            m_ripristino = true;
+            NomiLavoratori->setPlainText(testoDaiNomi(nomiDallaGriglia(g, p.lavoratori)));
+            m_ripristino = false;
+        });
+        m_percorso = nome;
 
         QString stato = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
                             .arg(nomeFile(nome))
@@ -549,8 +1033,40 @@ void TForm1::Button7Click()
             stato += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
                          .arg(annoFile);
         }
+        markGridSaved();
         mostraStato(stato, nome);
     });
+}
+
+void TForm1::caricaPiano(const PlanFile& piano, const QString& nome)
+{
+    const TCampiCondizioni& c = piano.condizioni;
+    // The year first: it moves the date pickers, whose dates come from the plan afterwards.
+    Anno->setText(c.anno);
+    NumLavoratori->setText(c.lavoratori);
+    NumTurni->setText(c.numTurni);
+    LavPerTurno->setText(c.lavPerTurno);
+    RipTurno->setText(c.ripTurni);
+    TipoScacchiera->setText(c.tipoScacchiera);
+    MaxGiorniConsecutivi->setText(c.maxGGCons);
+    NoLavDomenica->setChecked(c.noLavDomenica);
+    DataDa->setDate(c.dataDa);
+    DataA->setDate(c.dataA);
+    cambiaGriglia(QStringLiteral("Load"), [&](GridStore& g, ManualCells& m) {
+        g = piano.griglia;
+        m = piano.manuali;
+        m_ripristino = true;
+        NomiLavoratori->setPlainText(testoDaiNomi(piano.nomi));
+        m_ripristino = false;
+    });
+    m_percorso = nome;
+    markGridSaved();
+    mostraStato(QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4 voci manuali.")
+                    .arg(nomeFile(nome))
+                    .arg(m_store.rowCount())
+                    .arg(m_store.colCount())
+                    .arg(m_model->manualCells().size()),
+        nome);
 }
 
 void TForm1::AnnoChange()
@@ -608,7 +1124,8 @@ void TForm1::StringGrid1DrawCell(
 void TForm1::closeEvent(QCloseEvent* event)
 {
     StringGrid1->commitOpenEditor();
-    if (m_modified
+    applicaNomi();
+    if (gridModified()
         && MessageBox::show(this, QMessageBox::Question, QStringLiteral("Uscita"),
                QStringLiteral("Uscire senza salvare le modifiche?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

@@ -8,11 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "Condizioni.h"
 #include "GridExport.h"
+#include "GridModel.h"
 #include "GridStore.h"
 #include "GridView.h"
 
-class GridModel;
+class QPlainTextEdit;
+class QTimer;
+class QUndoStack;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -21,8 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TTurni;
-struct TCampiCondizioni;
-struct TCondizioni;
+struct PlanFile;
 
 // The program's only window: the conditions, the result grid and the commands that move
 // data between them and the planner it owns.
@@ -39,13 +42,25 @@ public:
     // Selected cells in grid coordinates (left, top, right, bottom, all inclusive); the
     // current cell alone when no range is selected.
     QRect selectionRect() const;
-    // Lets `fill` rewrite the grid, size included, in one model reset. Afterwards a grid of
-    // at least 2 x 2 has one fixed row and column again, and counts as changed: a load
-    // calls markGridSaved() once it has filled the grid.
+    // Lets `fill` rewrite the grid, size included, in one model reset that is one step to
+    // undo. Afterwards a grid of at least 2 x 2 has one fixed row and column again.
     void replaceGrid(const std::function<void(GridStore&)>& fill);
-    // The grid now matches a file: leaving asks nothing until the next change.
-    void markGridSaved() { m_modified = false; }
-    bool gridModified() const { return m_modified; }
+    // The plan now matches a file: leaving asks nothing until the next change.
+    void markGridSaved();
+    // Changed since the last save or load: the grid (as far as undo goes back) or the
+    // conditions as typed.
+    bool gridModified() const;
+
+    const ManualCells& manualCells() const;
+    QUndoStack* undoStack() const { return m_annulla; }
+    // The file the plan was last saved to or loaded from; empty for a new plan.
+    QString currentFile() const { return m_percorso; }
+    // Opens a plan or grid file as "Load" does, without asking for a name.
+    void apriFile(const QString& percorso);
+    // Saves to the current file, asking for a name the first time.
+    void salvaFile();
+    // Renames worker n (1-based): the name shows wherever the worker's number did.
+    void rinominaLavoratore(int n, const QString& nome);
 
     // Hands the workbook of "To Excel!" to an application; the desktop's by default.
     void setWorkbookOpener(WorkbookOpener opener) { m_apriCartella = std::move(opener); }
@@ -66,6 +81,11 @@ public slots:
     void Button6Click();
     void Button7Click();
     void AnnoChange();
+    // "Ricalcola": plans again keeping only the hand entries.
+    void ButtonRicalcolaClick();
+    void copiaSelezione();
+    void incolla();
+    void cancellaSelezione();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +100,31 @@ private:
     // Reads and checks the conditions without applying them; a refusal is shown to the user
     // and leaves the planner, the grid and the fields as they were.
     bool InizializzaTurniConCampiEdit(TCondizioni& c);
+    void calcolaTurni(bool soloManuali);
+
+    // What a whole-grid step keeps to undo and redo it.
+    struct StatoGriglia {
+        GridStore store;
+        ManualCells manuali;
+        QString nomi;
+    };
+    StatoGriglia statoGriglia() const;
+    void ripristinaGriglia(const StatoGriglia& stato);
+    // Runs `fill` as one step that can be undone, named `testo` in the undo history.
+    void cambiaGriglia(
+        const QString& testo, const std::function<void(GridStore&, ManualCells&)>& fill);
+    // Writes `celle` as one step that can be undone; `nomiDopo`, when given, is the name
+    // list that goes with them.
+    void scriviCelle(
+        const QString& testo, std::vector<CellWrite> celle, const QString* nomiDopo = nullptr);
+    void modificaCella(int col, int row, const QString& testo);
+    // After the grid changed: which rows are worker rows, and the title's modified mark.
+    void grigliaCambiata();
+    void aggiornaTitolo();
+    void applicaNomi();
+    void rinominaDallaRiga(int rigaGriglia);
+    bool salvaSu(const QString& percorso);
+    void caricaPiano(const PlanFile& piano, const QString& percorso);
 
     // Runs one command; an error escaping it ends the command and is shown in the error box.
     void eseguiComando(const std::function<void()>& comando);
@@ -104,6 +149,10 @@ private:
     QLineEdit* TipoScacchiera;
     QLineEdit* Anno;
     QLabel* AnnoAvviso;
+    QPlainTextEdit* NomiLavoratori;
+    QPushButton* ButtonRicalcola;
+    QPushButton* ButtonAnnulla;
+    QPushButton* ButtonRipeti;
     QPushButton* Button1;
     QLineEdit* NumLavoratori;
     QPushButton* Button4;
@@ -122,7 +171,16 @@ private:
 
     GridStore m_store;
     GridModel* m_model;
-    bool m_modified = false;
+    QUndoStack* m_annulla;
+    QString m_percorso;
+    TCampiCondizioni m_condizioniSalvate;
+    // Worker rows 1..m_righeLavoratori of the grid as it stands; their typed cells are hand
+    // entries.
+    int32_t m_righeLavoratori = 0;
+    // The name list as last written into the grid.
+    QString m_nomiApplicati;
+    QTimer* m_timerNomi;
+    bool m_ripristino = false;
     WorkbookOpener m_apriCartella = openWithDesktop;
 
     // Sunday columns of the year they were worked out for.

@@ -369,7 +369,7 @@ void TestComandi::badConditionStopsTheCommand()
     QCOMPARE(f.turni().GetLavoratori(), lavoratori);
     QCOMPARE(f.turni().GetNumTurni(), turni);
     QCOMPARE(trova<QLineEdit>(f, qPrintable(campo))->text(), testo);
-    QVERIFY(!f.gridModified());
+    QVERIFY(f.undoStack()->isClean());
     QCOMPARE(paginaAttiva(f), 0);
 }
 

@@ -73,8 +73,11 @@ void TestFileExport::toFileThenLoad()
     QCOMPARE(dialoghi[0].parent, &f);
     QCOMPARE(dialoghi[0].title, QStringLiteral("Save your text or word file"));
     QCOMPARE(dialoghi[0].dir, QDir::currentPath());
-    QCOMPARE(dialoghi[0].filters, QStringList { QStringLiteral("Text file (*.txt)") });
-    QCOMPARE(dialoghi[0].defaultSuffix, QStringLiteral("txt"));
+    // The plan file is the default; the text file stays for the files users already have.
+    QCOMPARE(dialoghi[0].filters,
+        (QStringList {
+            QStringLiteral("Piano Orvanta (*.orvanta)"), QStringLiteral("Text file (*.txt)") }));
+    QCOMPARE(dialoghi[0].defaultSuffix, QStringLiteral("orvanta"));
     QFile file(percorso);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray byte = file.readAll();
@@ -100,7 +103,9 @@ void TestFileExport::toFileThenLoad()
     QCOMPARE(dialoghi[0].parent, &f);
     QCOMPARE(dialoghi[0].title, QStringLiteral("Select your project file"));
     QCOMPARE(dialoghi[0].dir, QDir::currentPath());
-    QCOMPARE(dialoghi[0].filters, QStringList { QStringLiteral("Text files (*.txt)") });
+    QCOMPARE(dialoghi[0].filters,
+        (QStringList { QStringLiteral("Piani e tabelle (*.orvanta *.txt)"),
+            QStringLiteral("Piano Orvanta (*.orvanta)"), QStringLiteral("Text files (*.txt)") }));
     QCOMPARE(dialoghi[0].defaultSuffix, QString());
 }
 
@@ -130,7 +135,7 @@ void TestFileExport::saveDialogAddsSuffix()
 
     QVERIFY(visto.isNull()); // freed with the command
     QCOMPARE(errori().size(), 0);
-    QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.txt") });
+    QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.orvanta") });
     QVERIFY(!f.gridModified());
 }
 

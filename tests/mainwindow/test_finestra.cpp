@@ -77,7 +77,9 @@ void TestFinestra::defaults()
     TForm1 f;
     const int oggi = QDate::currentDate().year();
 
-    QCOMPARE(f.windowTitle(), QStringLiteral("Calcola Orvanta "));
+    // The [*] placeholder shows the modified mark only while there are unsaved changes.
+    QCOMPARE(f.windowTitle(), QStringLiteral("Calcola Orvanta [*]"));
+    QVERIFY(!f.isWindowModified());
     const QList<QPair<const char*, const char*>> pulsanti { { "Button7", "Load" },
         { "Button4", "Azzera" }, { "Button3", "Calcola!" }, { "Button6", "To File" },
         { "Button5", "To Clipboard" }, { "Button1", "To Excel!" }, { "Button2", "Uscita" } };
@@ -301,9 +303,12 @@ void TestFinestra::leavingAsksAboutUnsavedChanges_data()
                                          << "Uscita" << no << false << true;
     QTest::newRow("saved, then typed") << "saved cell"
                                        << "Esc" << no << true << false;
-    // A failing command leaves the grid as it was.
+    // A failing command leaves the grid as it was, but the typed condition is the user's
+    // work too: a plan file keeps the conditions.
     QTest::newRow("reset refused") << "bad Azzera"
-                                   << "Uscita" << no << false << true;
+                                   << "Uscita" << no << true << false;
+    QTest::newRow("condition typed back") << "condition back"
+                                          << "Uscita" << no << false << true;
 }
 
 void TestFinestra::leavingAsksAboutUnsavedChanges()
@@ -330,6 +335,11 @@ void TestFinestra::leavingAsksAboutUnsavedChanges()
     if (modifica == QLatin1String("bad Azzera")) {
         scrivi(f, "NumTurni", QString());
         premi(f, "Button4");
+    }
+    if (modifica == QLatin1String("condition back")) {
+        scrivi(f, "NumTurni", QStringLiteral("5"));
+        QVERIFY(f.isWindowModified());
+        scrivi(f, "NumTurni", QStringLiteral("3"));
     }
     MessageBox::takeShown();
 

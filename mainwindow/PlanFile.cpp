@@ -1,0 +1,264 @@
+#include "PlanFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "GridFile.h"
+
+namespace {
+
+const QString kFormato = QStringLiteral("Orvanta piano turni");
+
+struct CampoTesto {
+    const char* chiave;
+    QString TCampiCondizioni::*campo;
+};
+const CampoTesto kCampi[] = {
+    { "anno", &TCampiCondizioni::anno },
+    { "lavoratori", &TCampiCondizioni::lavoratori },
+    { "numTurni", &TCampiCondizioni::numTurni },
+    { "lavPerTurno", &TCampiCondizioni::lavPerTurno },
+    { "ripTurni", &TCampiCondizioni::ripTurni },
+    { "tipoScacchiera", &TCampiCondizioni::tipoScacchiera },
+    { "maxGGCons", &TCampiCondizioni::maxGGCons },
+};
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("«%1»").arg(text);
+}
+
+} // namespace
+
+QByteArray planFileBytes(const PlanFile& plan)
+{
+    QJsonObject condizioni;
+    for (const CampoTesto& c : kCampi)
+        condizioni.insert(QLatin1String(c.chiave), plan.condizioni.*c.campo);
+    condizioni.insert(QStringLiteral("noLavDomenica"), plan.condizioni.noLavDomenica);
+    condizioni.insert(QStringLiteral("dataDa"), plan.condizioni.dataDa.toString(Qt::ISODate));
+    condizioni.insert(QStringLiteral("dataA"), plan.condizioni.dataA.toString(Qt::ISODate));
+
+    QJsonArray nomi;
+    for (const QString& n : plan.nomi)
+        nomi.append(n);
+
+    const GridStore& g = plan.griglia;
+    // Column by column, each without its trailing empty cells: a rota's statistics and
+    // roster columns end early.
+    QJsonArray colonne;
+    for (int c = 0; c < g.colCount(); ++c) {
+        int ultima = g.rowCount() - 1;
+        while (ultima >= 0 && g.cell(c, ultima).isEmpty())
+            --ultima;
+        QJsonArray colonna;
+        for (int r = 0; r <= ultima; ++r)
+            colonna.append(g.cell(c, r));
+        colonne.append(colonna);
+    }
+    while (!colonne.isEmpty() && colonne.last().toArray().isEmpty())
+        colonne.removeLast();
+
+    std::vector<quint64> chiavi(plan.manuali.begin(), plan.manuali.end());
+    std::sort(chiavi.begin(), chiavi.end());
+    QJsonArray manuali;
+    for (quint64 k : chiavi) {
+        const int col = int(k >> 32), row = int(k & 0xffffffffu);
+        if (col < g.colCount() && row < g.rowCount())
+            manuali.append(QJsonArray { col, row });
+    }
+
+    QJsonObject griglia;
+    griglia.insert(QStringLiteral("colonne"), g.colCount());
+    griglia.insert(QStringLiteral("righe"), g.rowCount());
+    griglia.insert(QStringLiteral("celle"), colonne);
+    griglia.insert(QStringLiteral("manuali"), manuali);
+
+    QJsonObject radice;
+    radice.insert(QStringLiteral("formato"), kFormato);
+    radice.insert(QStringLiteral("versione"), kPlanFileVersion);
+    radice.insert(QStringLiteral("condizioni"), condizioni);
+    radice.insert(QStringLiteral("nomi"), nomi);
+    radice.insert(QStringLiteral("griglia"), griglia);
+    return QJsonDocument(radice).toJson(QJsonDocument::Indented);
+}
+
+bool looksLikePlanFile(const QByteArray& start)
+{
+    for (char c : start) {
+        if (c == '{')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return false;
+}
+
+bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString danneggiato = QStringLiteral("il file è danneggiato: ");
+    if (bytes.size() > kGridFileMaxBytes)
+        return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
+                        .arg(bytes.size())
+                        .arg(kGridFileMaxBytes));
+    QJsonParseError parse {};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    if (doc.isNull())
+        return fail(QStringLiteral("non è un piano Orvanta leggibile (%1 al byte %2)")
+                        .arg(parse.errorString())
+                        .arg(parse.offset));
+    const QJsonObject radice = doc.object();
+    if (!doc.isObject() || radice.value(QStringLiteral("formato")).toString() != kFormato)
+        return fail(QStringLiteral("non è un piano Orvanta"));
+    const QJsonValue versione = radice.value(QStringLiteral("versione"));
+    if (!versione.isDouble() || versione.toDouble() < 1
+        || versione.toDouble() != std::floor(versione.toDouble()))
+        return fail(danneggiato + QStringLiteral("manca il numero di versione"));
+    if (versione.toDouble() > kPlanFileVersion)
+        return fail(QStringLiteral("il piano è stato salvato da una versione più recente del "
+                                   "programma (formato %1, questa versione legge fino al %2)")
+                        .arg(versione.toDouble())
+                        .arg(kPlanFileVersion));
+
+    PlanFile plan;
+    const QJsonObject condizioni = radice.value(QStringLiteral("condizioni")).toObject();
+    for (const CampoTesto& c : kCampi) {
+        const QJsonValue v = condizioni.value(QLatin1String(c.chiave));
+        if (!v.isString())
+            return fail(danneggiato
+                + QStringLiteral("manca la condizione %1").arg(QLatin1String(c.chiave)));
+        plan.condizioni.*c.campo = v.toString();
+    }
+    const QJsonValue domenica = condizioni.value(QStringLiteral("noLavDomenica"));
+    if (!domenica.isBool())
+        return fail(danneggiato + QStringLiteral("manca la condizione noLavDomenica"));
+    plan.condizioni.noLavDomenica = domenica.toBool();
+    for (auto [chiave, data] : { std::pair { "dataDa", &plan.condizioni.dataDa },
+             std::pair { "dataA", &plan.condizioni.dataA } }) {
+        *data = QDate::fromString(condizioni.value(QLatin1String(chiave)).toString(), Qt::ISODate);
+        if (!data->isValid())
+            return fail(
+                danneggiato + QStringLiteral("data non valida in %1").arg(QLatin1String(chiave)));
+    }
+
+    const QJsonValue nomi = radice.value(QStringLiteral("nomi"));
+    if (!nomi.isArray())
+        return fail(danneggiato + QStringLiteral("mancano i nomi dei lavoratori"));
+    for (const QJsonValue& n : nomi.toArray()) {
+        if (!n.isString())
+            return fail(danneggiato + QStringLiteral("un nome non è un testo"));
+        plan.nomi.push_back(n.toString());
+    }
+
+    const QJsonObject griglia = radice.value(QStringLiteral("griglia")).toObject();
+    const QJsonValue colonne = griglia.value(QStringLiteral("colonne"));
+    const QJsonValue righe = griglia.value(QStringLiteral("righe"));
+    if (!colonne.isDouble() || !righe.isDouble())
+        return fail(danneggiato + QStringLiteral("mancano le dimensioni della tabella"));
+    const double c = colonne.toDouble(), r = righe.toDouble();
+    if (!(c >= 1 && r >= 1 && c <= kGridFileMaxCols && r <= kGridFileMaxRows && c == std::floor(c)
+            && r == std::floor(r) && c * r <= double(kGridFileMaxCells)))
+        return fail(QStringLiteral("la tabella del piano (colonne: %1, righe: %2) supera il "
+                                   "limite di %3 colonne, %4 righe e %5 celle")
+                        .arg(c)
+                        .arg(r)
+                        .arg(kGridFileMaxCols)
+                        .arg(kGridFileMaxRows)
+                        .arg(kGridFileMaxCells));
+    plan.griglia.setColCount(int(c));
+    plan.griglia.setRowCount(int(r));
+    const QJsonArray celle = griglia.value(QStringLiteral("celle")).toArray();
+    if (celle.size() > c)
+        return fail(danneggiato + QStringLiteral("più colonne di quante annunciate"));
+    for (qsizetype col = 0; col < celle.size(); ++col) {
+        const QJsonValue v = celle.at(col);
+        if (!v.isArray())
+            return fail(danneggiato + QStringLiteral("la colonna %1 non è un elenco").arg(col));
+        const QJsonArray colonna = v.toArray();
+        if (colonna.size() > r)
+            return fail(danneggiato
+                + QStringLiteral("la colonna %1 ha più righe di quante annunciate").arg(col));
+        for (qsizetype row = colonna.size() - 1; row >= 0; --row) {
+            const QJsonValue t = colonna.at(row);
+            if (!t.isString())
+                return fail(danneggiato
+                    + QStringLiteral("la cella %1, %2 non è un testo").arg(col).arg(row));
+            plan.griglia.setCell(int(col), int(row), t.toString());
+        }
+    }
+    plan.griglia.restoreFixed();
+    const QJsonValue manuali = griglia.value(QStringLiteral("manuali"));
+    if (!manuali.isArray())
+        return fail(danneggiato + QStringLiteral("manca l'elenco delle voci manuali"));
+    for (const QJsonValue& m : manuali.toArray()) {
+        const QJsonArray coppia = m.toArray();
+        const double mc = coppia.at(0).toDouble(-1), mr = coppia.at(1).toDouble(-1);
+        if (coppia.size() != 2 || !(mc >= 0 && mc < c && mr >= 0 && mr < r))
+            return fail(danneggiato + QStringLiteral("una voce manuale è fuori dalla tabella"));
+        if (!plan.griglia.cell(int(mc), int(mr)).isEmpty())
+            plan.manuali.insert(cellKey(int(mc), int(mr)));
+    }
+    *out = std::move(plan);
+    return true;
+}
+
+bool readPlanFile(const QString& path, PlanFile* out, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile caricare il piano %1: %2. La tabella non è "
+                                    "stata modificata.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("non è un file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > kGridFileMaxBytes)
+        return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
+                        .arg(file.size())
+                        .arg(kGridFileMaxBytes));
+    const QByteArray bytes = file.read(kGridFileMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    QString reason;
+    if (!parsePlanFile(bytes, out, &reason))
+        return fail(reason);
+    return true;
+}
+
+bool savePlanFile(const PlanFile& plan, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile salvare il piano %1: %2. L'eventuale file "
+                                    "precedente non è stato modificato.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = planFileBytes(plan);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "Condizioni.h"
+#include "GridModel.h"
+#include "GridStore.h"
+
+// The plan file: everything the user made, so that nothing is lost between sessions: the
+// conditions as typed, the worker names, the whole grid and which cells are hand entries.
+// JSON in UTF-8, so every character survives; a version number lets a newer program's file
+// be refused instead of misread.
+inline constexpr int kPlanFileVersion = 1;
+inline const char* const kPlanFileSuffix = "orvanta";
+
+struct PlanFile {
+    TCampiCondizioni condizioni;
+    std::vector<QString> nomi;
+    GridStore griglia;
+    ManualCells manuali;
+};
+
+QByteArray planFileBytes(const PlanFile& plan);
+
+// Checks everything before answering: on failure *out is untouched and *error says in
+// Italian what is wrong (damaged, not a plan, newer version, beyond the size bounds).
+bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error);
+
+// Reads and checks the whole file; the error names the file.
+bool readPlanFile(const QString& path, PlanFile* out, QString* error);
+
+// Writes through a temporary file that replaces the old one only once complete.
+bool savePlanFile(const PlanFile& plan, const QString& path, QString* error);
+
+// Whether bytes look like a plan file rather than a grid text file: a grid text file starts
+// with its column count, a plan file with a JSON object.
+bool looksLikePlanFile(const QByteArray& start);
