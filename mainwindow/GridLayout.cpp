@@ -283,8 +283,8 @@ void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString
             const int32_t k = turnoDellaCella(g.cell(d, n), l.turni);
             if (k == 0 || quanti[k - 1] >= l.perTurno)
                 continue;
-            g.setCell(
-                d, l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1], QString::number(n));
+            g.setCell(d, l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1],
+                etichettaRoster[n - 1]);
             ++quanti[k - 1];
         }
     }

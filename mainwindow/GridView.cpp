@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -239,6 +240,30 @@ bool GridView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool redo = event->matches(QKeySequence::Redo)
+        || event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)
+        || event->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z);
+    if (event->matches(QKeySequence::Copy))
+        emit copyRequested();
+    else if (event->matches(QKeySequence::Paste))
+        emit pasteRequested();
+    else if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace)
+        emit deleteRequested();
+    else if (redo)
+        emit redoRequested();
+    else if (event->matches(QKeySequence::Undo))
+        emit undoRequested();
+    else if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier)
+        emit renameOrEditRequested();
+    else {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void GridView::syncFixed()

@@ -49,8 +49,20 @@ public:
     void paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const;
     void callHook(QPainter* painter, int col, int row, const QRect& rect, CellState state) const;
 
+signals:
+    // Keys the grid gives to the window's commands instead of handling them as a table
+    // view does (a view copies only the current cell).
+    void copyRequested();
+    void pasteRequested();
+    void deleteRequested();
+    void undoRequested();
+    void redoRequested();
+    // F2: rename when a whole row is selected, otherwise edit the current cell.
+    void renameOrEditRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void syncFixed();

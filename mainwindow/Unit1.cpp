@@ -145,13 +145,15 @@ TForm1::TForm1(QWidget* parent)
             StringGrid1->commitOpenEditor();
             m_annulla->redo();
         });
-    scorciatoia(QKeySequence::Copy, StringGrid1, &TForm1::copiaSelezione);
-    scorciatoia(QKeySequence::Paste, StringGrid1, &TForm1::incolla);
-    scorciatoia(QKeySequence::Delete, StringGrid1, &TForm1::cancellaSelezione);
     scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_S), this, &TForm1::salvaFile);
     scorciatoia(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &TForm1::Button6Click);
     scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_O), this, &TForm1::Button7Click);
-    scorciatoia(QKeySequence(Qt::Key_F2), StringGrid1, [this] {
+    connect(StringGrid1, &GridView::copyRequested, this, &TForm1::copiaSelezione);
+    connect(StringGrid1, &GridView::pasteRequested, this, &TForm1::incolla);
+    connect(StringGrid1, &GridView::deleteRequested, this, &TForm1::cancellaSelezione);
+    connect(StringGrid1, &GridView::undoRequested, m_annulla, &QUndoStack::undo);
+    connect(StringGrid1, &GridView::redoRequested, m_annulla, &QUndoStack::redo);
+    connect(StringGrid1, &GridView::renameOrEditRequested, this, [this] {
         // F2 on a worker's whole row renames the worker; on a cell it edits the cell.
         const QRect r = selectionRect();
         const bool rigaIntera = r.top() == r.bottom() && r.left() == m_model->gridColumn(0)
@@ -908,9 +910,13 @@ void TForm1::salvaFile()
     eseguiComando([this] { salvaSu(m_percorso); });
 }
 
-bool TForm1::salvaSu(const QString& nome)
+bool TForm1::salvaSu(const QString& nomeDato)
 {
     StringGrid1->commitOpenEditor();
+    // A name without a suffix is a plan, as the dialog's default says.
+    QString nome = nomeDato;
+    if (QFileInfo(nome).suffix().isEmpty())
+        nome += QLatin1Char('.') + QLatin1String(kPlanFileSuffix);
     applicaNomi();
     const bool testo = nome.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
     QString errore;

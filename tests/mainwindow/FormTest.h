@@ -19,6 +19,7 @@
 #include <QUndoStack>
 
 #include "FileDialog.h"
+#include "GridExport.h"
 #include "GridLayout.h"
 #include "GridStore.h"
 #include "GridView.h"

@@ -1,0 +1,384 @@
+// The plan as a document: names, hand entries, undo and redo, the clipboard and the plan
+// file, each through the real widgets.
+
+#include <QClipboard>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "FormTest.h"
+#include "PlanFile.h"
+#include "TTurniUnit.h"
+
+namespace {
+
+void nomina(TForm1& f, const QString& nomi)
+{
+    trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(nomi);
+    // The list is applied once typing pauses; a command applies it at once.
+    QTRY_VERIFY(f.gridStore().cell(0, 1) != QLatin1String("Op1") || nomi.isEmpty());
+}
+
+QString stato(const TForm1& f)
+{
+    return trova<QLabel>(f, "StatusLine")->text();
+}
+
+// Grid, hand entries and names in one string: what an undone step must bring back.
+QString documento(const TForm1& f)
+{
+    QStringList manuali;
+    for (quint64 k : f.manualCells())
+        manuali << QStringLiteral("%1,%2").arg(k >> 32).arg(k & 0xffffffffu);
+    manuali.sort();
+    return istantanea(f.gridStore()) + QStringLiteral("manuali: ") + manuali.join(' ')
+        + QStringLiteral("\nnomi: ") + trova<QPlainTextEdit>(f, "NomiLavoratori")->toPlainText();
+}
+
+} // namespace
+
+class TestDocumento : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        MessageBox::setTesting(true);
+        FileDialog::takeShown();
+    }
+
+    void namesEverywhere()
+    {
+        CartellaCorrente cartella;
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(QStringLiteral("Anna\n\nCarlo Ω"));
+        premi(f, "Button4");
+        premi(f, "Button3");
+        const GridStore& g = f.gridStore();
+        const int H = 4 + 3 + 3;
+        const QStringList etichette { "Anna", "Op2", "Carlo Ω", "Op4" };
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(g.cell(0, n), etichette[n - 1]);
+            QCOMPARE(g.cell(0, H + n), etichette[n - 1]);
+        }
+        // Rosters show the name where the worker has one, the number otherwise.
+        QSet<QString> inTurno;
+        for (int d = 1; d <= 365; ++d)
+            for (int r = 6; r <= 8; ++r)
+                inTurno << g.cell(d, r);
+        QCOMPARE(inTurno, (QSet<QString> { "Anna", "2", "Carlo Ω", "4" }));
+
+        // A rename from the row label, as a double click on it does.
+        MessageBox::setNextText(QStringLiteral("Bea"));
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        emit griglia->verticalHeader()->sectionDoubleClicked(1);
+        QCOMPARE(g.cell(0, 2), QStringLiteral("Bea"));
+        QCOMPARE(g.cell(0, H + 2), QStringLiteral("Bea"));
+        QCOMPARE(trova<QPlainTextEdit>(f, "NomiLavoratori")->toPlainText(),
+            QStringLiteral("Anna\nBea\nCarlo Ω"));
+        // The roster row labels are no workers.
+        emit griglia->verticalHeader()->sectionDoubleClicked(5);
+        QCOMPARE(MessageBox::takeShown().size(), 1); // only the first rename asked
+
+        // Names survive the plan file and the grid text file.
+        const QString piano = cartella.file(QStringLiteral("squadra.orvanta"));
+        salva(f, piano);
+        const QString testo = cartella.file(QStringLiteral("squadra.txt"));
+        MessageBox::setNextAnswer(QMessageBox::Yes); // "Ω" has no place in a text file
+        salva(f, testo);
+        const QList<MessageBox::Shown> avviso = MessageBox::takeShown();
+        QCOMPARE(avviso.size(), 1);
+        QVERIFY2(avviso[0].text.contains(QStringLiteral("Ω")), qPrintable(avviso[0].text));
+        for (const QString& percorso : { piano, testo }) {
+            TForm1 altra;
+            carica(altra, percorso);
+            const QString atteso = percorso == piano ? QStringLiteral("Anna\nBea\nCarlo Ω")
+                                                     : QStringLiteral("Anna\nBea\nCarlo ?");
+            QCOMPARE(trova<QPlainTextEdit>(altra, "NomiLavoratori")->toPlainText(), atteso);
+            QCOMPARE(altra.gridStore().cell(0, 2), QStringLiteral("Bea"));
+        }
+    }
+
+    void ricalcolaKeepsOnlyHandEntries()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        digitaCella(f, 10, 1, QStringLiteral("ferie"));
+        digitaCella(f, 11, 1, QStringLiteral("2"));
+        premi(f, "Button3");
+        const GridStore& g = f.gridStore();
+        QVERIFY(f.manualCells().count(cellKey(10, 1)));
+        QVERIFY(f.manualCells().count(cellKey(11, 1)));
+        QCOMPARE(f.manualCells().size(), size_t(2));
+
+        // Worker 2 may no longer work shift 1: only "Ricalcola" re-plans the computed days.
+        digitaCella(f, 1, 10 + 2, QStringLiteral("1"));
+        premi(f, "Button3");
+        bool ancora = false;
+        for (int d = 1; d <= 365; ++d)
+            ancora = ancora || g.cell(d, 2) == QLatin1String("1");
+        QVERIFY2(ancora, "Calcola! keeps the computed shifts as fixed");
+        premi(f, "ButtonRicalcola");
+        for (int d = 1; d <= 365; ++d)
+            QVERIFY2(g.cell(d, 2) != QLatin1String("1"), qPrintable(QString::number(d)));
+        QCOMPARE(g.cell(10, 1), QStringLiteral("ferie"));
+        QCOMPARE(g.cell(11, 1), QStringLiteral("2"));
+        QCOMPARE(f.manualCells().size(), size_t(2));
+        QVERIFY(stato(f).startsWith(QStringLiteral("Turni ricalcolati")));
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+    }
+
+    void everyCommandUndoesByteForByte()
+    {
+        CartellaCorrente cartella;
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        QStringList stati { documento(f) };
+        auto passo = [&](const std::function<void()>& fai) {
+            fai();
+            stati << documento(f);
+        };
+        const QString file = cartella.file(QStringLiteral("piano.orvanta"));
+        passo([&] { premi(f, "Button4"); });
+        passo([&] { digitaCella(f, 3, 1, QStringLiteral("malattia")); });
+        passo([&] { premi(f, "Button3"); });
+        salva(f, file);
+        QVERIFY(!f.gridModified());
+        const int salvato = stati.size() - 1;
+        passo([&] { digitaCella(f, 1, 10 + 2, QStringLiteral("1")); });
+        passo([&] { premi(f, "ButtonRicalcola"); });
+        passo([&] { f.rinominaLavoratore(3, QStringLiteral("Dario")); });
+        passo([&] {
+            auto* griglia = trova<GridView>(f, "StringGrid1");
+            griglia->setCurrentCell(5, 2);
+            QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\r\nc\td\r\n"));
+            QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
+        });
+        passo([&] {
+            auto* griglia = trova<GridView>(f, "StringGrid1");
+            griglia->setCurrentCell(1, 1);
+            QTest::keyClick(griglia, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(griglia, Qt::Key_Delete);
+        });
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        for (int i = 1; i < stati.size(); ++i)
+            QVERIFY2(stati[i] != stati[i - 1], qPrintable(QString::number(i)));
+
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        for (int i = stati.size() - 2; i >= 0; --i) {
+            QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(documento(f) == stati[i], qPrintable(QStringLiteral("undo to %1").arg(i)));
+            // Back at the saved state the plan is clean again.
+            QCOMPARE(f.gridModified(), i != salvato);
+        }
+        for (int i = 1; i < stati.size(); ++i) {
+            QTest::keyClick(griglia, i % 2 ? Qt::Key_Y : Qt::Key_Z,
+                i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(documento(f) == stati[i], qPrintable(QStringLiteral("redo to %1").arg(i)));
+            QCOMPARE(f.gridModified(), i != salvato);
+        }
+
+        // A load is a step too: undone, the grid before it comes back, unsaved.
+        const QString primaDelCarico = documento(f);
+        carica(f, file);
+        QCOMPARE(documento(f), stati[salvato]);
+        QVERIFY(!f.gridModified());
+        QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(documento(f), primaDelCarico);
+        QVERIFY(f.gridModified());
+        QTest::keyClick(griglia, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(documento(f), stati[salvato]);
+        QVERIFY(!f.gridModified());
+    }
+
+    void oneCellEditKeepsLittleHistory()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        const int prima = f.undoStack()->count();
+        digitaCella(f, 7, 2, QStringLiteral("x"));
+        QCOMPARE(f.undoStack()->count(), prima + 1);
+        QCOMPARE(f.undoStack()->text(f.undoStack()->count() - 1),
+            QStringLiteral("Modifica di una cella"));
+        // Typing the same text again is no step.
+        digitaCella(f, 7, 2, QStringLiteral("x"));
+        QCOMPARE(f.undoStack()->count(), prima + 1);
+    }
+
+    void pasteFromASpreadsheet_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QPoint>("da");
+        QTest::addColumn<int>("incollate");
+        QTest::addColumn<int>("scartate");
+
+        QTest::newRow("3 x 4 with CR LF")
+            << QStringLiteral("1\t2\t3\tferie\r\n2\t\t1\t3\r\nx\ty\tz\tw\r\n") << QPoint(10, 1)
+            << 12 << 0;
+        QTest::newRow("runs off the right and the bottom")
+            << QStringLiteral("a\tb\tc\nd\te\tf\n") << QPoint(364, 14) << 2 << 4;
+        QTest::newRow("one cell, no line end") << QStringLiteral("5") << QPoint(1, 1) << 1 << 0;
+    }
+
+    void pasteFromASpreadsheet()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QPoint, da);
+        QFETCH(int, incollate);
+        QFETCH(int, scartate);
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        const GridStore& g = f.gridStore();
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        griglia->setCurrentCell(da.x(), da.y());
+        const int passi = f.undoStack()->count();
+        QGuiApplication::clipboard()->setText(testo);
+        QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
+
+        const TabellaIncollata tabella = leggiTestoIncollato(testo);
+        int scritte = 0;
+        for (int r = 0; r < int(tabella.size()); ++r)
+            for (int c = 0; c < int(tabella[r].size()); ++c)
+                if (da.x() + c < g.colCount() && da.y() + r < g.rowCount()) {
+                    QCOMPARE(g.cell(da.x() + c, da.y() + r), tabella[r][c]);
+                    ++scritte;
+                }
+        QCOMPARE(scritte, incollate);
+        QCOMPARE(f.undoStack()->count(), passi + 1);
+        QVERIFY2(stato(f).startsWith(QStringLiteral("Incollate %1 celle.").arg(incollate)),
+            qPrintable(stato(f)));
+        QCOMPARE(stato(f).contains(QStringLiteral("%1 celle cadevano fuori").arg(scartate)),
+            scartate > 0);
+        // Pasted worker cells are hand entries; the roster rows below them are not.
+        if (da == QPoint(10, 1)) {
+            QVERIFY(f.manualCells().count(cellKey(10, 1)));
+            QVERIFY(!f.manualCells().count(cellKey(11, 2))); // an empty cell
+        }
+    }
+
+    void copyAndDelete()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button3");
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        griglia->setCurrentCell(1, 1);
+        QTest::keyClick(griglia, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(griglia, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(griglia, Qt::Key_C, Qt::ControlModifier);
+        const GridStore& g = f.gridStore();
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboardText(g, 1, 1, 2, 2));
+        QTest::keyClick(griglia, Qt::Key_Delete);
+        for (int c = 1; c <= 2; ++c)
+            for (int r = 1; r <= 2; ++r)
+                QVERIFY(g.cell(c, r).isEmpty());
+        QVERIFY(!g.cell(3, 1).isEmpty());
+        QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(clipboardText(g, 1, 1, 2, 2), QGuiApplication::clipboard()->text());
+    }
+
+    void planFileRoundTrip()
+    {
+        CartellaCorrente cartella;
+        TForm1 f;
+        imposta(f, { 2024, 6, 2, 2 });
+        scrivi(f, "RipTurno", QStringLiteral("4"));
+        scrivi(f, "TipoScacchiera", QStringLiteral("2"));
+        scrivi(f, "MaxGiorniConsecutivi", QStringLiteral("5"));
+        trova<QCheckBox>(f, "NoLavDomenica")->setChecked(true);
+        trova<QDateEdit>(f, "DataDa")->setDate(QDate(2024, 2, 1));
+        trova<QDateEdit>(f, "DataA")->setDate(QDate(2024, 11, 30));
+        trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(QStringLiteral("Ωmega\nEuro €"));
+        premi(f, "Button4");
+        digitaCella(f, 40, 3, QStringLiteral("ferie Ω €"));
+        premi(f, "Button3");
+        const QString salvato = documento(f);
+        const QString percorso = cartella.file(QStringLiteral("piano"));
+        salva(f, percorso);
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("piano.orvanta") });
+        QVERIFY(f.windowTitle().startsWith(QStringLiteral("piano.orvanta[*]")));
+        QVERIFY(!f.isWindowModified());
+
+        TForm1 g;
+        g.show();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        carica(g, cartella.file(QStringLiteral("piano.orvanta")));
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        QCOMPARE(documento(g), salvato);
+        const QList<QPair<const char*, const char*>> campi { { "Anno", "2024" },
+            { "NumLavoratori", "6" }, { "NumTurni", "2" }, { "LavPerTurno", "2" },
+            { "RipTurno", "4" }, { "TipoScacchiera", "2" }, { "MaxGiorniConsecutivi", "5" } };
+        for (const auto& [campo, valore] : campi)
+            QCOMPARE(trova<QLineEdit>(g, campo)->text(), QString::fromUtf8(valore));
+        QVERIFY(trova<QCheckBox>(g, "NoLavDomenica")->isChecked());
+        QCOMPARE(trova<QDateEdit>(g, "DataDa")->date(), QDate(2024, 2, 1));
+        QCOMPARE(trova<QDateEdit>(g, "DataA")->date(), QDate(2024, 11, 30));
+        QVERIFY(!g.gridModified());
+        QCOMPARE(g.currentFile(), cartella.file(QStringLiteral("piano.orvanta")));
+        // Ctrl+S writes to the same file without asking.
+        digitaCella(g, 41, 3, QStringLiteral("x"));
+        QVERIFY(g.isWindowModified());
+        QTest::keyClick(&g, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(FileDialog::takeShown().size(), 2); // the first save and the load, not Ctrl+S
+        QVERIFY(!g.isWindowModified());
+    }
+
+    void badPlanFilesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("byte");
+        QTest::addColumn<QString>("motivo");
+
+        PlanFile buono;
+        buono.condizioni.anno = QStringLiteral("2026");
+        buono.condizioni.dataDa = QDate(2026, 1, 1);
+        buono.condizioni.dataA = QDate(2026, 12, 31);
+        buono.griglia.setCell(1, 1, QStringLiteral("x"));
+        const QByteArray intero = planFileBytes(buono);
+        QTest::newRow("truncated")
+            << intero.left(intero.size() / 2) << QStringLiteral("non è un piano Orvanta leggibile");
+        QByteArray nuovo = intero;
+        nuovo.replace("\"versione\": 1", "\"versione\": 7");
+        QTest::newRow("newer version") << nuovo << QStringLiteral("versione più recente");
+        QByteArray danneggiato = intero;
+        danneggiato.replace("\"righe\": 5", "\"righe\": \"5\"");
+        QTest::newRow("damaged") << danneggiato << QStringLiteral("il file è danneggiato");
+        QTest::newRow("foreign JSON")
+            << QByteArray("{\"a\": 1}") << QStringLiteral("non è un piano Orvanta");
+        QByteArray enorme = intero;
+        enorme.replace("\"colonne\": 5", "\"colonne\": 16384")
+            .replace("\"righe\": 5", "\"righe\": 1048576");
+        QTest::newRow("beyond the bounds") << enorme << QStringLiteral("supera il limite");
+    }
+
+    void badPlanFilesRefused()
+    {
+        QFETCH(QByteArray, byte);
+        QFETCH(QString, motivo);
+        CartellaCorrente cartella;
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button3");
+        f.markGridSaved();
+        const QString prima = documento(f);
+        const QString percorso = cartella.file(QStringLiteral("rotto.orvanta"));
+        QVERIFY(scriviFile(percorso, byte));
+        carica(f, percorso);
+        const QList<MessageBox::Shown> box = MessageBox::takeShown();
+        QCOMPARE(box.size(), 1);
+        QVERIFY2(box[0].text.contains(motivo), qPrintable(box[0].text));
+        QCOMPARE(documento(f), prima);
+        QVERIFY(!f.gridModified());
+        QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("4"));
+    }
+};
+
+QTEST_MAIN(TestDocumento)
+#include "test_documento.moc"
