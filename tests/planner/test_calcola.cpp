@@ -333,3 +333,38 @@ TEST(Calcola, UgualeAlRiferimentoSuCasiCasuali)
         confronta(t, r, nome + " (seconda)");
     }
 }
+
+TEST(Calcola, LimitiEstremiDelleCondizioni)
+{
+    // Whatever the setters take, the walk ends: with an answer, or with an error.
+    constexpr int32_t MAX = INT32_MAX, MIN = INT32_MIN;
+    struct {
+        const char* nome;
+        int32_t turni, perTurno, lavoratori;
+        bool finestraChiusa;
+        Esito atteso;
+        bool scrive;
+    } casi[] = {
+        { "turni al massimo", MAX, 1, 4, false, Esito::Intervallo, true },
+        { "turni al massimo, nessun giorno aperto", MAX, 1, 4, true, Esito::Vero, false },
+        { "turni al minimo", MIN, 1, 4, false, Esito::Vero, false },
+        { "turni e per turno al massimo", MAX, MAX, 4, false, Esito::Intervallo, true },
+        { "per turno al massimo", 3, MAX, 4, false, Esito::Vero, true },
+        { "per turno al minimo", 3, MIN, 4, false, Esito::Vero, false },
+        { "per turno al minimo, turni al massimo", MAX, MIN, 4, false, Esito::Vero, false },
+        { "lavoratori al massimo", 3, 1, MAX, false, Esito::Intervallo, false },
+        { "lavoratori al minimo, turni al massimo", MAX, 1, MIN, false, Esito::Intervallo, true },
+        { "lavoratori al minimo, nessun giorno aperto", MAX, 1, MIN, true, Esito::Vero, false },
+    };
+    for (const auto& c : casi) {
+        TurniAperti t; // rows for 4 workers; the count set below is not sized again
+        t.SetNumTurni(c.turni);
+        t.SetLavPerTurno(c.perTurno);
+        t.SetLavoratori(c.lavoratori);
+        if (c.finestraChiusa)
+            t.SetDataA(t.GetDataDa() - 1);
+        EXPECT_EQ(esito([&] { return t.Calcola(); }), c.atteso) << c.nome;
+        t.SetLavoratori(4);
+        EXPECT_EQ(giorniAssegnati(t, 366).empty(), !c.scrive) << c.nome;
+    }
+}
