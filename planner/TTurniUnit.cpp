@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "Bit1.h"
 
-constexpr int32_t PUNTOBASE = 50;
-constexpr int32_t PENALIZZA = 10;
-constexpr double ESCLUSO = -1;
+namespace {
 
 // Shift and month counters are kept for numbers 1..12 only.
 int32_t& Voce(std::array<int32_t, 12>& voci, int32_t numero, const char* cosa)
@@ -68,6 +66,10 @@ void TTurni::ScriviCella(int32_t riga, int32_t giorno, std::string_view testo)
         r.Lavorati[giorno / 64] |= bit;
     else
         r.Lavorati[giorno / 64] &= ~bit;
+    if (c.Tipo != VUOTA)
+        r.Occupati[giorno / 64] |= bit;
+    else
+        r.Occupati[giorno / 64] &= ~bit;
 }
 
 void TTurni::ScriviNumero(int32_t riga, int32_t giorno, int32_t numero)
@@ -80,21 +82,8 @@ void TTurni::ScriviNumero(int32_t riga, int32_t giorno, int32_t numero)
         r.Lavorati[giorno / 64] |= bit;
     else
         r.Lavorati[giorno / 64] &= ~bit;
+    r.Occupati[giorno / 64] |= bit;
 }
-
-namespace {
-
-// Without a hardware instruction std::popcount becomes a library call; this is the
-// portable bit-twiddling count, inlined.
-inline int32_t Bit1(uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int32_t>((x * 0x0101010101010101ULL) >> 56);
-}
-
-} // namespace
 
 TTurni::TMaschera TTurni::Maschera(int32_t da, int32_t a)
 {
@@ -462,6 +451,11 @@ bool TTurni::Calcola()
 {
     if (fMatrLavoro.empty())
         return false;
+    return CalcolaRapido() || CalcolaCompleto();
+}
+
+bool TTurni::CalcolaCompleto()
+{
     const int32_t giorni = GiorniDellAnno(fAnno);
     for (int32_t g = 1; g <= giorni; ++g) {
         const TDateTime data = DataGiorno(g);
