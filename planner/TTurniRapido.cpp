@@ -80,6 +80,7 @@ private:
     static int32_t LavDellaChiave(int64_t k) { return static_cast<int32_t>(k & 0xFFFFFFFF); }
     static int32_t GiorniDellaChiave(int64_t k) { return static_cast<int32_t>(k >> 32); }
 
+    bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
     int32_t LavoratiPrima(const TLavoratore& x, int32_t giorno) const
     {
         return fHaFinestra[giorno] ? Conta(x.Lavorati, fFinestra[giorno]) : 0;
@@ -88,6 +89,13 @@ private:
     bool Disponibile(const TLavoratore& x, int32_t giorno) const
     {
         return !Ha(x.Occupati, giorno) && LavoratiPrima(x, giorno) < t.fMaxGGCons;
+    }
+    // Entries of workers who left stay behind until the list is tidied: a worker's entry
+    // holds while its rank and days worked are still the ones the entry was made with.
+    bool InGruppo(int64_t chiave) const
+    {
+        const TLavoratore& x = fLav[LavDellaChiave(chiave)];
+        return x.Rango == fRangoGruppo && x.GiorniLav == GiorniDellaChiave(chiave);
     }
     bool NelGruppoRiposato(int32_t lav) const
     {
@@ -114,6 +122,7 @@ private:
     void TogliDalGruppo(int32_t lav);
     void MettiNelGruppo(int32_t lav);
     void RifaiGruppo();
+    void RiordinaGruppo();
     // Workers by days worked.
     void TogliDaiGiorni(int32_t lav);
     void MettiNeiGiorni(int32_t lav);
@@ -139,23 +148,26 @@ private:
     // and the days of the year.
     std::vector<TDateTime> fValori;
     std::vector<int32_t> fRangoGiorno;
-    std::vector<int32_t> fQuantiPerRango;
-    std::vector<std::vector<int32_t>> fPerRango; // may hold workers who moved on since
+    // Workers of each rank as a chain through fSeguente/fPrecedente, -1 ending it.
+    std::vector<int32_t> fPrimoPerRango;
+    std::vector<int32_t> fSeguente, fPrecedente;
     int32_t fRangoMinimo = 0;
     int32_t fRangoGruppo = -1; // the rest group's rank, -1 when nobody can have the bonus
     bool fGruppoDaRifare = true;
     TDateTime fLimiteUltGiorno = 0;
-    // The rest group by days worked and number, from fTestaGruppo on.
+    // The rest group by days worked and number, from fTestaGruppo on, with fMortiGruppo
+    // entries left behind.
     std::vector<int64_t> fGruppo;
     size_t fTestaGruppo = 0;
+    size_t fMortiGruppo = 0;
     // Members of the rest group with the fewest repetitions of each shift.
     std::array<int32_t, TURNI> fGruppoMenoRipetuti {};
-    std::vector<uint32_t> fVisto;
-    uint32_t fVisita = 0;
 
-    // Workers by days worked: one list by number for each count from fBaseGiorni on.
+    // Workers by days worked: one list by number for each count from fBaseGiorni on. Who
+    // moves on leaves an entry behind, dropped when the list is next tidied.
     int32_t fBaseGiorni = 0;
     std::vector<std::vector<int32_t>> fPerGiorni;
+    std::vector<int32_t> fViviPerGiorni;
     std::vector<uint64_t> fSecchiPieni;
     int32_t fMinGiorni = 0, fMaxGiorni = 0;
 
@@ -204,20 +216,12 @@ bool TCalcoloRapido::Prepara()
     if (maxGiorni - minGiorni > LIMITE)
         return false;
 
+    TDateTime vigilia;
+    bool bisestile;
     try {
         fGiorni = GiorniDellAnno(t.fAnno);
-        fData.resize(fGiorni + 2);
-        for (int32_t g = 0; g <= fGiorni + 1; ++g)
-            fData[g] = t.DataGiorno(g);
-        fFinestra.resize(fGiorni + 1);
-        fHaFinestra.assign(fGiorni + 1, 0);
-        for (int32_t g = 1; g <= fGiorni; ++g) {
-            int32_t da, a;
-            if (t.FinestraPrecedenti(g, da, a)) {
-                fHaFinestra[g] = 1;
-                fFinestra[g] = TTurni::Maschera(da, a);
-            }
-        }
+        bisestile = AnnoBisestile(t.fAnno);
+        vigilia = t.DataGiorno(0);
         fLimiteUltGiorno = CodificaData(2050, 12, 31);
     } catch (const ERangeError&) {
         return false;
@@ -226,14 +230,33 @@ bool TCalcoloRapido::Prepara()
     } catch (const EIntOverflow&) {
         return false;
     }
+    // The calendar of the year by counting: DataGiorno(g) is the eve of the year plus g.
+    fData.resize(fGiorni + 2);
     fDomenica.resize(fGiorni + 2);
     fMese.resize(fGiorni + 2);
     fAperto.resize(fGiorni + 2);
+    const int32_t giornoVigilia = GiornoSettimana(vigilia) - 1; // 0 = Monday
+    const int32_t lunghezze[12]
+        = { 31, bisestile ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    fMese[0] = 12;
+    for (int32_t m = 1, g = 1; m <= 12; ++m)
+        for (int32_t k = 0; k < lunghezze[m - 1]; ++k)
+            fMese[g++] = static_cast<uint8_t>(m);
+    fMese[fGiorni + 1] = 1;
     for (int32_t g = 0; g <= fGiorni + 1; ++g) {
-        const TDateTime d = fData[g];
-        fDomenica[g] = EDomenica(d);
-        fMese[g] = static_cast<uint8_t>(MeseDi(d));
+        const TDateTime d = vigilia + g;
+        fData[g] = d;
+        fDomenica[g] = (giornoVigilia + g) % 7 == 6;
         fAperto[g] = !(fDomenica[g] && t.fNoLavDomenica) && t.fDataDa <= d && d <= t.fDataA;
+    }
+    fFinestra.resize(fGiorni + 1);
+    fHaFinestra.assign(fGiorni + 1, 0);
+    for (int32_t g = 1; g <= fGiorni; ++g) {
+        int32_t da, a;
+        if (FinestraPrecedenti(g, da, a)) {
+            fHaFinestra[g] = 1;
+            fFinestra[g] = TTurni::Maschera(da, a);
+        }
     }
     // A run goes past the last day of the year only over a Sunday off, and only when the
     // window reaches into the next year.
@@ -293,11 +316,13 @@ bool TCalcoloRapido::Prepara()
             fPreferito[x.TurnoPref] = true;
     }
 
-    fValori.reserve(L + fGiorni + 2);
+    // The days are already in order: sort the workers' values and merge them in.
+    std::vector<TDateTime> iniziali(L);
     for (int32_t i = 1; i <= L; ++i)
-        fValori.push_back(t.fSquadra[i].UltGiorno);
-    fValori.insert(fValori.end(), fData.begin(), fData.end());
-    std::sort(fValori.begin(), fValori.end());
+        iniziali[i - 1] = t.fSquadra[i].UltGiorno;
+    std::sort(iniziali.begin(), iniziali.end());
+    fValori.resize(iniziali.size() + fData.size());
+    std::merge(iniziali.begin(), iniziali.end(), fData.begin(), fData.end(), fValori.begin());
     fValori.erase(std::unique(fValori.begin(), fValori.end()), fValori.end());
     const auto rango = [&](TDateTime v) {
         return int32_t(std::lower_bound(fValori.begin(), fValori.end(), v) - fValori.begin());
@@ -305,29 +330,26 @@ bool TCalcoloRapido::Prepara()
     fRangoGiorno.resize(fGiorni + 2);
     for (int32_t g = 0; g <= fGiorni + 1; ++g)
         fRangoGiorno[g] = rango(fData[g]);
-    fQuantiPerRango.assign(fValori.size(), 0);
-    fPerRango.resize(fValori.size());
+    fPrimoPerRango.assign(fValori.size(), -1);
+    fSeguente.assign(L + 1, -1);
+    fPrecedente.assign(L + 1, -1);
     fRangoMinimo = int32_t(fValori.size());
-    for (int32_t i = 1; i <= L; ++i) {
-        const int32_t r = rango(t.fSquadra[i].UltGiorno);
-        fLav[i].Rango = r;
-        ++fQuantiPerRango[r];
-        fPerRango[r].push_back(i);
-        fRangoMinimo = std::min(fRangoMinimo, r);
-    }
-    fVisto.assign(L + 1, 0);
+    for (int32_t i = 1; i <= L; ++i)
+        Attacca(i, rango(t.fSquadra[i].UltGiorno));
     fGruppoDaRifare = true;
 
     fBaseGiorni = minGiorni;
     // Each cell written adds a day, and a worker gets at most one a day.
     const size_t secchi = size_t(maxGiorni - minGiorni) + fGiorni + 2;
     fPerGiorni.resize(secchi);
+    fViviPerGiorni.assign(secchi, 0);
     fSecchiPieni.assign((secchi + 63) / 64, 0);
     fMinGiorni = minGiorni;
     fMaxGiorni = maxGiorni;
     for (int32_t i = 1; i <= L; ++i) {
         const size_t k = size_t(fLav[i].GiorniLav - fBaseGiorni);
         fPerGiorni[k].push_back(i);
+        ++fViviPerGiorni[k];
         fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
     }
     for (int32_t k = 1; k <= NT; ++k)
@@ -341,12 +363,7 @@ bool TCalcoloRapido::Prepara()
 void TCalcoloRapido::TogliDalGruppo(int32_t lav)
 {
     const TLavoratore& x = fLav[lav];
-    const auto testa = fGruppo.begin() + std::ptrdiff_t(fTestaGruppo);
-    const auto pos = std::lower_bound(testa, fGruppo.end(), Chiave(x.GiorniLav, lav));
-    if (pos == testa)
-        ++fTestaGruppo; // the winners are mostly the first: no shifting
-    else
-        fGruppo.erase(pos);
+    ++fMortiGruppo;
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
         fGruppoMenoRipetuti[k] -= x.RipTurno[k] == fMinRip[k];
 }
@@ -355,11 +372,27 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
 {
     const TLavoratore& x = fLav[lav];
     const int64_t chiave = Chiave(x.GiorniLav, lav);
-    fGruppo.insert(
-        std::lower_bound(fGruppo.begin() + std::ptrdiff_t(fTestaGruppo), fGruppo.end(), chiave),
-        chiave);
+    const auto testa = fGruppo.begin() + std::ptrdiff_t(fTestaGruppo);
+    const auto pos = std::lower_bound(testa, fGruppo.end(), chiave);
+    if (pos != fGruppo.end() && *pos == chiave)
+        --fMortiGruppo; // its old entry holds again
+    else if (pos == testa && fTestaGruppo > 0)
+        fGruppo[--fTestaGruppo] = chiave;
+    else
+        fGruppo.insert(pos, chiave);
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
         fGruppoMenoRipetuti[k] += x.RipTurno[k] == fMinRip[k];
+}
+
+void TCalcoloRapido::RiordinaGruppo()
+{
+    size_t n = 0;
+    for (size_t k = fTestaGruppo; k < fGruppo.size(); ++k)
+        if (InGruppo(fGruppo[k]))
+            fGruppo[n++] = fGruppo[k];
+    fGruppo.resize(n);
+    fTestaGruppo = 0;
+    fMortiGruppo = 0;
 }
 
 void TCalcoloRapido::Stacca(int32_t lav)
@@ -367,7 +400,14 @@ void TCalcoloRapido::Stacca(int32_t lav)
     if (NelGruppoRiposato(lav))
         TogliDalGruppo(lav);
     TLavoratore& x = fLav[lav];
-    if (--fQuantiPerRango[x.Rango] == 0 && x.Rango == fRangoMinimo)
+    const int32_t prec = fPrecedente[lav], seg = fSeguente[lav];
+    if (prec >= 0)
+        fSeguente[prec] = seg;
+    else
+        fPrimoPerRango[x.Rango] = seg;
+    if (seg >= 0)
+        fPrecedente[seg] = prec;
+    if (fPrimoPerRango[x.Rango] < 0 && x.Rango == fRangoMinimo)
         fGruppoDaRifare = true;
     x.Rango = -1;
 }
@@ -375,8 +415,12 @@ void TCalcoloRapido::Stacca(int32_t lav)
 void TCalcoloRapido::Attacca(int32_t lav, int32_t rango)
 {
     fLav[lav].Rango = rango;
-    ++fQuantiPerRango[rango];
-    fPerRango[rango].push_back(lav);
+    const int32_t primo = fPrimoPerRango[rango];
+    fSeguente[lav] = primo;
+    fPrecedente[lav] = -1;
+    if (primo >= 0)
+        fPrecedente[primo] = lav;
+    fPrimoPerRango[rango] = lav;
     if (rango < fRangoMinimo) {
         fRangoMinimo = rango;
         fGruppoDaRifare = true;
@@ -387,30 +431,48 @@ void TCalcoloRapido::Attacca(int32_t lav, int32_t rango)
 
 void TCalcoloRapido::RifaiGruppo()
 {
-    while (fQuantiPerRango[fRangoMinimo] == 0)
+    while (fPrimoPerRango[fRangoMinimo] < 0)
         ++fRangoMinimo;
     // UltGiornoLav starts from 31 December 2050: later last days give nobody the bonus.
     fRangoGruppo = fValori[fRangoMinimo] <= fLimiteUltGiorno ? fRangoMinimo : -1;
     fGruppo.clear();
     fTestaGruppo = 0;
+    fMortiGruppo = 0;
     fGruppoMenoRipetuti.fill(0);
     fGruppoDaRifare = false;
     if (fRangoGruppo < 0)
         return;
-    std::vector<int32_t>& membri = fPerRango[fRangoGruppo];
-    ++fVisita;
-    size_t n = 0;
-    for (int32_t i : membri) {
-        if (fLav[i].Rango != fRangoGruppo || fVisto[i] == fVisita)
-            continue;
-        fVisto[i] = fVisita;
-        membri[n++] = i;
+    for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i]) {
         fGruppo.push_back(Chiave(fLav[i].GiorniLav, i));
         for (int32_t k = 1; k <= t.fNumTurni; ++k)
             fGruppoMenoRipetuti[k] += fLav[i].RipTurno[k] == fMinRip[k];
     }
-    membri.resize(n);
     std::sort(fGruppo.begin(), fGruppo.end());
+}
+
+bool TCalcoloRapido::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const
+{
+    // TTurni::FinestraPrecedenti with the calendar at hand; within the ranges Prepara
+    // admits no sum overflows, and the days looked at lie in 0..giorni+1.
+    const int32_t M = t.fMaxGGCons;
+    int32_t g = std::max(giorno - M, 1);
+    if (t.fNoLavDomenica) {
+        bool aggiunge = false;
+        const int32_t fine = g + M;
+        for (int64_t i = g; i <= fine; ++i) {
+            if (fDomenica[i]) {
+                aggiunge = true;
+                break;
+            }
+            if (i > giorno)
+                break;
+        }
+        if (aggiunge)
+            g = std::max(g - 1, 1);
+    }
+    da = g;
+    a = static_cast<int32_t>(std::min<int64_t>(int64_t(g) + M, int64_t(giorno) - 1));
+    return da <= a;
 }
 
 void TCalcoloRapido::SpostaUltGiorno(int32_t lav, int32_t giorno)
@@ -429,9 +491,14 @@ void TCalcoloRapido::TogliDaiGiorni(int32_t lav)
 {
     const int32_t k = fLav[lav].GiorniLav - fBaseGiorni;
     std::vector<int32_t>& secchio = fPerGiorni[k];
-    secchio.erase(std::lower_bound(secchio.begin(), secchio.end(), lav));
-    if (secchio.empty())
+    const int32_t vivi = --fViviPerGiorni[k];
+    if (vivi == 0) {
+        secchio.clear();
         fSecchiPieni[k / 64] &= ~(uint64_t(1) << (k % 64));
+    } else if (secchio.size() > 2 * size_t(vivi) + 16) {
+        const int32_t giorni = fLav[lav].GiorniLav;
+        std::erase_if(secchio, [&](int32_t i) { return i == lav || fLav[i].GiorniLav != giorni; });
+    }
 }
 
 void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
@@ -439,10 +506,15 @@ void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
     const int32_t giorni = fLav[lav].GiorniLav;
     const int32_t k = giorni - fBaseGiorni;
     std::vector<int32_t>& secchio = fPerGiorni[k];
-    secchio.insert(std::lower_bound(secchio.begin(), secchio.end(), lav), lav);
+    // Days worked only grow: nobody comes back to a list they left, and a newcomer is
+    // mostly the highest number so far.
+    if (secchio.empty() || secchio.back() < lav)
+        secchio.push_back(lav);
+    else
+        secchio.insert(std::lower_bound(secchio.begin(), secchio.end(), lav), lav);
+    ++fViviPerGiorni[k];
     fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
     fMaxGiorni = std::max(fMaxGiorni, giorni);
-    // Days worked only grow, so the fewest can only move up.
     fMinGiorni = fBaseGiorni + SecchioSeguente(fMinGiorni - fBaseGiorni);
 }
 
@@ -513,6 +585,8 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
 {
     if (fGruppoDaRifare)
         RifaiGruppo();
+    else if (fMortiGruppo > 32 && 2 * fMortiGruppo > fGruppo.size() - fTestaGruppo)
+        RiordinaGruppo();
     // The balancing share, exactly as the plain walk computes it.
     const int32_t minGG = std::min(fMinGiorni, 366);
     const int32_t maxGG = std::max(fMaxGiorni, 0);
@@ -537,29 +611,57 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
         }
     };
 
+    // Few with the fewest repetitions: look at each. Many: walk by days worked, where one
+    // of them comes up soon.
+    const bool pochiMinRip = fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4);
+    if (pochiMinRip) {
+        // Drop who moved on since the list was made.
+        std::vector<int32_t>& lista = fMenoRipetuti[turno];
+        std::erase_if(lista, [&](int32_t lav) { return fLav[lav].RipTurno[turno] != minRip; });
+    }
+
     // The rest group, by days worked: the best score still possible only falls.
     if (fRangoGruppo >= 0) {
+        // When its members with the least-repeated bonus are few, they are scored first and
+        // the walk looks only for those without it, whose best falls 50 lower.
+        const bool menoRipetutiAParte = pochiMinRip && fGruppoMenoRipetuti[turno] > 0;
+        if (menoRipetutiAParte)
+            for (int32_t lav : fMenoRipetuti[turno]) {
+                int32_t punti;
+                if (NelGruppoRiposato(lav) && ammesso(lav)
+                    && PuntiRiposo(lav, giorno, turno, punti))
+                    prova(double(punti + PUNTOBASE) + quota(fLav[lav].GiorniLav), lav);
+            }
         const int32_t tetto = PUNTOBASE + (fPreferito[turno] ? PUNTOBASE : 0)
-            + (fGruppoMenoRipetuti[turno] > 0 ? PUNTOBASE : 0);
+            + (fGruppoMenoRipetuti[turno] > 0 && !menoRipetutiAParte ? PUNTOBASE : 0);
         for (size_t k = fTestaGruppo; k < fGruppo.size();) {
-            const int32_t giorni = GiorniDellaChiave(fGruppo[k]);
-            const int32_t lav = LavDellaChiave(fGruppo[k]);
+            const int64_t chiave = fGruppo[k];
+            if (!InGruppo(chiave)) {
+                if (k++ == fTestaGruppo) {
+                    ++fTestaGruppo;
+                    --fMortiGruppo;
+                }
+                continue;
+            }
+            const int32_t giorni = GiorniDellaChiave(chiave);
+            const int32_t lav = LavDellaChiave(chiave);
             const double massimo = double(tetto) + quota(giorni);
             if (massimo < migliore)
                 break;
             if (massimo == migliore && lav > vincitore) {
                 // Those left with these days have higher numbers and cannot do better.
-                while (k < fGruppo.size() && GiorniDellaChiave(fGruppo[k]) == giorni)
-                    ++k;
+                k = size_t(std::lower_bound(fGruppo.begin() + std::ptrdiff_t(k), fGruppo.end(),
+                               Chiave(giorni + 1, 0))
+                    - fGruppo.begin());
                 continue;
             }
             ++k;
+            const bool menoRipetuto = fLav[lav].RipTurno[turno] == minRip;
             int32_t punti;
-            if (!ammesso(lav) || !PuntiRiposo(lav, giorno, turno, punti))
+            if ((menoRipetuto && menoRipetutiAParte) || !ammesso(lav)
+                || !PuntiRiposo(lav, giorno, turno, punti))
                 continue;
-            if (fLav[lav].RipTurno[turno] == minRip)
-                punti += PUNTOBASE;
-            prova(double(punti) + quota(giorni), lav);
+            prova(double(punti + (menoRipetuto ? PUNTOBASE : 0)) + quota(giorni), lav);
         }
     }
 
@@ -567,19 +669,11 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
     // with the bonus is the one with the fewest days worked, the lowest number among equals.
     const auto fuori = [&](int32_t lav) { return !NelGruppoRiposato(lav) && ammesso(lav); };
     if (fQuantiMinRip[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
-        std::vector<int32_t>& lista = fMenoRipetuti[turno];
-        // Few: look at each. Many: walk by days worked, where one of them comes up soon.
-        if (fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4)) {
-            size_t n = 0;
+        if (pochiMinRip) {
             int64_t primo = std::numeric_limits<int64_t>::max();
-            for (int32_t lav : lista) {
-                if (fLav[lav].RipTurno[turno] != minRip)
-                    continue; // moved on since the list was made
-                lista[n++] = lav;
+            for (int32_t lav : fMenoRipetuti[turno])
                 if (fuori(lav))
                     primo = std::min(primo, Chiave(fLav[lav].GiorniLav, lav));
-            }
-            lista.resize(n);
             if (primo != std::numeric_limits<int64_t>::max())
                 prova(double(PUNTOBASE) + quota(GiorniDellaChiave(primo)), LavDellaChiave(primo));
         } else {
@@ -588,10 +682,12 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 const double massimo = double(PUNTOBASE) + quota(fBaseGiorni + s);
                 if (massimo < migliore)
                     break;
+                const int32_t giorni = fBaseGiorni + s;
                 for (int32_t lav : fPerGiorni[s]) {
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].RipTurno[turno] == minRip && fuori(lav)) {
+                    if (fLav[lav].GiorniLav == giorni && fLav[lav].RipTurno[turno] == minRip
+                        && fuori(lav)) {
                         prova(massimo, lav);
                         break;
                     }
@@ -606,10 +702,12 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
             const double massimo = quota(fBaseGiorni + s);
             if (massimo < migliore)
                 break;
+            const int32_t giorni = fBaseGiorni + s;
             for (int32_t lav : fPerGiorni[s]) {
                 if (massimo == migliore && lav > vincitore)
                     break;
-                if (fLav[lav].RipTurno[turno] != minRip && fuori(lav)) {
+                if (fLav[lav].GiorniLav == giorni && fLav[lav].RipTurno[turno] != minRip
+                    && fuori(lav)) {
                     prova(massimo, lav);
                     break;
                 }
