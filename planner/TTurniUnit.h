@@ -14,7 +14,9 @@
 // Per-worker bookkeeping of one computation.
 struct TSquadra {
     TDateTime UltGiorno = 0; // latest day the worker is known to work
-    double Punteggio = 0; // score for the slot being filled; exactly -1 excludes
+    // Score given by AssegnazionePunteggi for the slot being filled; exactly -1 excludes.
+    // Calcola mostly finds its winners without it: afterwards it holds nothing to rely on.
+    double Punteggio = 0;
     int32_t NoTurno = 0; // shift never to give this worker, 0 for none
     int32_t TurnoPref = 0; // preferred shift, 0 for none
     int32_t GiorniLav = 0;
