@@ -5,11 +5,8 @@
 namespace {
 
 // A whole year for a team: every benchmark starts from an empty matrix.
-void calcolaAnno(benchmark::State& state)
+void calcola(benchmark::State& state, int32_t lavoratori, int32_t turni, int32_t perTurno)
 {
-    const auto lavoratori = static_cast<int32_t>(state.range(0));
-    const auto turni = static_cast<int32_t>(state.range(1));
-    const auto perTurno = static_cast<int32_t>(state.range(2));
     for (auto _ : state) {
         state.PauseTiming();
         TTurni t;
@@ -28,6 +25,20 @@ void calcolaAnno(benchmark::State& state)
     }
 }
 
+void calcolaAnno(benchmark::State& state)
+{
+    calcola(state, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+        static_cast<int32_t>(state.range(2)));
+}
+
+// Growth with the team: 12 shifts, one worker in fifty on each, so the places to fill grow
+// with the workers. The cost should follow the places, not places times workers.
+void scalaSquadra(benchmark::State& state)
+{
+    const auto lavoratori = static_cast<int32_t>(state.range(0));
+    calcola(state, lavoratori, 12, lavoratori / 50);
+}
+
 } // namespace
 
 BENCHMARK(calcolaAnno)
@@ -35,6 +46,15 @@ BENCHMARK(calcolaAnno)
     ->Args({ 4, 3, 1 })
     ->Args({ 100, 6, 3 })
     ->Args({ 1000, 12, 20 })
+    ->Args({ 3000, 12, 60 })
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(scalaSquadra)
+    ->ArgName("lavoratori")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

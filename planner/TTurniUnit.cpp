@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "Bit1.h"
 
-constexpr int32_t PUNTOBASE = 50;
-constexpr int32_t PENALIZZA = 10;
-constexpr double ESCLUSO = -1;
+namespace {
 
 // Shift and month counters are kept for numbers 1..12 only.
 int32_t& Voce(std::array<int32_t, 12>& voci, int32_t numero, const char* cosa)
@@ -68,6 +66,10 @@ void TTurni::ScriviCella(int32_t riga, int32_t giorno, std::string_view testo)
         r.Lavorati[giorno / 64] |= bit;
     else
         r.Lavorati[giorno / 64] &= ~bit;
+    if (c.Tipo != VUOTA)
+        r.Occupati[giorno / 64] |= bit;
+    else
+        r.Occupati[giorno / 64] &= ~bit;
 }
 
 void TTurni::ScriviNumero(int32_t riga, int32_t giorno, int32_t numero)
@@ -80,21 +82,8 @@ void TTurni::ScriviNumero(int32_t riga, int32_t giorno, int32_t numero)
         r.Lavorati[giorno / 64] |= bit;
     else
         r.Lavorati[giorno / 64] &= ~bit;
+    r.Occupati[giorno / 64] |= bit;
 }
-
-namespace {
-
-// Without a hardware instruction std::popcount becomes a library call; this is the
-// portable bit-twiddling count, inlined.
-inline int32_t Bit1(uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int32_t>((x * 0x0101010101010101ULL) >> 56);
-}
-
-} // namespace
 
 TTurni::TMaschera TTurni::Maschera(int32_t da, int32_t a)
 {
@@ -269,8 +258,12 @@ int32_t TTurni::GiorniLavoratiPrecedenti(int32_t Lavoratore, int32_t giorno) con
 void TTurni::AssegnazionePunteggi(int32_t Giorno, int32_t NumTurno)
 {
     const int32_t L = fLavoratori;
-    if (L < 1)
+    if (L < 1) {
+        // Nobody to score, but a shift above 12 is still the range error it is with a team:
+        // without it a walk over a huge number of shifts would never end.
+        ControllaIndice(NumTurno, 1, 12, "turno");
         return;
+    }
 
     Squadra(1);
     // The look-back window is the same for every worker.
@@ -458,15 +451,38 @@ bool TTurni::Calcola()
 {
     if (fMatrLavoro.empty())
         return false;
+    return CalcolaRapido() || CalcolaCompleto();
+}
+
+bool TTurni::CalcolaCompleto()
+{
     const int32_t giorni = GiorniDellAnno(fAnno);
     for (int32_t g = 1; g <= giorni; ++g) {
         const TDateTime data = DataGiorno(g);
         const bool giornoAperto
             = !(EDomenica(data) && fNoLavDomenica) && fDataDa <= data && data <= fDataA;
-        const int32_t turni = fNumTurni;
-        for (int32_t NumT = 1; NumT <= turni; ++NumT) {
-            const int32_t passi = fLavPerTurno;
-            for (int32_t NLavPT = 1; NLavPT <= passi; ++NLavPT) {
+        if (fLavPerTurno < 1 || fNumTurni < 1)
+            continue; // no pass on any shift: the day changes nothing
+        if (!giornoAperto) {
+            // A closed day only moves the last day of whoever holds one of its shifts; done
+            // once for all the shifts, since their number may be anything the setter takes.
+            if (fLavoratori >= 1)
+                Cella(fLavoratori, g);
+            for (int32_t i = 1; i <= fLavoratori; ++i) {
+                const TCella& c = fMatrLavoro[i].Celle[g];
+                if (c.Tipo == NUMERO && c.Valore >= 1 && c.Valore <= fNumTurni) {
+                    TSquadra& s = fSquadra[i];
+                    if (data > s.UltGiorno)
+                        s.UltGiorno = data;
+                }
+            }
+            continue;
+        }
+        // 64-bit counters: the limits may be the largest 32-bit values. Shifts above 12 end
+        // in the range error of the first one scored, which comes after at most one shift
+        // per worker already covered, so the walk always ends.
+        for (int64_t NumT = 1; NumT <= fNumTurni; ++NumT) {
+            for (int64_t NLavPT = 1; NLavPT <= fLavPerTurno; ++NLavPT) {
                 int32_t NLavGiaAssegnati = 0;
                 if (fLavoratori >= 1)
                     Cella(fLavoratori, g);
@@ -481,12 +497,12 @@ bool TTurni::Calcola()
                 }
                 // A pass that assigns nothing leaves the state as it found it, so every
                 // further pass on this shift and day would do exactly the same nothing.
-                if (NLavGiaAssegnati >= fLavPerTurno || !giornoAperto)
+                if (NLavGiaAssegnati >= fLavPerTurno)
                     break;
                 for (int32_t i = 1; i <= fLavoratori; ++i)
                     fSquadra[i].Punteggio = 0;
-                AssegnazionePunteggi(g, NumT);
-                if (!ScriveMatrice(g, NumT))
+                AssegnazionePunteggi(g, static_cast<int32_t>(NumT));
+                if (!ScriveMatrice(g, static_cast<int32_t>(NumT)))
                     break;
             }
         }

@@ -14,7 +14,9 @@
 // Per-worker bookkeeping of one computation.
 struct TSquadra {
     TDateTime UltGiorno = 0; // latest day the worker is known to work
-    double Punteggio = 0; // score for the slot being filled; exactly -1 excludes
+    // Score given by AssegnazionePunteggi for the slot being filled; exactly -1 excludes.
+    // Calcola mostly finds its winners without it: afterwards it holds nothing to rely on.
+    double Punteggio = 0;
     int32_t NoTurno = 0; // shift never to give this worker, 0 for none
     int32_t TurnoPref = 0; // preferred shift, 0 for none
     int32_t GiorniLav = 0;
@@ -82,6 +84,11 @@ protected:
     const TSquadra& Squadra(int32_t i) const;
 
 private:
+    // Score parts: the rest and least-repeated bonuses, a penalty step, the excluded mark.
+    static constexpr int32_t PUNTOBASE = 50;
+    static constexpr int32_t PENALIZZA = 10;
+    static constexpr double ESCLUSO = -1;
+
     // A cell keeps its parsed value beside its kind, so the hot loops never re-read text.
     // Only texts that cannot be rebuilt from the number are stored as text (fTesti).
     enum TipoCella : uint8_t {
@@ -100,6 +107,7 @@ private:
     struct TRiga {
         std::array<TCella, GIORNI_MATRICE> Celle;
         TBitGiorni Lavorati {};
+        TBitGiorni Occupati {}; // days whose cell is not empty
     };
 
     const TCella& Cella(int32_t riga, int32_t giorno) const;
@@ -116,6 +124,15 @@ private:
     bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
     int32_t LavoratiNellaFinestra(int32_t riga, int32_t da, int32_t a) const;
     TDateTime DataGiorno(int32_t giorno) const { return DataDelGiorno(fAnno, giorno); }
+
+    // The year walk the plain way: every pass scores every worker. It takes any condition
+    // the setters accept.
+    bool CalcolaCompleto();
+    // The same walk, finding each winner without scoring everyone (TTurniRapido.cpp). It
+    // answers false, having changed nothing, when the conditions or the workers' counters
+    // lie outside the ordinary ranges it is written for.
+    bool CalcolaRapido();
+    friend class TCalcoloRapido;
 
     int32_t fAnno;
     TDateTime fDataDa;

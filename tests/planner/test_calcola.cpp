@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-#include "Riferimento.h"
+#include "Esito.h"
 #include "TurniAperti.h"
 
 namespace {
@@ -211,125 +210,37 @@ TEST(Calcola, AnniETurniImpossibili)
     EXPECT_THROW(u.Calcola(), ERangeError);
 }
 
-// ---------------------------------------------------------------------------------------
-// The planner against the plain step-by-step reference, on random cases.
-
-namespace {
-
-enum class Esito { Vero, Falso, Intervallo, Overflow, Conversione };
-
-template <class F> Esito esito(F&& f)
+TEST(Calcola, LimitiEstremiDelleCondizioni)
 {
-    try {
-        return f() ? Esito::Vero : Esito::Falso;
-    } catch (const ERangeError&) {
-        return Esito::Intervallo;
-    } catch (const EIntOverflow&) {
-        return Esito::Overflow;
-    } catch (const EConvertError&) {
-        return Esito::Conversione;
-    }
-}
-
-struct Caso {
-    std::mt19937 rnd;
-    explicit Caso(unsigned seme)
-        : rnd(seme)
-    {
-    }
-    int32_t tra(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(rnd); }
-};
-
-void imposta(TTurni& t, Riferimento& r, Caso& c)
-{
-    const int32_t anni[]
-        = { 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026, 2000, 1900, 2100, 2052 };
-    const int32_t anno = anni[c.tra(0, std::size(anni) - 1)];
-    const int32_t giorni = GiorniDellAnno(anno);
-    t.SetAnno(r.Anno = anno);
-    t.SetLavoratori(r.Lavoratori = c.tra(1, 12));
-    t.SetNumTurni(r.NumTurni = c.tra(0, 20) == 0 ? 13 : c.tra(1, 5));
-    t.SetLavPerTurno(r.LavPerTurno = c.tra(0, 3));
-    t.SetRipTurni(r.RipTurni = c.tra(0, 8));
-    t.SetTipoScacchiera(r.TipoScacchiera = c.tra(-3, 4));
-    t.SetMaxGGCons(r.MaxGGCons = c.tra(0, 8));
-    t.SetNoLavDomenica(r.NoLavDomenica = c.tra(0, 1));
-    // Windows: the whole year, a random span, a span with a time of day, an empty span.
-    TDateTime da = DataDelGiorno(anno, 1), a = DataDelGiorno(anno, giorni);
-    switch (c.tra(0, 3)) {
-    case 1:
-        da = DataDelGiorno(anno, c.tra(1, giorni));
-        a = DataDelGiorno(anno, c.tra(1, giorni));
-        break;
-    case 2:
-        da = DataDelGiorno(anno, c.tra(1, 60)) + 0.5;
-        a = DataDelGiorno(anno, c.tra(200, giorni)) + 0.25;
-        break;
-    case 3:
-        da = DataDelGiorno(anno, 100);
-        a = DataDelGiorno(anno, 90);
-        break;
-    }
-    t.SetDataDa(r.DataDa = da);
-    t.SetDataA(r.DataA = a);
-}
-
-void riempi(TTurni& t, Riferimento& r, Caso& c)
-{
-    const char* segni[] = { "1", "2", "3", "4", "01", "x", "0", "-1", " 2", "ferie", "13" };
-    const int32_t quanti = c.tra(0, 40);
-    for (int32_t n = 0; n < quanti; ++n) {
-        const int32_t i = c.tra(1, r.Lavoratori), g = c.tra(1, 366);
-        const std::string s = segni[c.tra(0, std::size(segni) - 1)];
-        t.SetRisultato(i, g, s);
-        r.cella(i, g) = s;
-    }
-    for (int32_t i = 1; i <= r.Lavoratori; ++i) {
-        const int32_t no = c.tra(0, 3) == 0 ? c.tra(1, 4) : 0;
-        const int32_t pref = c.tra(0, 2) == 0 ? c.tra(1, 4) : 0;
-        t.SetNoTurno(i, no);
-        r.sq(i).NoTurno = no;
-        t.SetTurnoPref(i, pref);
-        r.sq(i).TurnoPref = pref;
-    }
-}
-
-void confronta(const TTurni& t, Riferimento& r, const std::string& nome)
-{
-    for (int32_t i = 0; i <= r.Lavoratori; ++i)
-        for (int32_t g = 0; g <= 366; ++g)
-            ASSERT_EQ(t.GetRisultato(i, g), r.cella(i, g))
-                << nome << " lavoratore " << i << " giorno " << g;
-    for (int32_t i = 1; i <= r.Lavoratori; ++i) {
-        const TSquadra& s = r.sq(i);
-        ASSERT_EQ(t.GetGiorLavorate(i), s.GiorniLav) << nome << " lavoratore " << i;
-        ASSERT_EQ(t.GetDomLavorate(i), s.Domeniche) << nome << " lavoratore " << i;
-        for (int32_t k = 1; k <= 12; ++k) {
-            ASSERT_EQ(t.GetGiorMeseLavorate(i, k), s.GGPerMese[k - 1]) << nome << " mese " << k;
-            ASSERT_EQ(t.GetTurniLavorati(i, k), s.RipTurno[k - 1]) << nome << " turno " << k;
-        }
-    }
-}
-
-} // namespace
-
-TEST(Calcola, UgualeAlRiferimentoSuCasiCasuali)
-{
-    for (unsigned seme = 1; seme <= 400; ++seme) {
-        Caso c(seme);
-        TTurni t;
-        Riferimento r;
-        imposta(t, r, c);
-        t.Inizializza();
-        r.Inizializza();
-        riempi(t, r, c);
-        const std::string nome = "caso " + std::to_string(seme);
-        ASSERT_EQ(esito([&] { return t.Calcola(); }), esito([&] { return r.Calcola(); })) << nome;
-        confronta(t, r, nome);
-        // A second computation over the first one's rota, as the window does.
-        t.Inizializza();
-        r.Inizializza();
-        ASSERT_EQ(esito([&] { return t.Calcola(); }), esito([&] { return r.Calcola(); })) << nome;
-        confronta(t, r, nome + " (seconda)");
+    // Whatever the setters take, the walk ends: with an answer, or with an error.
+    constexpr int32_t MAX = INT32_MAX, MIN = INT32_MIN;
+    struct {
+        const char* nome;
+        int32_t turni, perTurno, lavoratori;
+        bool finestraChiusa;
+        Esito atteso;
+        bool scrive;
+    } casi[] = {
+        { "turni al massimo", MAX, 1, 4, false, Esito::Intervallo, true },
+        { "turni al massimo, nessun giorno aperto", MAX, 1, 4, true, Esito::Vero, false },
+        { "turni al minimo", MIN, 1, 4, false, Esito::Vero, false },
+        { "turni e per turno al massimo", MAX, MAX, 4, false, Esito::Intervallo, true },
+        { "per turno al massimo", 3, MAX, 4, false, Esito::Vero, true },
+        { "per turno al minimo", 3, MIN, 4, false, Esito::Vero, false },
+        { "per turno al minimo, turni al massimo", MAX, MIN, 4, false, Esito::Vero, false },
+        { "lavoratori al massimo", 3, 1, MAX, false, Esito::Intervallo, false },
+        { "lavoratori al minimo, turni al massimo", MAX, 1, MIN, false, Esito::Intervallo, true },
+        { "lavoratori al minimo, nessun giorno aperto", MAX, 1, MIN, true, Esito::Vero, false },
+    };
+    for (const auto& c : casi) {
+        TurniAperti t; // rows for 4 workers; the count set below is not sized again
+        t.SetNumTurni(c.turni);
+        t.SetLavPerTurno(c.perTurno);
+        t.SetLavoratori(c.lavoratori);
+        if (c.finestraChiusa)
+            t.SetDataA(t.GetDataDa() - 1);
+        EXPECT_EQ(esito([&] { return t.Calcola(); }), c.atteso) << c.nome;
+        t.SetLavoratori(4);
+        EXPECT_EQ(giorniAssegnati(t, 366).empty(), !c.scrive) << c.nome;
     }
 }
