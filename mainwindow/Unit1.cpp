@@ -21,6 +21,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSizePolicy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "CheckPanel.h"
 #include "Condizioni.h"
 #include "Errori.h"
 #include "FileDialog.h"
@@ -82,6 +84,10 @@ TForm1::TForm1(QWidget* parent)
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
     connect(m_model, &GridModel::cellEdited, this, [this] { m_modified = true; });
+    m_checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
+        TipoScacchiera, MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
+    connect(
+        m_checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 
     // Esc must press "Uscita" from every control, the grid's cell editor included, which
     // would otherwise take it to cancel the edit; only popups and dialogs, which are
@@ -94,6 +100,7 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     // The grid and its model read m_store, which dies before the base class deletes the
     // children; closing the window there would still lay the grid out.
+    delete m_checkPanel;
     delete StringGrid1;
     delete m_model;
     FormDestroy();
@@ -262,12 +269,20 @@ void TForm1::creaControlli()
     finestra->setContentsMargins(0, 0, 0, 0);
     finestra->setSpacing(0);
     finestra->addWidget(Panel1);
-    finestra->addWidget(PageControl1, 1);
+    // The rota check below the tabs: it answers the conditions as well as the grid.
+    m_checkPanel = new CheckPanel(m_model, StringGrid1, [this] { return campiCondizioni(); });
+    nomina(m_checkPanel, "m_checkPanel");
+    auto* divisore = new QSplitter(Qt::Vertical, this);
+    divisore->addWidget(PageControl1);
+    divisore->addWidget(m_checkPanel);
+    divisore->setStretchFactor(0, 1);
+    divisore->setSizes({ px(440), px(170) });
+    finestra->addWidget(divisore, 1);
     finestra->addWidget(Panel2);
 
     const QList<QWidget*> ordine { Button3, Button1, Button4, Button5, Button6, Button7,
         TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori, RipTurno, MaxGiorniConsecutivi,
-        NoLavDomenica, Anno, DataDa, DataA, StringGrid1, Button2 };
+        NoLavDomenica, Anno, DataDa, DataA, StringGrid1, m_checkPanel, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
@@ -405,7 +420,8 @@ void TForm1::replaceGrid(const std::function<void(GridStore&)>& fill)
 void TForm1::Button1Click()
 {
     eseguiComando([this] {
-        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella);
+        const WorkbookSheet controllo = m_checkPanel->workbookSheet();
+        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella, &controllo);
         // Shown even when an application answered: that answer does not prove a window opened.
         if (!esito.path.isEmpty()) {
             const QString percorso = QDir::toNativeSeparators(esito.path);
@@ -448,7 +464,8 @@ void TForm1::Button3Click()
             preparaLayout(g, l, prima, locale);
             scriviRisultato(g, l, *Turni);
         });
-        mostraStato(QStringLiteral("Turni calcolati: ") + descriviCondizioni(c) + QLatin1Char('.'));
+        mostraStato(QStringLiteral("Turni calcolati: ") + descriviCondizioni(c)
+            + QStringLiteral(". ") + m_checkPanel->checkNow());
         PageControl1->setCurrentIndex(1);
     });
 }

@@ -12,6 +12,7 @@
 #include "GridStore.h"
 #include "GridView.h"
 
+class CheckPanel;
 class GridModel;
 class QCheckBox;
 class QDateEdit;
@@ -116,6 +117,7 @@ private:
     QLabel* Label1;
     QLabel* Label2;
     QDateEdit* DataA;
+    CheckPanel* m_checkPanel;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;
