@@ -4,12 +4,12 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,9 +87,11 @@ public:
         case Qt::ForegroundRole:
             return problem ? kProblemColour : kWarningColour;
         case Qt::ToolTipRole:
-            return m_bridge.cellOf(static_cast<std::size_t>(index.row())).x() >= 0
-                ? QStringLiteral("Doppio clic o Invio: mostra la cella nella tabella.")
-                : QStringLiteral("Riguarda le condizioni, non una cella della tabella.");
+            // The whole sentence, which a narrow list cuts short.
+            return QString::fromStdString(item.text) + QLatin1Char('\n')
+                + (m_bridge.cellOf(static_cast<std::size_t>(index.row())).x() >= 0
+                        ? QStringLiteral("Doppio clic o Invio: mostra la cella nella tabella.")
+                        : QStringLiteral("Riguarda le condizioni, non una cella della tabella."));
         default:
             return {};
         }
@@ -115,19 +117,12 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_summary->setToolTip(QStringLiteral("Quanti problemi e avvisi ha la rota della tabella."));
 
-    m_counts = twoColumnTable(this, QStringLiteral("Tipo"), QStringLiteral("Quanti"));
+    // One line of counts rather than a table: the findings and the scorecard need the width.
+    m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("m_counts"));
+    m_counts->setWordWrap(true);
+    m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_counts->setToolTip(QStringLiteral("Quanti problemi e avvisi di ogni tipo."));
-    m_counts->setRowCount(static_cast<int>(kCheckKinds));
-    for (int i = 0; i < static_cast<int>(kCheckKinds); ++i) {
-        auto* name = new QTableWidgetItem(RotaCheckBridge::kindName(kKinds[i]));
-        name->setForeground(
-            severityOf(kKinds[i]) == Severity::Problem ? kProblemColour : kWarningColour);
-        m_counts->setItem(i, 0, name);
-        auto* count = new QTableWidgetItem;
-        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_counts->setItem(i, 1, count);
-    }
 
     m_itemsModel = new CheckItemsModel(*m_bridge, this);
     m_items = new QListView(this);
@@ -146,14 +141,17 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     m_scorecard->setToolTip(QStringLiteral("Come la rota copre i posti e distribuisce il lavoro "
                                            "fra i lavoratori."));
 
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(m_counts, 2);
-    columns->addWidget(m_items, 5);
-    columns->addWidget(m_scorecard, 3);
+    auto* columns = new QSplitter(Qt::Horizontal, this);
+    columns->addWidget(m_items);
+    columns->addWidget(m_scorecard);
+    columns->setStretchFactor(0, 3);
+    columns->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
     layout->addWidget(m_summary);
-    layout->addLayout(columns, 1);
+    layout->addWidget(m_counts);
+    layout->addWidget(columns, 1);
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -263,11 +261,14 @@ void CheckPanel::showReport()
             ? QStringLiteral("font-weight: bold; color: #aa0000")
             : QStringLiteral("font-weight: bold; color: #006000"));
 
-    for (int i = 0; i < static_cast<int>(kCheckKinds); ++i) {
-        const int n = checked ? report.count(kKinds[i]) : 0;
-        m_counts->item(i, 1)->setText(QString::number(n));
-        m_counts->setRowHidden(i, n == 0);
-    }
+    QStringList counts;
+    for (const CheckKind kind : kKinds)
+        if (checked && report.count(kind) > 0)
+            counts << QStringLiteral("%1: %2")
+                          .arg(RotaCheckBridge::kindName(kind))
+                          .arg(report.count(kind));
+    m_counts->setText(counts.join(QStringLiteral(" · ")));
+    m_counts->setVisible(!counts.isEmpty());
 
     // Typing re-checks often: the list stays where the user scrolled it.
     const int scrolled = m_items->verticalScrollBar()->value();

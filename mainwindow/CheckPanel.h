@@ -61,7 +61,7 @@ private:
     std::unique_ptr<RotaCheckBridge> m_bridge;
 
     QLabel* m_summary;
-    QTableWidget* m_counts;
+    QLabel* m_counts;
     QListView* m_items;
     QTableWidget* m_scorecard;
     CheckItemsModel* m_itemsModel;

@@ -44,10 +44,9 @@ QString decimal(double v)
 
 QString spreadText(const WorkerSpread& s)
 {
-    return QStringLiteral("da %1 a %2 (scarto %3), media %4, dev. std. %5")
+    return QStringLiteral("%1–%2, media %3, dev. std. %4")
         .arg(s.smallest)
         .arg(s.largest)
-        .arg(s.spread)
         .arg(decimal(s.mean), decimal(s.stdDev));
 }
 

@@ -33,15 +33,15 @@ QString sommario(const TForm1& f)
     return trova<QLabel>(f, "m_summary")->text();
 }
 
-// Count shown beside a kind, empty when its row is hidden.
+// Count shown for a kind, empty when it has none.
 QString conteggio(const TForm1& f, const QString& tipo)
 {
     QCoreApplication::processEvents();
-    const auto* t = trova<QTableWidget>(f, "m_counts");
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, 0)->text() == tipo)
-            return t->isRowHidden(r) ? QString() : t->item(r, 1)->text();
-    qFatal("no kind %s", qPrintable(tipo));
+    const auto* conteggi = trova<QLabel>(f, "m_counts");
+    for (const QString& parte : conteggi->text().split(QStringLiteral(" · ")))
+        if (conteggi->isVisibleTo(&f) && parte.startsWith(tipo + QStringLiteral(": ")))
+            return parte.mid(tipo.size() + 2);
+    return {};
 }
 
 // Types into a cell and leaves the editor open, as a user still typing.
