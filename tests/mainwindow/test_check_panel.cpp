@@ -265,29 +265,32 @@ void TestCheckPanel::statusAfterCalcola()
 void TestCheckPanel::nothingToCheck_data()
 {
     QTest::addColumn<bool>("calcola");
+    // Where the text goes: a field by name, or else a grid cell.
     QTest::addColumn<QString>("campo");
+    QTest::addColumn<QPoint>("cella");
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QString>("atteso");
 
-    QTest::newRow("a new window") << false << QString() << QString()
-                                  << "Nessuna rota da controllare: «Azzera» o «Calcola!» "
-                                     "preparano la tabella.";
+    const QString senzaRota = QStringLiteral(
+        "Nessuna rota da controllare: «Azzera» o «Calcola!» preparano la tabella.");
+    const QString nonValide
+        = QStringLiteral("Condizioni non valide, la rota non viene controllata: ");
+    QTest::newRow("a new window") << false << QString() << QPoint() << QString() << senzaRota;
+    QTest::newRow("the statistics header overwritten")
+        << true << QString() << QPoint(1, kRigaStatistiche) << "x" << senzaRota;
     QTest::newRow("a field emptied")
-        << true << "NumTurni"
-        << ""
-        << "Condizioni non valide, la rota non viene controllata: Numero turni: il campo è vuoto "
-           "(ammessi da 1 a 12).";
+        << true << "NumTurni" << QPoint() << ""
+        << nonValide + "Numero turni: il campo è vuoto (ammessi da 1 a 12).";
     QTest::newRow("a field out of range")
-        << true << "RipTurno"
-        << "0"
-        << "Condizioni non valide, la rota non viene controllata: Ripetizione turno preferibile: "
-           "0 non è ammesso (almeno 1).";
+        << true << "RipTurno" << QPoint() << "0"
+        << nonValide + "Ripetizione turno preferibile: 0 non è ammesso (almeno 1).";
 }
 
 void TestCheckPanel::nothingToCheck()
 {
     QFETCH(bool, calcola);
     QFETCH(QString, campo);
+    QFETCH(QPoint, cella);
     QFETCH(QString, testo);
     QFETCH(QString, atteso);
     TForm1 f;
@@ -299,6 +302,8 @@ void TestCheckPanel::nothingToCheck()
     }
     if (!campo.isEmpty())
         scrivi(f, qPrintable(campo), testo);
+    else if (!cella.isNull())
+        digitaCella(f, cella.x(), cella.y(), testo);
     QCOMPARE(sommario(f), atteso);
     QCOMPARE(voci(f), QStringList {});
     QCOMPARE(trova<QTableWidget>(f, "m_scorecard")->rowCount(), 0);
