@@ -170,6 +170,33 @@ bool verifyWorkbook(const QByteArray& fileName, qint64 expectedCells, QString* r
     return true;
 }
 
+// Strings only, as in the grid's sheet, so that no text turns into a formula.
+lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra)
+{
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, extra.name.toUtf8().constData());
+    if (!sheet)
+        return LXW_ERROR_CREATING_TMPFILE;
+    std::vector<qsizetype> longest;
+    for (const QStringList& row : extra.rows) {
+        longest.resize(std::max<size_t>(longest.size(), static_cast<size_t>(row.size())));
+        for (qsizetype c = 0; c < row.size(); ++c)
+            longest[static_cast<size_t>(c)]
+                = std::max(longest[static_cast<size_t>(c)], row[c].size());
+    }
+    for (size_t c = 0; c < longest.size() && c <= LXW_COL_MAX; ++c)
+        if (lxw_error e
+            = worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                std::clamp<qsizetype>(longest[c] + 1, kMinColumnWidth, kMaxColumnWidth), nullptr))
+            return e;
+    for (size_t r = 0; r < extra.rows.size(); ++r)
+        for (qsizetype c = 0; c < extra.rows[r].size() && c < LXW_COL_MAX; ++c)
+            if (!extra.rows[r][c].isEmpty())
+                if (lxw_error e = worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
+                        static_cast<lxw_col_t>(c), cellUtf8(extra.rows[r][c]).constData(), nullptr))
+                    return e;
+    return LXW_NO_ERROR;
+}
+
 } // namespace
 
 QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom)
@@ -186,7 +213,8 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
     return text;
 }
 
-bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error)
+bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
+    const WorkbookSheet* extra)
 {
     auto fail = [&](const QString& reason) {
         if (error)
@@ -203,6 +231,11 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                         .arg(cols)
                         .arg(rows)
                         .arg(LXW_COL_MAX)
+                        .arg(LXW_ROW_MAX));
+    if (extra && extra->rows.size() > LXW_ROW_MAX)
+        return fail(QStringLiteral("il foglio %1 ha %2 righe, il massimo è %3")
+                        .arg(quoted(extra->name))
+                        .arg(extra->rows.size())
                         .arg(LXW_ROW_MAX));
 
     const std::vector<bool> sunday = sundayColumns(year, cols);
@@ -268,6 +301,8 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
         }
     }
 
+    if (extra && firstError == LXW_NO_ERROR)
+        check(writeExtraSheet(workbook, *extra));
     check(workbook_close(workbook));
     if (firstError != LXW_NO_ERROR)
         return fail(lxwReason(firstError));
@@ -282,7 +317,8 @@ bool openWithDesktop(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-WorkbookExport exportWorkbook(const GridStore& grid, int year, const WorkbookOpener& opener)
+WorkbookExport exportWorkbook(
+    const GridStore& grid, int year, const WorkbookOpener& opener, const WorkbookSheet* extra)
 {
     WorkbookExport result;
     // An unusable TMPDIR makes tempPath() empty, and a relative template would put the
@@ -306,7 +342,7 @@ WorkbookExport exportWorkbook(const GridStore& grid, int year, const WorkbookOpe
 
     const QString path = dir.filePath(QStringLiteral("Turni.xlsx"));
     QString why;
-    if (!writeWorkbook(grid, year, path, &why)) {
+    if (!writeWorkbook(grid, year, path, &why, extra)) {
         QDir(dir.path()).removeRecursively();
         result.error = why;
         return result;

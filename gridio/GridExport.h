@@ -1,9 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 class GridStore;
+
+// A worksheet of texts beside the grid's, rows top to bottom and cells left to right, written
+// as text cells like the grid's.
+struct WorkbookSheet {
+    QString name;
+    std::vector<QStringList> rows;
+};
 
 // Clipboard text of a rectangle of cells (grid coordinates, 0-based, all inclusive): rows
 // top to bottom, cells left to right, a TAB between neighbouring cells and CR LF after
@@ -17,7 +26,9 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
 // grid (nothing is shaded for a year that has no calendar). The file is read back before
 // success is reported. On failure returns false and sets *error to an Italian reason; a
 // partly written file may remain at `path`.
-bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error);
+// `extra`, when given, becomes a second worksheet after the grid's.
+bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
+    const WorkbookSheet* extra = nullptr);
 
 // Hands a written workbook to the desktop; answers whether some application took it.
 using WorkbookOpener = std::function<bool(const QString& path)>;
@@ -39,5 +50,5 @@ struct WorkbookExport {
 // folder, and hands the workbook to `opener`. The folder and the file stay after the program
 // ends, since the spreadsheet keeps the file open; a workbook that could not be written is
 // removed together with its folder.
-WorkbookExport exportWorkbook(
-    const GridStore& grid, int year, const WorkbookOpener& opener = openWithDesktop);
+WorkbookExport exportWorkbook(const GridStore& grid, int year,
+    const WorkbookOpener& opener = openWithDesktop, const WorkbookSheet* extra = nullptr);

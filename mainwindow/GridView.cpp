@@ -108,6 +108,7 @@ public:
             painter->setBrush(QColor(255, 200, 0));
             painter->drawPolygon(angolo, 3);
         }
+        m_view->paintMark(painter, col, row, option.rect);
         painter->restore();
     }
 
@@ -230,6 +231,19 @@ void GridView::callHook(
 {
     if (m_hook)
         m_hook(painter, col, row, rect, state);
+}
+
+void GridView::paintMark(QPainter* painter, int col, int row, const QRect& rect) const
+{
+    if (!m_marks || !m_marks(col, row))
+        return;
+    const int side = std::max(5, rect.height() / 3);
+    const QPoint corner(rect.right() + 1, rect.top());
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(220, 0, 0));
+    painter->drawPolygon(QPolygon({ corner - QPoint(side, 0), corner, corner + QPoint(0, side) }));
+    painter->restore();
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)

@@ -30,6 +30,11 @@ public:
     void setGridModel(GridModel* model);
     GridModel* gridModel() const { return m_model; }
     void setDrawCellHook(DrawCellHook hook) { m_hook = std::move(hook); }
+    // Which cells carry a finding of the rota check: they get a red corner, drawn after the
+    // hook so that a Sunday keeps its green. Asked once per painted cell.
+    using MarkLookup = std::function<bool(int col, int row)>;
+    void setMarkLookup(MarkLookup lookup) { m_marks = std::move(lookup); }
+    void paintMark(QPainter* painter, int col, int row, const QRect& rect) const;
 
     // Column and row width in pixels at 96 dots per inch; scaled with the font resolution.
     void setCellSize(int width, int height);
@@ -70,4 +75,5 @@ private:
     GridModel* m_model = nullptr;
     QAbstractButton* m_corner = nullptr;
     DrawCellHook m_hook;
+    MarkLookup m_marks;
 };

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSizePolicy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -33,6 +34,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "CheckPanel.h"
 #include "Condizioni.h"
 #include "Errori.h"
 #include "FileDialog.h"
@@ -183,6 +185,10 @@ TForm1::TForm1(QWidget* parent)
     connect(DataA, &QDateEdit::dateChanged, this, &TForm1::aggiornaTitolo);
     m_condizioniSalvate = campiCondizioni();
     aggiornaTitolo();
+    m_checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
+        TipoScacchiera, MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
+    connect(
+        m_checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 
     // Esc must press "Uscita" from every control, the grid's cell editor included, which
     // would otherwise take it to cancel the edit; only popups and dialogs, which are
@@ -200,6 +206,7 @@ TForm1::~TForm1()
     m_timerNomi->stop();
     // The grid and its model read m_store, which dies before the base class deletes the
     // children; closing the window there would still lay the grid out.
+    delete m_checkPanel;
     delete StringGrid1;
     delete m_model;
     FormDestroy();
@@ -397,13 +404,21 @@ void TForm1::creaControlli()
     finestra->setContentsMargins(0, 0, 0, 0);
     finestra->setSpacing(0);
     finestra->addWidget(Panel1);
-    finestra->addWidget(PageControl1, 1);
+    // The rota check below the tabs: it answers the conditions as well as the grid.
+    m_checkPanel = new CheckPanel(m_model, StringGrid1, [this] { return campiCondizioni(); });
+    nomina(m_checkPanel, "m_checkPanel");
+    auto* divisore = new QSplitter(Qt::Vertical, this);
+    divisore->addWidget(PageControl1);
+    divisore->addWidget(m_checkPanel);
+    divisore->setStretchFactor(0, 1);
+    divisore->setSizes({ px(440), px(170) });
+    finestra->addWidget(divisore, 1);
     finestra->addWidget(Panel2);
 
     const QList<QWidget*> ordine { Button3, ButtonRicalcola, ButtonAnnulla, ButtonRipeti, Button1,
         Button4, Button5, Button6, Button7, TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori,
         RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, NomiLavoratori,
-        StringGrid1, Button2 };
+        StringGrid1, m_checkPanel, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
@@ -771,7 +786,8 @@ void TForm1::cancellaSelezione()
 void TForm1::Button1Click()
 {
     eseguiComando([this] {
-        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella);
+        const WorkbookSheet controllo = m_checkPanel->workbookSheet();
+        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella, &controllo);
         // Shown even when an application answered: that answer does not prove a window opened.
         if (!esito.path.isEmpty()) {
             const QString percorso = QDir::toNativeSeparators(esito.path);
@@ -845,7 +861,7 @@ void TForm1::calcolaTurni(bool soloManuali)
             });
         mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
                                  : QStringLiteral("Turni calcolati: "))
-            + descriviCondizioni(c) + QLatin1Char('.'));
+            + descriviCondizioni(c) + QStringLiteral(". ") + m_checkPanel->checkNow());
         PageControl1->setCurrentIndex(1);
     });
 }

@@ -14,6 +14,7 @@
 #include "GridStore.h"
 #include "GridView.h"
 
+class CheckPanel;
 class QPlainTextEdit;
 class QTimer;
 class QUndoStack;
@@ -165,6 +166,7 @@ private:
     QLabel* Label1;
     QLabel* Label2;
     QDateEdit* DataA;
+    CheckPanel* m_checkPanel;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;

@@ -319,6 +319,65 @@ private slots:
         QVERIFY(QFileInfo(m_path).size() > 8192);
     }
 
+    void extraSheet_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::newRow("with the extra sheet") << true;
+        QTest::newRow("without it") << false;
+    }
+
+    void extraSheet()
+    {
+        QFETCH(bool, given);
+        GridStore grid;
+        grid.setCell(1, 1, "turno");
+        WorkbookSheet extra { QStringLiteral("Controllo"),
+            { { QStringLiteral("Gravità"), QStringLiteral("Descrizione") },
+                { QStringLiteral("Problema"), QStringLiteral("=1+1 è <x> & \"q\"") }, {},
+                { QStringLiteral("Punteggio") }, { QString(), QString(40000, 'y') } } };
+
+        QString error;
+        QVERIFY2(
+            writeWorkbook(grid, 2025, m_path, &error, given ? &extra : nullptr), qPrintable(error));
+        QCOMPARE(sheetCell(sheetXml(m_path), "B2").text(), QStringLiteral("turno"));
+        const QByteArray xml = zipEntry(m_path, "xl/worksheets/sheet2.xml");
+        QCOMPARE(
+            zipEntry(m_path, "xl/workbook.xml").contains("<sheet name=\"Controllo\" sheetId=\"2\""),
+            given);
+        if (!given) {
+            QVERIFY(xml.isEmpty());
+            return;
+        }
+        const struct {
+            const char* ref;
+            QString text;
+        } expected[] = {
+            { "A1", QStringLiteral("Gravità") },
+            { "B1", QStringLiteral("Descrizione") },
+            { "A2", QStringLiteral("Problema") },
+            { "B2", QStringLiteral("=1+1 è <x> & \"q\"") },
+            { "A4", QStringLiteral("Punteggio") },
+            { "B5", QString(32767, 'y') },
+        };
+        for (const auto& e : expected) {
+            const SheetCell cell = sheetCell(xml, e.ref);
+            QVERIFY2(cell.present && cell.isInlineString() && !cell.isFormula(), e.ref);
+            QCOMPARE(cell.text(), e.text);
+        }
+        // Empty texts and the empty row are left out.
+        QVERIFY(!xml.contains("<row r=\"3\""));
+        QVERIFY(!sheetCell(xml, "A5").present);
+    }
+
+    void extraSheetTooLong()
+    {
+        WorkbookSheet extra { QStringLiteral("Controllo"), {} };
+        extra.rows.resize(1048577);
+        QString error;
+        QVERIFY(!writeWorkbook(GridStore(), 2025, m_path, &error, &extra));
+        QVERIFY2(error.contains(QStringLiteral("«Controllo» ha 1048577 righe")), qPrintable(error));
+    }
+
 private:
     QTemporaryDir m_tmp;
     QString m_path;

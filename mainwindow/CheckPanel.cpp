@@ -1,0 +1,343 @@
+#include "CheckPanel.h"
+
+#include <QAbstractListModel>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Condizioni.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "RotaCheckBridge.h"
+
+namespace {
+
+// Beyond this many edited cells in one burst, reading the whole grid again is cheaper.
+constexpr std::size_t kMostCellsOneByOne = 4096;
+
+const QColor kProblemColour(170, 0, 0);
+const QColor kWarningColour(150, 90, 0);
+
+// Problems first, then warnings, as the checker orders its kinds.
+constexpr CheckKind kKinds[] = { CheckKind::Understaffed, CheckKind::Overstaffed,
+    CheckKind::ExcludedShift, CheckKind::NoRestAfterLastShift, CheckKind::TooManyDays,
+    CheckKind::SundayWork, CheckKind::NotAShift, CheckKind::ShortRest,
+    CheckKind::PlacesAboveWorkers, CheckKind::CapacityBelowPlaces, CheckKind::ShiftExcludedForAll,
+    CheckKind::UnusableConditions };
+static_assert(std::size(kKinds) == kCheckKinds);
+
+QTableWidget* twoColumnTable(QWidget* parent, const QString& left, const QString& right)
+{
+    auto* t = new QTableWidget(0, 2, parent);
+    t->setHorizontalHeaderLabels({ left, right });
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setWordWrap(false);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
+    return t;
+}
+
+} // namespace
+
+// The findings as a list: texts are made when a row is shown, so a rota with a finding in
+// every cell costs nothing until it is scrolled through.
+class CheckItemsModel : public QAbstractListModel {
+public:
+    CheckItemsModel(const RotaCheckBridge& bridge, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_bridge(bridge)
+    {
+    }
+
+    void refresh()
+    {
+        beginResetModel();
+        m_rows = m_bridge.checked() ? static_cast<int>(m_bridge.report().items.size()) : 0;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows)
+            return {};
+        const CheckItem& item = m_bridge.report().items[static_cast<std::size_t>(index.row())];
+        const bool problem = item.severity == Severity::Problem;
+        switch (role) {
+        case Qt::DisplayRole:
+            return (problem ? QStringLiteral("Problema: ") : QStringLiteral("Avviso: "))
+                + QString::fromStdString(item.text);
+        case Qt::ForegroundRole:
+            return problem ? kProblemColour : kWarningColour;
+        case Qt::ToolTipRole:
+            // The whole sentence, which a narrow list cuts short.
+            return QString::fromStdString(item.text) + QLatin1Char('\n')
+                + (m_bridge.cellOf(static_cast<std::size_t>(index.row())).x() >= 0
+                        ? QStringLiteral("Doppio clic o Invio: mostra la cella nella tabella.")
+                        : QStringLiteral("Riguarda le condizioni, non una cella della tabella."));
+        default:
+            return {};
+        }
+    }
+
+private:
+    const RotaCheckBridge& m_bridge;
+    int m_rows = 0;
+};
+
+CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_view(view)
+    , m_fields(std::move(fields))
+    , m_bridge(std::make_unique<RotaCheckBridge>(model->store()))
+{
+    setToolTip(QStringLiteral("Controllo della rota: segue ogni modifica della tabella e delle "
+                              "condizioni."));
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("m_summary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setToolTip(QStringLiteral("Quanti problemi e avvisi ha la rota della tabella."));
+
+    // One line of counts rather than a table: the findings and the scorecard need the width.
+    m_counts = new QLabel(this);
+    m_counts->setObjectName(QStringLiteral("m_counts"));
+    m_counts->setWordWrap(true);
+    m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_counts->setToolTip(QStringLiteral("Quanti problemi e avvisi di ogni tipo."));
+
+    m_itemsModel = new CheckItemsModel(*m_bridge, this);
+    m_items = new QListView(this);
+    m_items->setObjectName(QStringLiteral("m_items"));
+    m_items->setModel(m_itemsModel);
+    m_items->setUniformItemSizes(true);
+    m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_items->setToolTip(QStringLiteral("Problemi e avvisi giorno per giorno: doppio clic per "
+                                       "mostrare la cella nella tabella."));
+    connect(m_items, &QListView::activated, this, &CheckPanel::openItem);
+    // The list is the panel's only control that takes the keyboard.
+    setFocusProxy(m_items);
+
+    m_scorecard = twoColumnTable(this, QStringLiteral("Punteggio"), QStringLiteral("Valore"));
+    m_scorecard->setObjectName(QStringLiteral("m_scorecard"));
+    m_scorecard->setToolTip(QStringLiteral("Come la rota copre i posti e distribuisce il lavoro "
+                                           "fra i lavoratori."));
+
+    auto* columns = new QSplitter(Qt::Horizontal, this);
+    columns->addWidget(m_items);
+    columns->addWidget(m_scorecard);
+    columns->setStretchFactor(0, 3);
+    columns->setStretchFactor(1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_counts);
+    layout->addWidget(columns, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &CheckPanel::run);
+
+    auto rebuild = [this] {
+        m_rebuild = true;
+        schedule();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, rebuild);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rebuild);
+    connect(model, &QAbstractItemModel::rowsInserted, this, rebuild);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rebuild);
+    connect(model, &QAbstractItemModel::columnsInserted, this, rebuild);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, rebuild);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, rebuild);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& from, const QModelIndex& to) {
+            const qint64 area
+                = qint64(to.row() - from.row() + 1) * (to.column() - from.column() + 1);
+            if (m_rebuild || area <= 0 || m_cells.size() + std::size_t(area) > kMostCellsOneByOne) {
+                m_rebuild = true;
+            } else {
+                for (int r = from.row(); r <= to.row(); ++r)
+                    for (int c = from.column(); c <= to.column(); ++c)
+                        m_cells.emplace_back(m_model->gridColumn(c), m_model->gridRow(r));
+            }
+            schedule();
+        });
+
+    m_view->setMarkLookup([this](int col, int row) { return m_bridge->marked(col, row); });
+    m_view->viewport()->installEventFilter(this);
+    schedule();
+}
+
+CheckPanel::~CheckPanel() = default;
+
+void CheckPanel::watchFields(const std::vector<QWidget*>& fields)
+{
+    auto changed = [this] {
+        m_fieldsChanged = true;
+        schedule();
+    };
+    for (QWidget* w : fields) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            connect(line, &QLineEdit::textChanged, this, changed);
+        else if (auto* box = qobject_cast<QCheckBox*>(w))
+            connect(box, &QCheckBox::toggled, this, changed);
+        else if (auto* date = qobject_cast<QDateEdit*>(w))
+            connect(date, &QDateEdit::dateChanged, this, changed);
+    }
+}
+
+void CheckPanel::schedule()
+{
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+QString CheckPanel::checkNow()
+{
+    if (m_timer->isActive())
+        run();
+    return m_bridge->statusSentence();
+}
+
+WorkbookSheet CheckPanel::workbookSheet()
+{
+    checkNow();
+    return m_bridge->sheet();
+}
+
+void CheckPanel::run()
+{
+    m_timer->stop();
+    if (m_fieldsChanged) {
+        m_fieldsChanged = false;
+        m_bridge->setConditions(m_fields());
+    }
+    for (const QPoint& cell : m_cells) {
+        if (m_rebuild)
+            break;
+        m_rebuild = !m_bridge->cellChanged(cell.x(), cell.y());
+    }
+    m_cells.clear();
+    if (m_rebuild) {
+        m_rebuild = false;
+        m_bridge->rebuild();
+    }
+    // A rebuild reads the grid, which does not hold the text being typed yet.
+    if (m_editor && m_editorCell.x() >= 0)
+        m_bridge->previewCell(m_editorCell.x(), m_editorCell.y(), m_editor->text());
+    m_bridge->check();
+    showReport();
+}
+
+void CheckPanel::showReport()
+{
+    const bool checked = m_bridge->checked();
+    const CheckReport& report = m_bridge->report();
+    QString summary = checked ? m_bridge->countsText() + QLatin1Char('.') : QString();
+    if (!m_bridge->note().isEmpty())
+        summary += (summary.isEmpty() ? QString() : QStringLiteral("\n")) + m_bridge->note();
+    m_summary->setText(summary);
+    m_summary->setStyleSheet(!checked || report.problems > 0
+            ? QStringLiteral("font-weight: bold; color: #aa0000")
+            : QStringLiteral("font-weight: bold; color: #006000"));
+
+    QStringList counts;
+    for (const CheckKind kind : kKinds)
+        if (checked && report.count(kind) > 0)
+            counts << QStringLiteral("%1: %2")
+                          .arg(RotaCheckBridge::kindName(kind))
+                          .arg(report.count(kind));
+    m_counts->setText(counts.join(QStringLiteral(" · ")));
+    m_counts->setVisible(!counts.isEmpty());
+
+    // Typing re-checks often: the list stays where the user scrolled it.
+    const int scrolled = m_items->verticalScrollBar()->value();
+    m_itemsModel->refresh();
+    m_items->verticalScrollBar()->setValue(scrolled);
+
+    const auto rows = m_bridge->scorecardRows();
+    m_scorecard->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const QString& text = c == 0 ? rows[i].first : rows[i].second;
+            QTableWidgetItem* item = m_scorecard->item(i, c);
+            if (!item)
+                m_scorecard->setItem(i, c, item = new QTableWidgetItem);
+            item->setText(text);
+            item->setToolTip(text);
+        }
+    }
+    m_view->viewport()->update();
+}
+
+void CheckPanel::openItem(const QModelIndex& index)
+{
+    const QPoint cell = m_bridge->cellOf(static_cast<std::size_t>(index.row()));
+    if (cell.x() < 0)
+        return;
+    emit gridWanted();
+    m_view->setCurrentCell(cell.x(), cell.y());
+    m_view->scrollTo(m_view->currentIndex(), QAbstractItemView::PositionAtCenter);
+    m_view->setFocus();
+}
+
+bool CheckPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid's cell editor is a line edit on its viewport, made afresh for every edit.
+    if (watched == m_view->viewport() && event->type() == QEvent::ChildPolished)
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+            watchEditor(editor);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CheckPanel::watchEditor(QLineEdit* editor)
+{
+    if (editor == m_editorObject)
+        return;
+    m_editor = editor;
+    m_editorObject = editor;
+    m_editorCell = QPoint(-1, -1);
+    // Each editor keeps its own cell: the next one may open before this one is gone.
+    auto cell = std::make_shared<QPoint>(-1, -1);
+    connect(editor, &QLineEdit::textEdited, this, [this, editor, cell](const QString& text) {
+        if (editor != m_editorObject)
+            return;
+        *cell = m_editorCell = m_view->currentCell();
+        if (!m_bridge->previewCell(cell->x(), cell->y(), text))
+            m_rebuild = true;
+        schedule();
+    });
+    // Closed without its text going in, the cell is again what the grid holds.
+    // `destroyed` comes from the widget's destructor, when the editor is no line edit any
+    // more: it is compared as a plain object, never read through the guarded pointer.
+    connect(editor, &QObject::destroyed, this, [this, cell](QObject* gone) {
+        if (cell->x() >= 0)
+            m_cells.push_back(*cell);
+        if (m_editor.isNull() || m_editorObject == gone) {
+            m_editor.clear();
+            m_editorObject = nullptr;
+            m_editorCell = QPoint(-1, -1);
+        }
+        schedule();
+    });
+}

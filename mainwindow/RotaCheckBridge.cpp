@@ -1,0 +1,442 @@
+#include "RotaCheckBridge.h"
+
+#include <QDate>
+#include <QLocale>
+#include <algorithm>
+
+#include "Calendario.h"
+#include "GridExport.h"
+#include "GridLayout.h"
+#include "GridStore.h"
+#include "Numeri.h"
+
+namespace {
+
+constexpr int kColNoTurno = 1;
+constexpr int kColTurnoPref = 2;
+// Columns 1..4 of the statistics header row: a text typed there can make or unmake it.
+constexpr int kLastHeaderCol = 4;
+const char* const kHeaderWords[] = { "NoTurno", "TurnoPref", "GiorniLav", "Dom.Lavorate" };
+
+// The planner reads a cell's bytes, one per character in its single-byte code page; only
+// digits and a leading minus make a number. A character outside ASCII is therefore a
+// non-digit byte whatever its code, so '?' classifies the text exactly as the planner would.
+std::string_view plannerBytes(const QString& text, std::string& scratch)
+{
+    const qsizetype n = std::min<qsizetype>(text.size(), 256);
+    scratch.resize(static_cast<std::size_t>(n));
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        scratch[static_cast<std::size_t>(i)] = c[i].unicode() < 0x80 ? char(c[i].unicode()) : '?';
+    return scratch;
+}
+
+int8_t shiftNumber(std::string_view bytes)
+{
+    int32_t v = 0;
+    return ProvaStrToInt(bytes, v) && v >= 1 && v <= RotaChecker::kMaxShifts ? int8_t(v) : 0;
+}
+
+QString decimal(double v)
+{
+    return QLocale().toString(v, 'f', 1);
+}
+
+QString spreadText(const WorkerSpread& s)
+{
+    return QStringLiteral("%1–%2, media %3, dev. std. %4")
+        .arg(s.smallest)
+        .arg(s.largest)
+        .arg(decimal(s.mean), decimal(s.stdDev));
+}
+
+} // namespace
+
+RotaCheckBridge::RotaCheckBridge(const GridStore& grid)
+    : m_grid(grid)
+{
+}
+
+void RotaCheckBridge::setConditions(const TCampiCondizioni& fields)
+{
+    TCondizioni c;
+    m_conditionsValid = leggiCondizioni(fields, &c, &m_conditionsError);
+    if (!m_conditionsValid)
+        return;
+    m_conditions = c;
+    CheckConditions k;
+    k.year = c.anno;
+    k.workers = m_workers;
+    k.shifts = c.numTurni;
+    k.perShift = c.lavPerTurno;
+    k.runLength = c.ripTurni;
+    k.staggering = c.tipoScacchiera;
+    k.maxConsecutive = c.maxGGCons;
+    k.noSundayWork = c.noLavDomenica;
+    k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
+    k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
+    m_checker.setConditions(k);
+    m_rosterMatches = m_statsRow >= 0
+        && int64_t(m_statsRow) - m_workers - 3 == int64_t(c.numTurni) * c.lavPerTurno;
+}
+
+void RotaCheckBridge::rebuild()
+{
+    const GrigliaPrecedente layout = leggiGrigliaPrecedente(m_grid);
+    m_cols = m_grid.colCount();
+    m_rows = m_grid.rowCount();
+    m_statsRow = layout.rigaStatistiche;
+    m_workers = m_statsRow >= 0 ? layout.lavoratori : 0;
+    m_days = std::clamp(m_cols - 1, 0, int(RotaChecker::kMaxDay));
+    m_gridYear = annoDellaData(m_grid.cell(1, 0));
+
+    m_checker.clear();
+    m_checker.setDaysSupplied(m_days);
+    m_shiftOf.assign(std::size_t(m_workers) * std::size_t(m_days), 0);
+    for (int32_t n = 1; n <= m_workers; ++n) {
+        for (int32_t d = 1; d <= m_days; ++d)
+            readCell(d, n, m_grid.cell(d, n));
+        readCell(kColNoTurno, m_statsRow + n, m_grid.cell(kColNoTurno, m_statsRow + n));
+        readCell(kColTurnoPref, m_statsRow + n, m_grid.cell(kColTurnoPref, m_statsRow + n));
+    }
+    readNames();
+    // The number of workers is the grid's, so the conditions follow the layout.
+    CheckConditions k = m_checker.conditions();
+    k.workers = m_workers;
+    m_checker.setConditions(k);
+    if (m_conditionsValid)
+        m_rosterMatches = m_statsRow >= 0
+            && int64_t(m_statsRow) - m_workers - 3
+                == int64_t(m_conditions.numTurni) * m_conditions.lavPerTurno;
+}
+
+bool RotaCheckBridge::settingCell(int col, int row) const
+{
+    return (col == kColNoTurno || col == kColTurnoPref) && m_statsRow >= 0 && row > m_statsRow
+        && row <= m_statsRow + m_workers;
+}
+
+void RotaCheckBridge::readCell(int col, int row, const QString& text)
+{
+    const std::string_view bytes = plannerBytes(text, m_scratch);
+    if (row >= 1 && row <= m_workers && col >= 1 && col <= m_days) {
+        m_checker.setCell(row, col, bytes);
+        m_shiftOf[std::size_t(row - 1) * std::size_t(m_days) + std::size_t(col - 1)]
+            = shiftNumber(bytes);
+    } else if (settingCell(col, row)) {
+        if (col == kColNoTurno)
+            m_checker.setExcludedShift(row - m_statsRow, bytes);
+        else
+            m_checker.setPreferredShift(row - m_statsRow, bytes);
+    }
+}
+
+void RotaCheckBridge::readNames()
+{
+    std::vector<std::string> names;
+    names.reserve(std::size_t(m_workers));
+    for (int32_t n = 1; n <= m_workers; ++n)
+        names.push_back(m_grid.cell(0, n).toStdString());
+    m_checker.setWorkerNames(std::move(names));
+}
+
+bool RotaCheckBridge::cellChanged(int col, int row)
+{
+    return previewCell(col, row, m_grid.cell(col, row));
+}
+
+bool RotaCheckBridge::previewCell(int col, int row, const QString& text)
+{
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows || row == 0)
+        return false;
+    if (col >= 1 && col <= kLastHeaderCol) {
+        if (row == m_statsRow)
+            return false;
+        for (const char* word : kHeaderWords)
+            if (text == QLatin1String(word))
+                return false;
+    }
+    if (col == 0) {
+        if (row >= 1 && row <= m_workers)
+            readNames();
+        return true;
+    }
+    readCell(col, row, text);
+    return true;
+}
+
+RotaCheckBridge::State RotaCheckBridge::state() const
+{
+    if (!m_conditionsValid)
+        return State::BadConditions;
+    if (m_statsRow < 0)
+        return State::NoLayout;
+    return State::Checked;
+}
+
+void RotaCheckBridge::check()
+{
+    m_marks.assign(std::size_t(m_cols) * std::size_t(m_rows), false);
+    m_checked = false;
+    switch (state()) {
+    case State::BadConditions:
+        m_note = QStringLiteral("Condizioni non valide, la rota non viene controllata: ")
+            + m_conditionsError;
+        return;
+    case State::NoLayout:
+        m_note = QStringLiteral("Nessuna rota da controllare: «Azzera» o «Calcola!» preparano "
+                                "la tabella.");
+        return;
+    case State::Checked:
+        break;
+    }
+    m_note.clear();
+    if (m_gridYear != 0 && m_gridYear != m_conditions.anno)
+        m_note = QStringLiteral("La tabella è dell'anno %1, le condizioni dell'anno %2: le date "
+                                "non corrispondono.")
+                     .arg(m_gridYear)
+                     .arg(m_conditions.anno);
+    else if (!m_rosterMatches)
+        m_note = QStringLiteral("La tabella è stata preparata per turni diversi da quelli delle "
+                                "condizioni: premere «Calcola!» o «Azzera».");
+    m_checker.check();
+    m_checked = true;
+
+    for (const CheckItem& item : report().items) {
+        if (item.worker > 0 && item.day > 0)
+            mark(item.day, item.worker);
+        else if (item.worker > 0 && item.kind == CheckKind::NotAShift)
+            for (int col : { kColNoTurno, kColTurnoPref })
+                if (badSetting(item.worker, col))
+                    mark(col, m_statsRow + item.worker);
+    }
+    markCoverage();
+}
+
+void RotaCheckBridge::mark(int col, int row)
+{
+    if (col >= 0 && row >= 0 && col < m_cols && row < m_rows)
+        m_marks[std::size_t(col) * std::size_t(m_rows) + std::size_t(row)] = true;
+}
+
+// Uncovered places are marked on the roster, the places after those filled; a worker too
+// many on a shift in the cell of his own row. One pass over the workers per day that has
+// such a finding.
+void RotaCheckBridge::markCoverage()
+{
+    const auto& items = report().items;
+    const int32_t T = m_conditions.numTurni;
+    const int32_t P = m_conditions.lavPerTurno;
+    std::vector<int32_t> onShift(std::size_t(T) + 1);
+    std::vector<bool> over(std::size_t(T) + 1);
+    std::size_t i = 0;
+    while (i < items.size()) {
+        const int32_t day = items[i].day;
+        std::size_t end = i;
+        bool coverage = false;
+        while (end < items.size() && items[end].day == day) {
+            const CheckKind k = items[end].kind;
+            coverage = coverage || k == CheckKind::Understaffed || k == CheckKind::Overstaffed;
+            ++end;
+        }
+        if (coverage && day >= 1 && day <= m_days) {
+            std::fill(onShift.begin(), onShift.end(), 0);
+            std::fill(over.begin(), over.end(), false);
+            for (std::size_t j = i; j < end; ++j)
+                if (items[j].kind == CheckKind::Overstaffed && items[j].shift <= T)
+                    over[std::size_t(items[j].shift)] = true;
+            for (int32_t n = 1; n <= m_workers; ++n) {
+                const int32_t s = parsedShift(n, day);
+                if (s >= 1 && s <= T) {
+                    ++onShift[std::size_t(s)];
+                    if (over[std::size_t(s)])
+                        mark(day, n);
+                }
+            }
+            for (std::size_t j = i; j < end; ++j)
+                if (items[j].kind == CheckKind::Understaffed && items[j].shift <= T)
+                    for (int32_t p = onShift[std::size_t(items[j].shift)]; p < P; ++p)
+                        mark(day, rosterRow(items[j].shift, p));
+        }
+        i = end;
+    }
+}
+
+int32_t RotaCheckBridge::parsedShift(int32_t worker, int32_t day) const
+{
+    return m_shiftOf[std::size_t(worker - 1) * std::size_t(m_days) + std::size_t(day - 1)];
+}
+
+bool RotaCheckBridge::badSetting(int32_t worker, int col) const
+{
+    int32_t v = 0;
+    std::string scratch;
+    return ProvaStrToInt(plannerBytes(m_grid.cell(col, m_statsRow + worker), scratch), v)
+        && (v < 1 || v > m_conditions.numTurni);
+}
+
+int RotaCheckBridge::rosterRow(int32_t shift, int32_t place) const
+{
+    if (!m_rosterMatches)
+        return -1;
+    return m_workers + 2 + m_conditions.lavPerTurno * (shift - 1) + place;
+}
+
+bool RotaCheckBridge::marked(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows || m_marks.empty())
+        return false;
+    return m_marks[std::size_t(col) * std::size_t(m_rows) + std::size_t(row)];
+}
+
+QPoint RotaCheckBridge::cellOf(std::size_t index) const
+{
+    const auto& items = report().items;
+    if (!m_checked || index >= items.size())
+        return { -1, -1 };
+    const CheckItem& item = items[index];
+    if (item.worker > 0 && item.day > 0)
+        return { item.day, item.worker };
+    if (item.worker > 0) {
+        // NoTurno is judged before TurnoPref: a second finding of the worker is the latter.
+        const bool second = index > 0 && items[index - 1].kind == item.kind
+            && items[index - 1].worker == item.worker && items[index - 1].day == 0;
+        const int col
+            = !second && badSetting(item.worker, kColNoTurno) ? kColNoTurno : kColTurnoPref;
+        return { col, m_statsRow + item.worker };
+    }
+    if (item.day > 0 && item.shift > 0) {
+        if (item.kind == CheckKind::Overstaffed) {
+            for (int32_t n = 1; n <= m_workers; ++n)
+                if (parsedShift(n, item.day) == item.shift)
+                    return { item.day, n };
+        }
+        int32_t filled = 0;
+        for (int32_t n = 1; n <= m_workers; ++n)
+            filled += parsedShift(n, item.day) == item.shift;
+        const int row = rosterRow(item.shift, std::min(filled, m_conditions.lavPerTurno - 1));
+        return { item.day, row >= 0 ? row : 1 };
+    }
+    if (item.kind == CheckKind::ShiftExcludedForAll && m_workers > 0)
+        return { kColNoTurno, m_statsRow + 1 };
+    return { -1, -1 };
+}
+
+QString RotaCheckBridge::countsText() const
+{
+    const CheckReport& r = report();
+    QString s = r.problems == 0 ? QStringLiteral("Nessun problema")
+        : r.problems == 1       ? QStringLiteral("1 problema")
+                                : QStringLiteral("%1 problemi").arg(r.problems);
+    if (r.warnings > 0)
+        s += r.warnings == 1 ? QStringLiteral(", 1 avviso")
+                             : QStringLiteral(", %1 avvisi").arg(r.warnings);
+    return s;
+}
+
+QString RotaCheckBridge::statusSentence() const
+{
+    if (!m_checked)
+        return QStringLiteral("Rota non controllata: vedere il pannello del controllo.");
+    if (report().items.empty())
+        return QStringLiteral("Nessun problema.");
+    return countsText() + QStringLiteral(": vedere il pannello del controllo.");
+}
+
+QString RotaCheckBridge::kindName(CheckKind kind)
+{
+    switch (kind) {
+    case CheckKind::Understaffed:
+        return QStringLiteral("Posti scoperti");
+    case CheckKind::Overstaffed:
+        return QStringLiteral("Lavoratori in più");
+    case CheckKind::ExcludedShift:
+        return QStringLiteral("Turno escluso (NoTurno)");
+    case CheckKind::NoRestAfterLastShift:
+        return QStringLiteral("Senza riposo dopo l'ultimo turno");
+    case CheckKind::TooManyDays:
+        return QStringLiteral("Troppi giorni consecutivi");
+    case CheckKind::SundayWork:
+        return QStringLiteral("Lavoro di domenica");
+    case CheckKind::NotAShift:
+        return QStringLiteral("Numero che non è un turno");
+    case CheckKind::ShortRest:
+        return QStringLiteral("Riposo breve");
+    case CheckKind::PlacesAboveWorkers:
+        return QStringLiteral("Più posti che lavoratori");
+    case CheckKind::CapacityBelowPlaces:
+        return QStringLiteral("Lavoratori insufficienti");
+    case CheckKind::ShiftExcludedForAll:
+        return QStringLiteral("Turno escluso per tutti");
+    case CheckKind::UnusableConditions:
+        return QStringLiteral("Condizioni inutilizzabili");
+    }
+    return {};
+}
+
+std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
+{
+    std::vector<std::pair<QString, QString>> rows;
+    if (!m_checked)
+        return rows;
+    const Scorecard& s = report().scorecard;
+    rows.emplace_back(QStringLiteral("Posti coperti"),
+        QStringLiteral("%1 su %2 (%3%)")
+            .arg(s.filledPlaces)
+            .arg(s.requiredPlaces)
+            .arg(decimal(s.coveragePercent)));
+    rows.emplace_back(QStringLiteral("Giorni lavorati"), spreadText(s.daysWorked));
+    rows.emplace_back(QStringLiteral("Domeniche lavorate"), spreadText(s.sundaysWorked));
+    for (std::size_t k = 0; k < s.perShift.size(); ++k)
+        rows.emplace_back(
+            QStringLiteral("Giorni sul turno %1").arg(k + 1), spreadText(s.perShift[k]));
+    rows.emplace_back(QStringLiteral("Turno preferito (TurnoPref)"),
+        s.daysWithPreference == 0 ? QStringLiteral("nessun lavoratore ne ha uno")
+                                  : QStringLiteral("%1 giorni su %2 (%3%)")
+                                        .arg(s.preferredDays)
+                                        .arg(s.daysWithPreference)
+                                        .arg(decimal(s.preferredPercent)));
+    rows.emplace_back(QStringLiteral("Sequenze di un turno"),
+        QStringLiteral("%1, distanza media dalla ripetizione preferibile %2")
+            .arg(s.runs)
+            .arg(decimal(s.meanRunDistance)));
+    return rows;
+}
+
+QString RotaCheckBridge::dateText(int32_t day) const
+{
+    return QDate(m_conditions.anno, 1, 1).addDays(day - 1).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+WorkbookSheet RotaCheckBridge::sheet() const
+{
+    WorkbookSheet sheet;
+    sheet.name = QStringLiteral("Controllo");
+    if (!m_checked) {
+        sheet.rows.push_back({ m_note });
+        return sheet;
+    }
+    sheet.rows.push_back({ statusSentence() });
+    if (!m_note.isEmpty())
+        sheet.rows.push_back({ m_note });
+    sheet.rows.push_back({});
+    sheet.rows.push_back(
+        { QStringLiteral("Gravità"), QStringLiteral("Tipo"), QStringLiteral("Lavoratore"),
+            QStringLiteral("Data"), QStringLiteral("Turno"), QStringLiteral("Descrizione") });
+    for (const CheckItem& item : report().items) {
+        const QString worker = item.worker <= 0 ? QString()
+            : item.worker <= m_workers && !m_grid.cell(0, item.worker).isEmpty()
+            ? m_grid.cell(0, item.worker)
+            : QStringLiteral("Op%1").arg(item.worker);
+        sheet.rows.push_back({ item.severity == Severity::Problem ? QStringLiteral("Problema")
+                                                                  : QStringLiteral("Avviso"),
+            kindName(item.kind), worker, item.day > 0 ? dateText(item.day) : QString(),
+            item.shift > 0 ? QString::number(item.shift) : QString(),
+            QString::fromStdString(item.text) });
+    }
+    sheet.rows.push_back({});
+    sheet.rows.push_back({ QStringLiteral("Punteggio") });
+    for (const auto& [label, value] : scorecardRows())
+        sheet.rows.push_back({ label, value });
+    return sheet;
+}

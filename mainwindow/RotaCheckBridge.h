@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Condizioni.h"
+#include "RotaCheck.h"
+
+class GridStore;
+struct WorkbookSheet;
+
+// Feeds the rota checker from the result grid and the conditions fields, and tells where in
+// the grid each finding lies. No widgets: the window's panel and the benchmarks share it.
+//
+// What is judged is the rota the grid shows: its worker rows, and each worker's NoTurno and
+// TurnoPref from its statistics block, so the number of workers is the grid's. Everything
+// else (year, shifts, workers per shift, rest rules, Sundays, working window) comes from the
+// fields, as the next "Calcola!" would take it. Conditions the fields refuse check nothing:
+// the rota is not judged against conditions the user can no longer see.
+class RotaCheckBridge {
+public:
+    enum class State { Checked, NoLayout, BadConditions };
+
+    explicit RotaCheckBridge(const GridStore& grid);
+
+    void setConditions(const TCampiCondizioni& fields);
+    // Reads the whole grid again: its size, its layout, every worker row and setting.
+    void rebuild();
+    // One cell of the grid changed. Answers false when the change may move the layout (the
+    // statistics header, the dates); the caller must rebuild then.
+    bool cellChanged(int col, int row);
+    // What the user is typing into a cell, not yet in the grid.
+    bool previewCell(int col, int row, const QString& text);
+
+    // Runs the check when there is something to judge, and marks the cells of its findings.
+    void check();
+
+    State state() const;
+    // Whether the last check() judged the rota; report() is stale otherwise.
+    bool checked() const { return m_checked; }
+    // Why nothing was checked, or how the grid differs from the fields; empty otherwise.
+    const QString& note() const { return m_note; }
+    const CheckReport& report() const { return m_checker.report(); }
+    bool marked(int col, int row) const;
+    // The grid cell a finding is about, (-1, -1) when it has none.
+    QPoint cellOf(std::size_t item) const;
+
+    // "3 problemi, 1 avviso" and the like.
+    QString countsText() const;
+    QString statusSentence() const;
+    static QString kindName(CheckKind kind);
+    std::vector<std::pair<QString, QString>> scorecardRows() const;
+    // The findings and the scorecard as a worksheet.
+    WorkbookSheet sheet() const;
+
+private:
+    bool settingCell(int col, int row) const;
+    void readCell(int col, int row, const QString& text);
+    void readNames();
+    void mark(int col, int row);
+    void markCoverage();
+    int32_t parsedShift(int32_t worker, int32_t day) const;
+    bool badSetting(int32_t worker, int col) const;
+    int rosterRow(int32_t shift, int32_t place) const;
+    QString dateText(int32_t day) const;
+
+    const GridStore& m_grid;
+    RotaChecker m_checker;
+
+    bool m_conditionsValid = false;
+    QString m_conditionsError;
+    TCondizioni m_conditions;
+
+    // Layout found in the grid at the last rebuild.
+    int m_cols = 0;
+    int m_rows = 0;
+    int m_statsRow = -1;
+    int32_t m_workers = 0;
+    int32_t m_days = 0; // day columns the grid carries, up to 366
+    int m_gridYear = 0;
+    bool m_rosterMatches = false;
+
+    // Shift number of each worker cell (0 for no shift), [worker - 1][day - 1], kept beside the
+    // checker's own cells to place coverage findings on the roster without parsing text.
+    std::vector<int8_t> m_shiftOf;
+    std::vector<bool> m_marks; // [col * m_rows + row]
+    bool m_checked = false;
+    QString m_note;
+    std::string m_scratch;
+};
