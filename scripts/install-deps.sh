@@ -14,6 +14,9 @@ packages=(
     # Spreadsheet export; minizip reads each workbook back, as the library does not report
     # every failed write.
     libxlsxwriter-dev libminizip-dev zlib1g-dev
+    # Tests read the PDF pages back with pdfinfo and pdftotext, and the personal calendars
+    # with a real iCalendar parser.
+    poppler-utils python3-icalendar
 )
 
 missing=()
