@@ -24,8 +24,8 @@ public:
         int shift = 0;
     };
 
-    // Finds the rows and columns of a layout made by this program. The year is the one of the grid's
-    // date row when it has one, `year` otherwise. Answers false, with an Italian reason,
+    // Finds the rows and columns of a layout made by this program. The year is the one of the
+    // grid's date row when it has one, `year` otherwise. Answers false, with an Italian reason,
     // when the grid holds no rota.
     static bool read(const GridStore& grid, int year, RotaView* out, QString* error);
 

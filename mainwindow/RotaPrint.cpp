@@ -58,7 +58,7 @@ bool isSunday(const QDate& date)
 }
 
 // One printed page's place in the document.
-struct PageSpec {
+struct PagePlan {
     enum Kind { Month, Worker } kind = Month;
     int month = 0;
     // Month pages: the rows shown, counted over the workers then the roster.
@@ -172,8 +172,8 @@ public:
 
     void paint(int index)
     {
-        const PageSpec& page = m_pages[static_cast<size_t>(index)];
-        if (page.kind == PageSpec::Month)
+        const PagePlan& page = m_pages[static_cast<size_t>(index)];
+        if (page.kind == PagePlan::Month)
             paintMonth(page);
         else
             paintWorker(page);
@@ -206,12 +206,12 @@ private:
             if (QDate(m_rota.year(), month, 1).dayOfYear() > m_rota.days())
                 break;
             for (int first = 0; first < rows; first += perPage)
-                m_pages.push_back({ PageSpec::Month, month, first, std::min(perPage, rows - first),
+                m_pages.push_back({ PagePlan::Month, month, first, std::min(perPage, rows - first),
                     rowHeight, 0 });
         }
         if (m_o.workerPages)
             for (size_t w = 0; w < m_rota.workers().size(); ++w)
-                m_pages.push_back({ PageSpec::Worker, 0, 0, 0, 0, w });
+                m_pages.push_back({ PagePlan::Worker, 0, 0, 0, 0, w });
     }
 
     QString label(const RotaView::Row& row) const
@@ -249,7 +249,7 @@ private:
             m_s.handMark(x, y, std::min(1.8, h / 2.5));
     }
 
-    void paintMonth(const PageSpec& page)
+    void paintMonth(const PagePlan& page)
     {
         const QDate firstDate(m_rota.year(), page.month, 1);
         const int firstDay = firstDate.dayOfYear();
@@ -352,7 +352,7 @@ private:
         paintLegend(bottom + kGap, true);
     }
 
-    void paintWorker(const PageSpec& page)
+    void paintWorker(const PagePlan& page)
     {
         const RotaView::Row& worker = m_rota.workers()[page.worker];
         paintTitle(QStringLiteral("%1 \u2013 turni %2").arg(label(worker)).arg(m_rota.year()),
@@ -494,7 +494,7 @@ private:
     Sheet& m_s;
     const RotaView& m_rota;
     const RotaPrintOptions& m_o;
-    std::vector<PageSpec> m_pages;
+    std::vector<PagePlan> m_pages;
 };
 
 } // namespace
