@@ -3,6 +3,7 @@
 #include "GridStore.h"
 #include "SundayColumns.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <unzip.h>
 #include <vector>
 #include <xlsxwriter.h>
@@ -73,6 +75,24 @@ std::vector<int> columnWidths(const GridStore& grid)
             std::clamp<qsizetype>(longest + 1, kMinColumnWidth, kMaxColumnWidth));
     }
     return widths;
+}
+
+// A whole number the sheet can hold exactly, written as the grid writes numbers: no sign but
+// a leading minus, no leading zero, no spaces. Anything else ("007", "+1", "1.5") is text
+// that the user meant as written.
+bool plainInteger(const QString& text, double* value)
+{
+    const qsizetype digits = text.startsWith(QLatin1Char('-')) ? text.size() - 1 : text.size();
+    if (digits < 1 || digits > 15)
+        return false;
+    const qsizetype first = text.size() - digits;
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    if (text[first] == QLatin1Char('0') && (digits > 1 || first > 0))
+        return false;
+    *value = text.toDouble();
+    return true;
 }
 
 QByteArray cellUtf8(const QString& text)
@@ -292,10 +312,16 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                     }
                     continue;
                 }
-                // Written as a string whatever it looks like: a text such as "=1+1" stays
+                // Plain integers become numbers, so that sums and filters work on shifts and
+                // statistics; everything else is a string, so a text such as "=1+1" stays
                 // the text the grid shows, never a formula.
-                ok = check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
-                    static_cast<lxw_col_t>(c), cellUtf8(text).constData(), format));
+                double number = 0;
+                if (plainInteger(text, &number))
+                    ok = check(worksheet_write_number(sheet, static_cast<lxw_row_t>(r),
+                        static_cast<lxw_col_t>(c), number, format));
+                else
+                    ok = check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
+                        static_cast<lxw_col_t>(c), cellUtf8(text).constData(), format));
                 ++cellsWritten;
             }
         }
@@ -317,6 +343,37 @@ bool openWithDesktop(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now)
+{
+    int removed = 0;
+    const QDateTime before = now.addDays(-1);
+    const QFileInfoList folders = QDir(tempFolder)
+                                      .entryInfoList({ QStringLiteral("orvanta-??????") },
+                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        // Only a folder as exportWorkbook leaves it: the user's own, private, holding the
+        // workbook alone (a spreadsheet's lock file beside it means it is still open).
+        if (folder.isSymLink() || folder.ownerId() != geteuid()
+            || (folder.permissions()
+                & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                    | QFile::WriteOther | QFile::ExeOther)))
+            continue;
+        const QFileInfoList content = QDir(folder.filePath())
+                                          .entryInfoList(QDir::AllEntries | QDir::Hidden
+                                              | QDir::System | QDir::NoDotAndDotDot);
+        if (content.size() > 1
+            || (content.size() == 1
+                && (content[0].fileName() != QLatin1String("Turni.xlsx") || content[0].isSymLink()
+                    || !content[0].isFile() || content[0].lastModified() > before))
+            || folder.lastModified() > before)
+            continue;
+        if ((content.isEmpty() || QFile::remove(content[0].filePath()))
+            && QDir(tempFolder).rmdir(folder.fileName()))
+            ++removed;
+    }
+    return removed;
+}
+
 WorkbookExport exportWorkbook(
     const GridStore& grid, int year, const WorkbookOpener& opener, const WorkbookSheet* extra)
 {
@@ -329,6 +386,8 @@ WorkbookExport exportWorkbook(
                                       "di lavoro (controllare TMPDIR).");
         return result;
     }
+    // Each export leaves its folder for the spreadsheet; those of earlier days are done with.
+    removeStaleWorkbookFolders(temp, QDateTime::currentDateTime());
     // The name tells the user which program left the folder; mkdtemp makes it 0700.
     QTemporaryDir dir(QDir(temp).filePath(QStringLiteral("orvanta-XXXXXX")));
     if (!dir.isValid()) {

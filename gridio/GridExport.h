@@ -6,6 +6,7 @@
 #include <vector>
 
 class GridStore;
+class QDateTime;
 
 // A worksheet of texts beside the grid's, rows top to bottom and cells left to right, written
 // as text cells like the grid's.
@@ -19,10 +20,11 @@ struct WorkbookSheet {
 // every row, the last one included. Texts are copied unchanged, without quoting.
 QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom);
 
-// Writes the whole grid, fixed row and column included, as text cells (never formulas) into
+// Writes the whole grid, fixed row and column included, into
 // the first worksheet of a new workbook at `path`: grid cell (c, r) goes to sheet row r + 1,
-// column c + 1. The grid's fixed row and column (the first of each) stay frozen on screen,
-// and the columns of the days of `year` that fall on a Sunday are shaded green as in the
+// column c + 1. A plain integer ("12", "-3", not "007" nor "+1") becomes a number; every other
+// text stays text, never a formula. The grid's fixed row and column (the first of each) stay frozen
+// on screen, and the columns of the days of `year` that fall on a Sunday are shaded green as in the
 // grid (nothing is shaded for a year that has no calendar). The file is read back before
 // success is reported. On failure returns false and sets *error to an Italian reason; a
 // partly written file may remain at `path`.
@@ -49,6 +51,11 @@ struct WorkbookExport {
 // Writes the grid into a new folder readable by the user only, under the system's temporary
 // folder, and hands the workbook to `opener`. The folder and the file stay after the program
 // ends, since the spreadsheet keeps the file open; a workbook that could not be written is
-// removed together with its folder.
+// removed together with its folder. Folders of earlier exports go first, once a day old.
 WorkbookExport exportWorkbook(const GridStore& grid, int year,
     const WorkbookOpener& opener = openWithDesktop, const WorkbookSheet* extra = nullptr);
+
+// Removes from `tempFolder` the folders that exportWorkbook made ("orvanta-" and six
+// characters, owned by this user, closed to others, holding nothing but the workbook) whose
+// folder and workbook are more than a day older than `now`. Answers how many went.
+int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now);

@@ -41,6 +41,15 @@ QString FileDialog::getOpenFileName(
     return ask(dialog);
 }
 
+QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)
+{
+    QFileDialog dialog(parent, title, dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return ask(dialog);
+}
+
 void FileDialog::setNextFileName(const QString& fileName)
 {
     s_nextFileName = fileName;

@@ -17,6 +17,9 @@ public:
     static QString getOpenFileName(
         QWidget* parent, const QString& title, const QString& dir, const QString& filter);
 
+    // Asks for an existing folder to write into. Answers an empty name when cancelled.
+    static QString getExistingDirectory(QWidget* parent, const QString& title, const QString& dir);
+
     // A dialog as it was set up, recorded instead of being shown.
     struct Shown {
         QFileDialog::AcceptMode mode;

@@ -421,6 +421,7 @@ void TForm1::creaControlli()
         StringGrid1, m_checkPanel, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
+    creaControlliUscite(comandi, campi);
 
     resize(px(937), px(725));
 }

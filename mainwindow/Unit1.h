@@ -13,6 +13,7 @@
 #include "GridModel.h"
 #include "GridStore.h"
 #include "GridView.h"
+#include "RotaView.h"
 
 class CheckPanel;
 class QPlainTextEdit;
@@ -21,12 +22,15 @@ class QUndoStack;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TTurni;
 struct PlanFile;
+struct RotaPrintOptions;
 
 // The program's only window: the conditions, the result grid and the commands that move
 // data between them and the planner it owns.
@@ -73,6 +77,9 @@ public:
     void StringGrid1DrawCell(
         QPainter* Canvas, int ACol, int ARow, const QRect& Rect, GridView::CellState State);
 
+    // Which cells the user typed, for the marks of the printed pages; none by default.
+    void setHandEntryTest(HandEntryTest test) { m_immissioniAMano = std::move(test); }
+
 public slots:
     void Button1Click();
     void Button2Click();
@@ -87,6 +94,10 @@ public slots:
     void copiaSelezione();
     void incolla();
     void cancellaSelezione();
+    // Outputs of the rota: print preview, PDF file, one calendar per worker (FormOutputs.cpp).
+    void stampaClick();
+    void esportaPdfClick();
+    void esportaCalendariClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -134,6 +145,10 @@ private:
     void mostraStato(const QString& testo, const QString& suggerimento = QString());
     int px(int pixels) const;
     bool colonnaDomenica(int col);
+    // Adds the output commands to the command row and their settings to the conditions.
+    void creaControlliUscite(QHBoxLayout* comandi, QGridLayout* campi);
+    // Reads the rota and the output settings for an output; a refusal is shown to the user.
+    bool preparaUscita(RotaView& rota, RotaPrintOptions& opzioni);
 
     QFrame* Panel1;
     QPushButton* Button2;
@@ -167,6 +182,12 @@ private:
     QLabel* Label2;
     QDateEdit* DataA;
     CheckPanel* m_checkPanel;
+    QPushButton* m_stampa;
+    QPushButton* m_esportaPdf;
+    QPushButton* m_esportaCalendari;
+    QLineEdit* m_orariTurni;
+    QCheckBox* m_paginePerLavoratore;
+    HandEntryTest m_immissioniAMano;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;

@@ -55,6 +55,12 @@ struct SheetCell {
     bool isInlineString() const { return attributes.contains(QStringLiteral("t=\"inlineStr\"")); }
     bool isFormula() const { return inner.contains(QStringLiteral("<f")); }
     bool isStyled() const { return attributes.contains(QStringLiteral(" s=\"")); }
+    bool isNumber() const { return !attributes.contains(QStringLiteral(" t=\"")); }
+    QString value() const
+    {
+        static const QRegularExpression v(QStringLiteral("<v>(.*)</v>"));
+        return v.match(inner).captured(1);
+    }
 };
 
 SheetCell sheetCell(const QByteArray& xml, const QString& ref)
@@ -155,6 +161,45 @@ private slots:
         QVERIFY(!xml.contains("<row r=\"4\""));
         QVERIFY(
             zipEntry(m_path, "xl/workbook.xml").contains("<sheet name=\"Turni\" sheetId=\"1\""));
+    }
+
+    void integersAsNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+
+        QTest::newRow("shift") << "2" << true;
+        QTest::newRow("zero") << "0" << true;
+        QTest::newRow("negative") << "-17" << true;
+        QTest::newRow("15 digits") << "999999999999999" << true;
+        QTest::newRow("16 digits, beyond exact") << "1234567890123456" << false;
+        QTest::newRow("leading zero") << "007" << false;
+        QTest::newRow("minus zero") << "-0" << false;
+        QTest::newRow("plus sign") << "+1" << false;
+        QTest::newRow("decimal") << "1.5" << false;
+        QTest::newRow("decimal comma") << "1,5" << false;
+        QTest::newRow("space") << " 3" << false;
+        QTest::newRow("formula") << "=1+1" << false;
+        QTest::newRow("minus alone") << "-" << false;
+        QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0663") << false;
+        QTest::newRow("mark") << "ferie" << false;
+    }
+
+    // Whole numbers sum and filter in the spreadsheet; any other text stays as typed.
+    void integersAsNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+
+        GridStore grid;
+        grid.setCell(1, 1, text);
+        QString error;
+        QVERIFY2(writeWorkbook(grid, 2025, m_path, &error), qPrintable(error));
+        const SheetCell cell = sheetCell(sheetXml(m_path), "B2");
+        QVERIFY(cell.present);
+        QVERIFY(!cell.isFormula());
+        QCOMPARE(cell.isNumber(), number);
+        QCOMPARE(number ? cell.value() : cell.text(), text);
     }
 
     void layout()

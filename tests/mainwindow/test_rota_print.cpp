@@ -1,0 +1,127 @@
+#include "Poppler.h"
+#include "RotaPrint.h"
+#include "SampleRota.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool hasWord(const QString& text, const QString& word)
+{
+    return text.contains(QRegularExpression(
+        QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(word))));
+}
+
+} // namespace
+
+class TestRotaPrint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pages_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("perShift");
+        QTest::addColumn<bool>("workerPages");
+
+        QTest::newRow("a small team, months only") << 4 << 1 << false;
+        QTest::newRow("a small team with a page each") << 4 << 1 << true;
+        QTest::newRow("too many rows for one page a month") << 40 << 2 << true;
+    }
+
+    // Every month and every worker is on the pages a reader expects, with the footer.
+    void pages()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, perShift);
+        QFETCH(bool, workerPages);
+
+        SampleRota sample;
+        sample.workers = workers;
+        sample.perShift = perShift;
+        sample.names = { "Mario Rossi", "Anna Bianchi" };
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        RotaPrintOptions options;
+        options.workerPages = workerPages;
+        options.printedOn = QDate(2024, 6, 5);
+        options.isHandEntry = [](int col, int row) { return col == 10 && row == 1; };
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("turni.pdf"));
+        int pages = 0;
+        QVERIFY2(writeRotaPdf(rota, options, pdf, &pages, &error), qPrintable(error));
+
+        const QString info = poppler(QStringLiteral("pdfinfo"), { pdf });
+        QCOMPARE(pdfPageCount(pdf), pages);
+        const auto size
+            = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts \\(A4\\)"))
+                  .match(info);
+        QVERIFY2(size.hasMatch() && size.captured(1).toDouble() > size.captured(2).toDouble(),
+            qPrintable(info)); // landscape
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Turni 2024\\n"))),
+            qPrintable(info));
+
+        // Month pages first, each month on its own pages, every worker and roster row once.
+        const QStringList months { "Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno",
+            "Luglio", "Agosto", "Settembre", "Ottobre", "Novembre", "Dicembre" };
+        const QStringList texts = pdfPageTexts(pdf);
+        int page = 1;
+        for (int m = 0; m < 12; ++m) {
+            QStringList rows;
+            for (bool first = true; page <= pages; first = false) {
+                const QString text = texts.value(page - 1);
+                const QString title = QStringLiteral("%1 2024").arg(months[m]);
+                if (!text.contains(title))
+                    break;
+                QCOMPARE(text.contains(title + QStringLiteral(" (segue)")), !first);
+                QVERIFY2(text.contains(QStringLiteral("Pagina %1 di %2").arg(page).arg(pages)),
+                    qPrintable(text));
+                QVERIFY(text.contains(QStringLiteral("Stampato il 05/06/2024")));
+                for (const auto* part : { &rota.workers(), &rota.roster() })
+                    for (const RotaView::Row& r : *part)
+                        if (hasWord(text, r.label))
+                            rows << r.label;
+                ++page;
+            }
+            QVERIFY2(page > 1, qPrintable(months[m]));
+            for (const RotaView::Row& w : rota.workers())
+                QVERIFY2(rows.count(w.label) == 1, qPrintable(months[m] + ' ' + w.label));
+            QVERIFY2(
+                rows.contains(QStringLiteral("Turno%1").arg(sample.shifts)), qPrintable(months[m]));
+        }
+
+        // Then one page per worker, with the days the statistics count.
+        const int H = sample.layout().rigaStatistiche();
+        QCOMPARE(pages - page + 1, workerPages ? workers : 0);
+        for (int n = 1; workerPages && n <= workers; ++n, ++page) {
+            const QString text = texts.value(page - 1);
+            QVERIFY2(text.contains(grid.cell(0, n) + QStringLiteral(" \u2013 turni 2024")),
+                qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Giorni lavorati: %1 ").arg(grid.cell(3, H + n))),
+                qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Dicembre")));
+        }
+    }
+
+    void unwritablePath()
+    {
+        const GridStore grid = SampleRota().grid();
+        RotaView rota;
+        QVERIFY(RotaView::read(grid, 0, &rota, nullptr));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("manca/turni.pdf"));
+        QString error;
+        QVERIFY(!writeRotaPdf(rota, {}, pdf, nullptr, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Impossibile scrivere il PDF «%1»").arg(pdf)),
+            qPrintable(error));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRotaPrint)
+#include "test_rota_print.moc"
