@@ -109,6 +109,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     , m_fields(std::move(fields))
     , m_bridge(std::make_unique<RotaCheckBridge>(model->store()))
 {
+    m_bridge->setHandEntryTest([model](int col, int row) { return model->isManual(col, row); });
     setToolTip(QStringLiteral("Controllo della rota: segue ogni modifica della tabella e delle "
                               "condizioni."));
     m_summary = new QLabel(this);

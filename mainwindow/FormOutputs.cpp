@@ -106,7 +106,9 @@ bool TForm1::preparaUscita(RotaView& rota, RotaPrintOptions& opzioni)
         return false;
     }
     opzioni.workerPages = m_paginePerLavoratore->isChecked();
-    opzioni.isHandEntry = m_immissioniAMano;
+    opzioni.isHandEntry = m_immissioniAMano
+        ? m_immissioniAMano
+        : HandEntryTest([this](int col, int row) { return m_model->isManual(col, row); });
     opzioni.printedOn = QDate::currentDate();
     return true;
 }

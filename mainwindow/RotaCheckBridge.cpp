@@ -121,6 +121,7 @@ void RotaCheckBridge::readCell(int col, int row, const QString& text)
     const std::string_view bytes = plannerBytes(text, m_scratch);
     if (row >= 1 && row <= m_workers && col >= 1 && col <= m_days) {
         m_checker.setCell(row, col, bytes);
+        m_checker.setHandEntry(row, col, m_isHand && m_isHand(col, row));
         m_shiftOf[std::size_t(row - 1) * std::size_t(m_days) + std::size_t(col - 1)]
             = shiftNumber(bytes);
     } else if (settingCell(col, row)) {
@@ -400,6 +401,7 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
         QStringLiteral("%1, distanza media dalla ripetizione preferibile %2")
             .arg(s.runs)
             .arg(decimal(s.meanRunDistance)));
+    rows.emplace_back(QStringLiteral("Voci inserite a mano"), QString::number(s.handEntries));
     return rows;
 }
 

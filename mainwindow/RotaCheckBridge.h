@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     explicit RotaCheckBridge(const GridStore& grid);
 
     void setConditions(const TCampiCondizioni& fields);
+    // Which worker cells the user made by hand, for the scorecard's count.
+    void setHandEntryTest(std::function<bool(int col, int row)> test)
+    {
+        m_isHand = std::move(test);
+    }
     // Reads the whole grid again: its size, its layout, every worker row and setting.
     void rebuild();
     // One cell of the grid changed. Answers false when the change may move the layout (the
@@ -72,6 +78,7 @@ private:
 
     const GridStore& m_grid;
     RotaChecker m_checker;
+    std::function<bool(int col, int row)> m_isHand;
 
     bool m_conditionsValid = false;
     QString m_conditionsError;

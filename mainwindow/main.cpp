@@ -11,5 +11,13 @@ int main(int argc, char* argv[])
     installQtTranslations(app);
     TForm1 Form1;
     Form1.show();
+    // A plan opened from the desktop, or named on the command line.
+    const QStringList argomenti = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < argomenti.size(); ++i) {
+        if (!argomenti[i].startsWith(QLatin1Char('-'))) {
+            Form1.apriFile(argomenti[i]);
+            break;
+        }
+    }
     return app.exec();
 }
