@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -50,10 +51,30 @@ QByteArray planFileBytes(const PlanFile& plan)
         nomi.append(n);
 
     const GridStore& g = plan.griglia;
-    // Column by column, each without its trailing empty cells: a rota's statistics and
-    // roster columns end early.
+    // Column by column, each one text with its cells on separate lines and without its
+    // trailing empty cells: a few hundred JSON strings save and load far faster than a
+    // million. A column with a line break inside a cell stays a list of cells.
     QJsonArray colonne;
+    QString testo;
     for (int c = 0; c < g.colCount(); ++c) {
+        // Emptied, not cleared: the next column reuses the room.
+        testo.resize(0);
+        bool aCapo = false;
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QString& cella = g.cell(c, r);
+            if (r > 0)
+                testo += QLatin1Char('\n');
+            testo += cella;
+            aCapo = aCapo || cella.contains(QLatin1Char('\n'));
+        }
+        if (!aCapo) {
+            // Empty cells at the bottom leave only line breaks: the reader sees them as empty.
+            qsizetype fine = testo.size();
+            while (fine > 0 && testo[fine - 1] == QLatin1Char('\n'))
+                --fine;
+            colonne.append(QString(testo.constData(), fine));
+            continue;
+        }
         int ultima = g.rowCount() - 1;
         while (ultima >= 0 && g.cell(c, ultima).isEmpty())
             --ultima;
@@ -62,7 +83,7 @@ QByteArray planFileBytes(const PlanFile& plan)
             colonna.append(g.cell(c, r));
         colonne.append(colonna);
     }
-    while (!colonne.isEmpty() && colonne.last().toArray().isEmpty())
+    while (!colonne.isEmpty() && colonne.last().toString().isEmpty() && !colonne.last().isArray())
         colonne.removeLast();
 
     std::vector<quint64> chiavi(plan.manuali.begin(), plan.manuali.end());
@@ -86,7 +107,7 @@ QByteArray planFileBytes(const PlanFile& plan)
     radice.insert(QStringLiteral("condizioni"), condizioni);
     radice.insert(QStringLiteral("nomi"), nomi);
     radice.insert(QStringLiteral("griglia"), griglia);
-    return QJsonDocument(radice).toJson(QJsonDocument::Indented);
+    return QJsonDocument(radice).toJson(QJsonDocument::Compact);
 }
 
 bool looksLikePlanFile(const QByteArray& start)
@@ -183,19 +204,25 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         return fail(danneggiato + QStringLiteral("più colonne di quante annunciate"));
     for (qsizetype col = 0; col < celle.size(); ++col) {
         const QJsonValue v = celle.at(col);
-        if (!v.isArray())
-            return fail(danneggiato + QStringLiteral("la colonna %1 non è un elenco").arg(col));
-        const QJsonArray colonna = v.toArray();
+        QStringList colonna;
+        if (v.isString()) {
+            colonna = v.toString().split(QLatin1Char('\n'));
+        } else if (v.isArray()) {
+            for (const QJsonValue& t : v.toArray()) {
+                if (!t.isString())
+                    return fail(danneggiato
+                        + QStringLiteral("una cella della colonna %1 non è un testo").arg(col));
+                colonna << t.toString();
+            }
+        } else {
+            return fail(danneggiato + QStringLiteral("la colonna %1 non è un testo").arg(col));
+        }
         if (colonna.size() > r)
             return fail(danneggiato
                 + QStringLiteral("la colonna %1 ha più righe di quante annunciate").arg(col));
-        for (qsizetype row = colonna.size() - 1; row >= 0; --row) {
-            const QJsonValue t = colonna.at(row);
-            if (!t.isString())
-                return fail(danneggiato
-                    + QStringLiteral("la cella %1, %2 non è un testo").arg(col).arg(row));
-            plan.griglia.setCell(int(col), int(row), t.toString());
-        }
+        // Bottom up, so the store sizes each column once.
+        for (qsizetype row = colonna.size() - 1; row >= 0; --row)
+            plan.griglia.setCell(int(col), int(row), colonna[row]);
     }
     plan.griglia.restoreFixed();
     const QJsonValue manuali = griglia.value(QStringLiteral("manuali"));
