@@ -345,16 +345,19 @@ private slots:
         QTest::newRow("truncated")
             << intero.left(intero.size() / 2) << QStringLiteral("non è un piano Orvanta leggibile");
         QByteArray nuovo = intero;
-        nuovo.replace("\"versione\": 1", "\"versione\": 7");
+        nuovo.replace("\"versione\":1", "\"versione\":7");
+        QVERIFY(nuovo != intero);
         QTest::newRow("newer version") << nuovo << QStringLiteral("versione più recente");
         QByteArray danneggiato = intero;
-        danneggiato.replace("\"righe\": 5", "\"righe\": \"5\"");
+        danneggiato.replace("\"righe\":5", "\"righe\":\"5\"");
+        QVERIFY(danneggiato != intero);
         QTest::newRow("damaged") << danneggiato << QStringLiteral("il file è danneggiato");
         QTest::newRow("foreign JSON")
             << QByteArray("{\"a\": 1}") << QStringLiteral("non è un piano Orvanta");
         QByteArray enorme = intero;
-        enorme.replace("\"colonne\": 5", "\"colonne\": 16384")
-            .replace("\"righe\": 5", "\"righe\": 1048576");
+        enorme.replace("\"colonne\":5", "\"colonne\":16384")
+            .replace("\"righe\":5", "\"righe\":1048576");
+        QVERIFY(enorme != intero);
         QTest::newRow("beyond the bounds") << enorme << QStringLiteral("supera il limite");
     }
 
