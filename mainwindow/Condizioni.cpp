@@ -130,6 +130,15 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
         massimo = QStringLiteral("%1 righe").arg(kGridFileMaxRows);
     else if (righe * colonne > kGridFileMaxCells)
         massimo = QStringLiteral("%1 celle (righe per colonne)").arg(kGridFileMaxCells);
+    if (massimo.isEmpty() && lavoroDelCalcolo(c) > kLavoroMassimo)
+        return sbaglia(QStringLiteral("Le condizioni chiedono al calcolo troppo lavoro: %1 posti "
+                                      "(giorni per «Numero turni» per «Lavoratori per turno») per "
+                                      "%2 «Numero lavoratori presenti» fanno %3, il massimo è %4. "
+                                      "Ridurre uno di questi campi.")
+                           .arg(int64_t(c.giorniAnno()) * c.numTurni * c.lavPerTurno)
+                           .arg(c.lavoratori)
+                           .arg(lavoroDelCalcolo(c))
+                           .arg(kLavoroMassimo));
     if (!massimo.isEmpty())
         return sbaglia(QStringLiteral("Le condizioni danno una griglia di %1 righe e %2 colonne: "
                                       "il massimo è %3. Ridurre il numero di lavoratori, di turni "
@@ -139,6 +148,13 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
                            .arg(massimo));
     *out = c;
     return true;
+}
+
+int64_t lavoroDelCalcolo(const TCondizioni& c)
+{
+    // In floating point: the fields alone may multiply beyond 64 bits.
+    const double lavoro = double(c.giorniAnno()) * c.numTurni * c.lavPerTurno * c.lavoratori;
+    return lavoro > 9e18 ? INT64_MAX : int64_t(lavoro);
 }
 
 void applicaCondizioni(const TCondizioni& c, TTurni& turni)

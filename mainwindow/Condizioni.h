@@ -42,6 +42,12 @@ struct TCondizioni {
 inline constexpr int32_t kAnnoMinimo = 1900;
 inline constexpr int32_t kAnnoMassimo = 9999;
 inline constexpr int32_t kTurniMassimo = 12;
+// The planner's work grows with the places to fill times the workers it may look at: beyond
+// this the largest cases would take minutes instead of seconds.
+inline constexpr int64_t kLavoroMassimo = 5'000'000'000;
+
+// Places of the year (days x shifts x workers per shift) times the workers.
+int64_t lavoroDelCalcolo(const TCondizioni& c);
 
 // Reads and checks the fields. On failure answers false, leaves *out as it was and sets
 // *errore to an Italian sentence that names the field and what it admits.

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include <QSizePolicy>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -101,6 +103,13 @@ QString descriviCondizioni(const TCondizioni& c)
 
 } // namespace
 
+struct TForm1::CalcoloInCorso {
+    std::shared_ptr<TTurni> turni;
+    std::atomic<bool> interrotto { false };
+    std::exception_ptr errore;
+    QThread* filo = nullptr;
+};
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
 {
@@ -117,6 +126,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
     connect(ButtonRicalcola, &QPushButton::clicked, this, &TForm1::ButtonRicalcolaClick);
+    connect(ButtonInterrompi, &QPushButton::clicked, this, [this] { interrompiCalcolo(); });
 
     m_annulla = new QUndoStack(this);
     m_annulla->setUndoLimit(kPassiAnnullabili);
@@ -132,11 +142,16 @@ TForm1::TForm1(QWidget* parent)
 
     // Ctrl+Z in a condition field undoes the typing there; everywhere else it undoes the
     // grid's last step.
-    auto scorciatoia = [this](const QKeySequence& tasti, QWidget* dove, auto azione) {
-        auto* s = new QShortcut(tasti, dove);
-        s->setContext(dove == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
-        connect(s, &QShortcut::activated, this, azione);
-    };
+    // None of them may change the grid while a computation works on it.
+    auto scorciatoia
+        = [this](const QKeySequence& tasti, QWidget* dove, std::function<void()> azione) {
+              auto* s = new QShortcut(tasti, dove);
+              s->setContext(dove == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+              connect(s, &QShortcut::activated, this, [this, azione] {
+                  if (!m_calcolo)
+                      azione();
+              });
+          };
     scorciatoia(QKeySequence::Undo, this, [this] {
         StringGrid1->commitOpenEditor();
         m_annulla->undo();
@@ -147,9 +162,9 @@ TForm1::TForm1(QWidget* parent)
             StringGrid1->commitOpenEditor();
             m_annulla->redo();
         });
-    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_S), this, &TForm1::salvaFile);
-    scorciatoia(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &TForm1::Button6Click);
-    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_O), this, &TForm1::Button7Click);
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { salvaFile(); });
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { Button6Click(); });
+    scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_O), this, [this] { Button7Click(); });
     connect(StringGrid1, &GridView::copyRequested, this, &TForm1::copiaSelezione);
     connect(StringGrid1, &GridView::pasteRequested, this, &TForm1::incolla);
     connect(StringGrid1, &GridView::deleteRequested, this, &TForm1::cancellaSelezione);
@@ -203,6 +218,9 @@ TForm1::~TForm1()
     // history cleared): nothing of this class may run then.
     for (QObject* figlio : findChildren<QObject*>())
         figlio->disconnect(this);
+    interrompiCalcolo(true);
+    if (m_calcolo)
+        delete m_calcolo->filo;
     m_timerNomi->stop();
     // The grid and its model read m_store, which dies before the base class deletes the
     // children; closing the window there would still lay the grid out.
@@ -281,8 +299,21 @@ void TForm1::creaControlli()
     // A long path must not widen the window; the user can still select and copy it.
     StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Avanzamento = new QProgressBar(Panel2);
+    nomina(Avanzamento, "Avanzamento");
+    // The planner does not say how far it is: the bar only shows that it is working.
+    Avanzamento->setRange(0, 0);
+    Avanzamento->setMaximumWidth(px(160));
+    Avanzamento->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
+    Avanzamento->hide();
+    ButtonInterrompi = pulsante(Panel2, "ButtonInterrompi", "Annulla");
+    ButtonInterrompi->setToolTip(
+        QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
+    ButtonInterrompi->hide();
     auto* uscita = new QHBoxLayout(Panel2);
     uscita->setContentsMargins(px(8), px(6), px(6), px(6));
+    uscita->addWidget(Avanzamento, 0, Qt::AlignVCenter);
+    uscita->addWidget(ButtonInterrompi, 0, Qt::AlignTop);
     uscita->addWidget(StatusLine, 1, Qt::AlignVCenter);
     uscita->addWidget(Button2, 0, Qt::AlignTop);
 
@@ -818,53 +849,117 @@ void TForm1::ButtonRicalcolaClick()
 
 void TForm1::calcolaTurni(bool soloManuali)
 {
+    if (m_calcolo)
+        return;
     eseguiComando([this, soloManuali] {
         TCondizioni c;
         if (!InizializzaTurniConCampiEdit(c))
             return;
         // Everything the new layout takes from the grid is read before the planner runs, and
-        // the grid changes only once the planner has succeeded.
+        // the grid changes only once the planner has succeeded. The planner works on a copy,
+        // which replaces the window's own only then: a computation that fails or is
+        // interrupted leaves both the grid and the planner as they were.
         const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
         const LayoutGriglia l = layoutDi(c);
         const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
-        applicaCondizioni(c, *Turni);
-        fAnno = c.anno;
-        Turni->Inizializza();
+        auto copia = std::make_shared<TTurni>(*Turni);
+        applicaCondizioni(c, *copia);
+        copia->Inizializza();
         const ManualCells& manuali = m_model->manualCells();
-        copiaNelPianificatore(m_store, prima, l, *Turni,
+        copiaNelPianificatore(m_store, prima, l, *copia,
             soloManuali ? std::function<bool(int, int)>(
                 [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
                         : std::function<bool(int, int)>());
-        if (!Turni->Calcola()) {
-            MessageBox::show(this, QMessageBox::NoIcon, kTitoloErrore,
-                QStringLiteral("La prima volta, ricordarsi di inizializzare la tabella!"),
-                QMessageBox::Ok, QMessageBox::Ok);
+
+        auto concludi = [this, soloManuali, c, l, prima, nomi](std::shared_ptr<TTurni> fatto) {
+            fatto->SetInterruzione(nullptr);
+            *Turni = std::move(*fatto);
+            fAnno = c.anno;
+            const QLocale locale;
+            cambiaGriglia(soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
+                [&](GridStore& g, ManualCells& m) {
+                    // Hand entries stay hand entries where the worker and the day still exist.
+                    ManualCells restano;
+                    for (quint64 k : m) {
+                        const int col = int(k >> 32), row = int(k & 0xffffffffu);
+                        if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
+                            && col <= l.giorni)
+                            restano.insert(k);
+                    }
+                    preparaLayout(g, l, prima, locale, nomi);
+                    scriviRisultato(g, l, *Turni, nomi);
+                    for (auto it = restano.begin(); it != restano.end();) {
+                        const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
+                        it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
+                    }
+                    m = std::move(restano);
+                });
+            mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
+                                     : QStringLiteral("Turni calcolati: "))
+                + descriviCondizioni(c) + QStringLiteral(". ") + m_checkPanel->checkNow());
+            PageControl1->setCurrentIndex(1);
+        };
+
+        if (lavoroDelCalcolo(c) <= m_sogliaSottofondo) {
+            copia->Calcola();
+            concludi(copia);
             return;
         }
-        const QLocale locale;
-        cambiaGriglia(soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
-            [&](GridStore& g, ManualCells& m) {
-                // Hand entries stay hand entries where the worker and the day still exist.
-                ManualCells restano;
-                for (quint64 k : m) {
-                    const int col = int(k >> 32), row = int(k & 0xffffffffu);
-                    if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
-                        && col <= l.giorni)
-                        restano.insert(k);
-                }
-                preparaLayout(g, l, prima, locale, nomi);
-                scriviRisultato(g, l, *Turni, nomi);
-                for (auto it = restano.begin(); it != restano.end();) {
-                    const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
-                    it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
-                }
-                m = std::move(restano);
+
+        // Long work runs off the window's thread, so the window keeps painting and answering
+        // and "Annulla" can stop it.
+        auto calcolo = std::make_shared<CalcoloInCorso>();
+        calcolo->turni = copia;
+        copia->SetInterruzione(&calcolo->interrotto);
+        calcolo->filo = QThread::create([calcolo] {
+            try {
+                calcolo->turni->Calcola();
+            } catch (...) {
+                calcolo->errore = std::current_exception();
+            }
+        });
+        m_calcolo = calcolo;
+        connect(calcolo->filo, &QThread::finished, this, [this, calcolo, concludi] {
+            calcolo->filo->deleteLater();
+            m_calcolo.reset();
+            mostraCalcoloInCorso(false);
+            if (calcolo->interrotto) {
+                mostraStato(QStringLiteral("Calcolo annullato: la tabella non è cambiata."));
+                return;
+            }
+            eseguiComando([&] {
+                if (calcolo->errore)
+                    std::rethrow_exception(calcolo->errore);
+                concludi(calcolo->turni);
             });
-        mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
-                                 : QStringLiteral("Turni calcolati: "))
-            + descriviCondizioni(c) + QStringLiteral(". ") + m_checkPanel->checkNow());
-        PageControl1->setCurrentIndex(1);
+        });
+        mostraCalcoloInCorso(true);
+        mostraStato(
+            QStringLiteral("Calcolo in corso: ") + descriviCondizioni(c) + QStringLiteral("…"));
+        calcolo->filo->start();
     });
+}
+
+void TForm1::interrompiCalcolo(bool attendi)
+{
+    if (!m_calcolo)
+        return;
+    m_calcolo->interrotto = true;
+    // The walk looks at the flag once a day, so it stops within moments; the window waits
+    // for it only when it is closing.
+    if (attendi)
+        m_calcolo->filo->wait();
+}
+
+void TForm1::mostraCalcoloInCorso(bool inCorso)
+{
+    // While the planner works on its copy, nothing may change the grid it will replace.
+    Panel1->setEnabled(!inCorso);
+    PageControl1->setEnabled(!inCorso);
+    Avanzamento->setVisible(inCorso);
+    ButtonInterrompi->setVisible(inCorso);
+    if (inCorso)
+        ButtonInterrompi->setFocus();
 }
 
 void TForm1::Button4Click()
@@ -1146,6 +1241,7 @@ void TForm1::StringGrid1DrawCell(
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    interrompiCalcolo(true);
     StringGrid1->commitOpenEditor();
     applicaNomi();
     if (gridModified()
@@ -1167,7 +1263,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (tasto->key() == Qt::Key_Escape
             && !(tasto->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             && widget && widget->window() == this) {
-            Button2->click();
+            // While the planner works, Esc stops it rather than leaving the program.
+            if (m_calcolo)
+                ButtonInterrompi->click();
+            else
+                Button2->click();
             return true;
         }
     }

@@ -64,6 +64,10 @@ public:
     void apriFile(const QString& percorso);
     // Saves to the current file, asking for a name the first time.
     void salvaFile();
+    // Computations expected to take longer than this much work (places x workers) run off
+    // the window's thread, with a progress bar and "Annulla". For tests.
+    void setSogliaSottofondo(int64_t lavoro) { m_sogliaSottofondo = lavoro; }
+    bool calcoloInCorso() const { return m_calcolo != nullptr; }
     // Renames worker n (1-based): the name shows wherever the worker's number did.
     void rinominaLavoratore(int n, const QString& nome);
 
@@ -113,6 +117,8 @@ private:
     // and leaves the planner, the grid and the fields as they were.
     bool InizializzaTurniConCampiEdit(TCondizioni& c);
     void calcolaTurni(bool soloManuali);
+    void interrompiCalcolo(bool attendi = false);
+    void mostraCalcoloInCorso(bool inCorso);
 
     // What a whole-grid step keeps to undo and redo it.
     struct StatoGriglia {
@@ -167,6 +173,8 @@ private:
     QLabel* AnnoAvviso;
     QPlainTextEdit* NomiLavoratori;
     QPushButton* ButtonRicalcola;
+    class QProgressBar* Avanzamento;
+    QPushButton* ButtonInterrompi;
     QPushButton* ButtonAnnulla;
     QPushButton* ButtonRipeti;
     QPushButton* Button1;
@@ -204,6 +212,10 @@ private:
     QString m_nomiApplicati;
     QTimer* m_timerNomi;
     bool m_ripristino = false;
+    // The computation running off the window's thread, if any.
+    struct CalcoloInCorso;
+    std::shared_ptr<CalcoloInCorso> m_calcolo;
+    int64_t m_sogliaSottofondo = 300'000'000;
     WorkbookOpener m_apriCartella = openWithDesktop;
 
     // Sunday columns of the year they were worked out for.

@@ -20,6 +20,15 @@ public:
 };
 
 // Text that is not an integer, or a date that does not exist.
+// The caller asked a long computation to stop.
+class EInterrotto : public std::runtime_error {
+public:
+    EInterrotto()
+        : std::runtime_error("calcolo interrotto")
+    {
+    }
+};
+
 class EConvertError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;

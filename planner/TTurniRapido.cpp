@@ -813,6 +813,7 @@ void TCalcoloRapido::Esegui()
     const int32_t NT = t.fNumTurni;
     const int32_t perTurno = t.fLavPerTurno;
     for (int32_t g = 1; g <= fGiorni; ++g) {
+        t.ControllaInterruzione();
         // A day is scored when it is open and some shift still has room; the count of a
         // shift changes only while that shift is filled, so this is known now.
         bool punteggia = false;

@@ -458,6 +458,7 @@ bool TTurni::CalcolaCompleto()
 {
     const int32_t giorni = GiorniDellAnno(fAnno);
     for (int32_t g = 1; g <= giorni; ++g) {
+        ControllaInterruzione();
         const TDateTime data = DataGiorno(g);
         const bool giornoAperto
             = !(EDomenica(data) && fNoLavDomenica) && fDataDa <= data && data <= fDataA;

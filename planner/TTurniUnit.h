@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +40,11 @@ public:
 
     void Inizializza();
     bool Calcola();
+
+    // Calcola looks at `flag` once a day and, once it is set, stops by throwing
+    // EInterrotto, leaving the planner half-computed: a caller that may interrupt works on
+    // a copy and keeps it only when the walk ended. Null (the default) never interrupts.
+    void SetInterruzione(const std::atomic<bool>* flag) { fInterruzione = flag; }
 
     std::string GetRisultato(int32_t NumLavoratore, int32_t Giorno) const;
     void SetRisultato(int32_t Numlavoratore, int32_t Giorno, std::string_view Valore);
@@ -148,4 +154,11 @@ private:
     std::vector<TRiga> fMatrLavoro;
     // Texts of NUMERO_ALTRO and TESTO cells, keyed by row * GIORNI_MATRICE + day.
     std::map<int64_t, std::string> fTesti;
+    const std::atomic<bool>* fInterruzione = nullptr;
+
+    void ControllaInterruzione() const
+    {
+        if (fInterruzione && fInterruzione->load(std::memory_order_relaxed))
+            throw EInterrotto();
+    }
 };

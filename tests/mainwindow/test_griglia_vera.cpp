@@ -3,6 +3,7 @@
 
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 
@@ -295,6 +296,55 @@ private slots:
         QCOMPARE(trova<QDateEdit>(f, "DataDa")->locale().language(), QLocale::Italian);
         calcola(f, { 2026, 4, 3, 1 }, true);
         QCOMPARE(f.gridStore().cell(1, 0), QStringLiteral("01/01/26"));
+    }
+
+    void longComputationRunsAsideAndStops()
+    {
+        TForm1 f;
+        calcola(f, { 2026, 4, 3, 1 }, true);
+        const QString prima = istantanea(f.gridStore());
+        const int32_t annoPrima = f.turni().GetAnno();
+        f.setSogliaSottofondo(0); // every computation counts as long
+
+        // Stopped: the grid and the planner stay as they were.
+        imposta(f, { 2026, 300, 12, 30 });
+        premi(f, "Button3");
+        QVERIFY(f.calcoloInCorso());
+        QVERIFY(trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QVERIFY(!trova<QPushButton>(f, "Button3")->isEnabled());
+        QVERIFY(!trova<GridView>(f, "StringGrid1")->isEnabled());
+        premi(f, "ButtonInterrompi");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.calcoloInCorso(), 60000);
+        QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QVERIFY(trova<QPushButton>(f, "Button3")->isEnabled());
+        QCOMPARE(istantanea(f.gridStore()), prima);
+        QCOMPARE(f.turni().GetLavoratori(), 4);
+        QCOMPARE(f.turni().GetAnno(), annoPrima);
+        QVERIFY(
+            trova<QLabel>(f, "StatusLine")->text().startsWith(QStringLiteral("Calcolo annullato")));
+
+        // Finished aside, the result is the one computed in the foreground.
+        imposta(f, { 2026, 6, 3, 1 });
+        premi(f, "Button3");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.calcoloInCorso(), 60000);
+        TForm1 g;
+        calcola(g, { 2026, 4, 3, 1 }, true);
+        calcola(g, { 2026, 6, 3, 1 }, false);
+        QCOMPARE(istantanea(f.gridStore()), istantanea(g.gridStore()));
+    }
+
+    void workBoundNamesTheFields()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 13660, 12, 2276 });
+        premi(f, "Button3");
+        const QList<MessageBox::Shown> box = MessageBox::takeShown();
+        QCOMPARE(box.size(), 1);
+        QVERIFY2(box[0].text.startsWith(
+                     QStringLiteral("Le condizioni chiedono al calcolo troppo lavoro"))
+                && box[0].text.contains(QStringLiteral("«Lavoratori per turno»")),
+            qPrintable(box[0].text));
+        QVERIFY(!f.calcoloInCorso());
     }
 
     void firstSizeFitsTheScreen()
