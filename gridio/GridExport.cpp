@@ -250,7 +250,7 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
         for (int r = 0; ok && r < rows; ++r) {
             for (int c = 0; ok && c < cols; ++c) {
                 lxw_format* format = sunday[static_cast<size_t>(c)] ? green : nullptr;
-                const QString& text = grid.cell(c, r);
+                const QString text = grid.cell(c, r);
                 if (text.isEmpty()) {
                     if (format) {
                         ok = check(worksheet_write_blank(

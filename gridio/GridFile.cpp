@@ -11,7 +11,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -125,32 +124,6 @@ QString fileErrorReason(const QFileDevice& file)
         reason += QStringLiteral(" (%1)").arg(detail);
     return reason;
 }
-
-// Most cells of a rota repeat a few short texts (shift and worker numbers, the zeros of the
-// statistics): one shared copy of each saves an allocation per cell and most of the memory.
-// Keys point into the file's bytes, which outlive the cache.
-class TextCache {
-public:
-    QString text(std::string_view bytes)
-    {
-        if (bytes.empty())
-            return {};
-        if (bytes.size() > kMaxKey)
-            return fromCp1252(bytes);
-        if (auto it = m_texts.find(bytes); it != m_texts.end())
-            return it->second;
-        QString converted = fromCp1252(bytes);
-        // A file of ever new texts must not grow the cache without end.
-        if (m_texts.size() < kMaxEntries)
-            m_texts.emplace(bytes, converted);
-        return converted;
-    }
-
-private:
-    static constexpr size_t kMaxKey = 12;
-    static constexpr size_t kMaxEntries = 1 << 16;
-    std::unordered_map<std::string_view, QString> m_texts;
-};
 
 } // namespace
 
@@ -295,40 +268,43 @@ void applyGridFile(const GridFile& file, GridStore& grid)
     const qsizetype n = file.bytes.size();
     qsizetype pos = file.cellsStart;
     std::vector<std::string_view> lines(static_cast<size_t>(rows));
-    std::vector<bool> hasCr(static_cast<size_t>(rows));
     std::string withoutCr;
-    TextCache shared;
-    for (int c = 0; c < cols; ++c) {
-        // A column's lines are found first and stored bottom up, so the store sizes the
-        // column once instead of growing it cell by cell.
+    QString text;
+    for (int c = 0; c < cols && pos < n; ++c) {
+        // A column's lines are found first, so the store sizes the column once instead of
+        // growing it cell by cell.
+        size_t bytes = 0;
+        int used = 0;
         for (size_t r = 0; r < lines.size(); ++r) {
             if (pos >= n) {
                 lines[r] = {};
-                hasCr[r] = false;
                 continue;
             }
             const auto* lf = static_cast<const char*>(
                 std::memchr(d + pos, '\n', static_cast<size_t>(n - pos)));
             const qsizetype end = lf ? lf - d : n;
-            std::string_view text(d + pos, static_cast<size_t>(end - pos));
+            std::string_view line(d + pos, static_cast<size_t>(end - pos));
             pos = lf ? end + 1 : n;
             // The CR of a CR LF ends the line; any other CR is dropped from the text.
-            if (!text.empty() && text.back() == '\r')
-                text.remove_suffix(1);
-            lines[r] = text;
-            hasCr[r] = text.find('\r') != std::string_view::npos;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            lines[r] = line;
+            bytes += line.size();
+            if (!line.empty())
+                used = static_cast<int>(r) + 1;
         }
-        for (int r = rows - 1; r >= 0; --r) {
-            const std::string_view text = lines[static_cast<size_t>(r)];
-            if (hasCr[static_cast<size_t>(r)]) {
+        grid.reserveColumn(c, used, bytes);
+        for (int r = 0; r < used; ++r) {
+            std::string_view line = lines[static_cast<size_t>(r)];
+            if (line.find('\r') != std::string_view::npos) {
                 withoutCr.clear();
-                for (char ch : text)
+                for (char ch : line)
                     if (ch != '\r')
                         withoutCr.push_back(ch);
-                grid.setCell(c, r, fromCp1252(withoutCr));
-            } else {
-                grid.setCell(c, r, shared.text(text));
+                line = withoutCr;
             }
+            fromCp1252(line, text);
+            grid.setCell(c, r, text);
         }
     }
     grid.restoreFixed();
@@ -366,7 +342,7 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
     buffer += "\r\n";
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
-            const QString& text = grid.cell(c, r);
+            const QString text = grid.cell(c, r);
             if (!text.isEmpty())
                 buffer += toCp1252(text);
             buffer += "\r\n";
