@@ -2,11 +2,12 @@
 
 #include "Cp1252.h"
 #include "GridStore.h"
+#include "SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -92,15 +93,40 @@ QString quoted(const QString& text)
     return QStringLiteral("«%1»").arg(text);
 }
 
-QString fileErrorReason(const QFileDevice& file)
+// The system's text for an error number, as Qt puts it into errorString().
+bool saysError(const QString& text, int code)
 {
+    // Qt spells out a few numbers itself, untranslated, instead of asking strerror.
+    if (code == ENOSPC && text == QLatin1String("No space left on device"))
+        return true;
+    return text == QString::fromLocal8Bit(std::strerror(code)).trimmed();
+}
+
+// A full disk and a file size limit stop a save half way; the user must learn which, since
+// the cure differs (free space, or a smaller grid), and Qt reports both under vague errors
+// ("Errore sconosciuto" once the file is closed). `code` is errno right after the failing
+// call, the error string the fallback once Qt has made other calls.
+QString spaceReason(const QFileDevice& file, int code)
+{
+    const QString detail = file.errorString();
+    if (code == ENOSPC || code == EDQUOT || saysError(detail, ENOSPC) || saysError(detail, EDQUOT))
+        return QStringLiteral("il disco è pieno (o è esaurito lo spazio concesso all'utente)");
+    if (code == EFBIG || saysError(detail, EFBIG))
+        return QStringLiteral("è stata raggiunta la dimensione massima consentita per un file");
+    return {};
+}
+
+QString fileErrorReason(const QFileDevice& file, int code = 0)
+{
+    if (const QString space = spaceReason(file, code); !space.isEmpty())
+        return space;
     QString reason;
     switch (file.error()) {
     case QFileDevice::ReadError:
         reason = QStringLiteral("errore di lettura");
         break;
     case QFileDevice::WriteError:
-        reason = QStringLiteral("errore di scrittura (disco pieno o file troppo grande?)");
+        reason = QStringLiteral("errore di scrittura");
         break;
     case QFileDevice::OpenError:
         reason = QStringLiteral("impossibile aprire il file");
@@ -109,7 +135,7 @@ QString fileErrorReason(const QFileDevice& file)
         reason = QStringLiteral("permesso negato");
         break;
     case QFileDevice::ResourceError:
-        reason = QStringLiteral("risorse di sistema esaurite (disco pieno?)");
+        reason = QStringLiteral("risorse di sistema esaurite");
         break;
     case QFileDevice::RenameError:
         reason = QStringLiteral("impossibile sostituire il file precedente");
@@ -218,22 +244,25 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
         return false;
     };
 
-    if (!QFileInfo::exists(path)) {
+    QFile file;
+    QString reason;
+    switch (openRegularFile(path, file, &reason)) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::Missing:
         if (error)
             *error = QStringLiteral("File non trovato: %1").arg(path);
         return false;
+    case OpenResult::Refused:
+        return fail(reason);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(fileErrorReason(file));
-    if (!file.isSequential() && file.size() > kGridFileMaxBytes)
+    if (file.size() > kGridFileMaxBytes)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(file.size())
                         .arg(kGridFileMaxBytes));
 
     QByteArray bytes;
-    if (!file.isSequential())
-        bytes.reserve(file.size());
+    bytes.reserve(file.size());
     for (;;) {
         const qsizetype old = bytes.size();
         const qint64 room = kGridFileMaxBytes + 1 - old;
@@ -250,7 +279,6 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
             break;
     }
 
-    QString reason;
     if (!parseGridFile(std::move(bytes), out, &reason))
         return fail(reason);
     return true;
@@ -321,8 +349,8 @@ bool loadGridFile(const QString& path, GridStore& grid, QString* error)
 
 bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
 {
+    // Grown as needed rather than reserved: most grids are far smaller than one chunk.
     std::string buffer;
-    buffer.reserve(kWriteChunk + 1024);
     auto flush = [&] {
         if (out.write(buffer.data(), static_cast<qint64>(buffer.size()))
             != static_cast<qint64>(buffer.size())) {
@@ -358,21 +386,25 @@ bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Impossibile salvare il file %1: %2. L'eventuale file "
-                                    "precedente non è stato modificato.")
+                                    "precedente è intatto, non è stato modificato.")
                          .arg(quoted(path), reason);
         return false;
     };
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(fileErrorReason(file));
+    // Unbuffered: the grid is written in large chunks already, and a failed write then
+    // fails in writeGridFile, where errno still tells why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(fileErrorReason(file, errno));
     QString ignored;
+    errno = 0;
     if (!writeGridFile(grid, file, &ignored)) {
-        const QString reason = fileErrorReason(file);
+        const QString reason = fileErrorReason(file, errno);
         file.cancelWriting();
         return fail(reason);
     }
+    errno = 0;
     if (!file.commit())
-        return fail(fileErrorReason(file));
+        return fail(fileErrorReason(file, errno));
     return true;
 }
