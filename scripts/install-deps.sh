@@ -14,6 +14,8 @@ packages=(
     # Spreadsheet export; minizip reads each workbook back, as the library does not report
     # every failed write.
     libxlsxwriter-dev libminizip-dev zlib1g-dev
+    # Fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+    clang libclang-rt-14-dev
 )
 
 missing=()
