@@ -408,7 +408,10 @@ void TForm1::Button1Click()
         // Shown even when an application answered: that answer does not prove a window opened.
         if (!esito.path.isEmpty()) {
             const QString percorso = QDir::toNativeSeparators(esito.path);
-            mostraStato(QStringLiteral("Cartella di lavoro scritta in: ") + percorso, percorso);
+            QString stato = QStringLiteral("Cartella di lavoro scritta in: ") + percorso;
+            if (!esito.notice.isEmpty())
+                stato += QLatin1Char(' ') + esito.notice;
+            mostraStato(stato, percorso);
         } else {
             mostraStato(QStringLiteral("Cartella di lavoro non scritta."));
         }
