@@ -599,7 +599,7 @@ void TForm1::StringGrid1DrawCell(
     }
     Canvas->setPen(Qt::white);
     Canvas->drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        m_store.cell(ACol, ARow));
+        StringGrid1->displayText(ACol, ARow));
     if (State.current) {
         Canvas->setPen(QPen(Qt::white, 2, Qt::DotLine));
         Canvas->setBrush(Qt::NoBrush);
