@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz/ and runs each for the given number of seconds, starting from the checked-in
 # corpus in fuzz/corpus/<target>/. New inputs go to build-fuzz/corpus/<target>/, findings
-# to build-fuzz/findings/<target>/; the script fails on the first target with a finding.
+# to build-fuzz/findings/<target>/, each run's output to build-fuzz/logs/<target>.log; the
+# script fails when any target has a finding.
 #   scripts/fuzz.sh SECONDS [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,12 +18,24 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
+mkdir -p build-fuzz/logs
+passed=0
+failed=0
 for t in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t"
-    echo "== $t: ${seconds} s"
+    log="build-fuzz/logs/$t.log"
+    echo "== $t: ${seconds} s (log: $log)"
     # Inputs above a few kilobytes only slow the search: sizes have their own tests.
-    "build-fuzz/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    if "build-fuzz/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/findings/$t/" \
-        "build-fuzz/corpus/$t" "fuzz/corpus/$t"
+        "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
+        passed=$((passed + 1))
+        grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" || true
+    else
+        failed=$((failed + 1))
+        tail -n 60 "$log"
+    fi
 done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
