@@ -65,11 +65,16 @@ std::string toCp1252(const QString& text)
 
 QString fromCp1252(std::string_view bytes)
 {
-    const Table& t = table();
     QString out;
+    fromCp1252(bytes, out);
+    return out;
+}
+
+void fromCp1252(std::string_view bytes, QString& out)
+{
+    const Table& t = table();
     out.resize(static_cast<qsizetype>(bytes.size()));
     QChar* d = out.data();
     for (unsigned char b : bytes)
         *d++ = QChar(b < 0x80 ? char16_t(b) : t.upper[b - 0x80]);
-    return out;
 }

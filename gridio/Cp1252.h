@@ -11,3 +11,5 @@
 // survives a trip through QString.
 std::string toCp1252(const QString& text);
 QString fromCp1252(std::string_view bytes);
+// The same into `out`, reusing its memory: converting cell after cell allocates once.
+void fromCp1252(std::string_view bytes, QString& out);

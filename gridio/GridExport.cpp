@@ -70,7 +70,7 @@ std::vector<int> columnWidths(const GridStore& grid)
     for (int c = 0; c < grid.colCount(); ++c) {
         qsizetype longest = 0;
         for (int r = 0; r < grid.rowCount(); ++r)
-            longest = std::max(longest, grid.cell(c, r).size());
+            longest = std::max(longest, grid.cellLength(c, r)); // never builds a huge text
         widths[static_cast<size_t>(c)] = static_cast<int>(
             std::clamp<qsizetype>(longest + 1, kMinColumnWidth, kMaxColumnWidth));
     }
@@ -95,14 +95,37 @@ bool plainInteger(const QString& text, double* value)
     return true;
 }
 
-QByteArray cellUtf8(const QString& text)
+// What a spreadsheet cell cannot hold: NUL ends the C string the library takes (cutting
+// the text there, or leaving the cell out), and XML has no place for a lone surrogate or
+// the two noncharacters.
+bool unholdable(const QString& text, qsizetype i)
 {
-    if (text.size() <= kMaxCellChars)
-        return text.toUtf8();
-    qsizetype keep = kMaxCellChars;
-    if (text[keep - 1].isHighSurrogate())
-        --keep;
-    return text.left(keep).toUtf8();
+    const QChar ch = text[i];
+    if (ch.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (ch.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    const char16_t u = ch.unicode();
+    return u == 0 || u == 0xFFFE || u == 0xFFFF;
+}
+
+QByteArray cellUtf8(const QString& text, WorkbookChanges& changes)
+{
+    QString kept = text;
+    if (kept.size() > kMaxCellChars) {
+        qsizetype keep = kMaxCellChars;
+        if (kept[keep - 1].isHighSurrogate())
+            --keep;
+        kept.truncate(keep);
+        ++changes.cutCells;
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (unholdable(kept, i)) {
+            kept[i] = QChar::ReplacementCharacter;
+            ++changes.replacedChars;
+        }
+    }
+    return kept.toUtf8();
 }
 
 // Name of the root element of an XML part, from its first bytes.
@@ -191,7 +214,7 @@ bool verifyWorkbook(const QByteArray& fileName, qint64 expectedCells, QString* r
 }
 
 // Strings only, as in the grid's sheet, so that no text turns into a formula.
-lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra)
+lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra, WorkbookChanges& made)
 {
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, extra.name.toUtf8().constData());
     if (!sheet)
@@ -212,7 +235,8 @@ lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra)
         for (qsizetype c = 0; c < extra.rows[r].size() && c < LXW_COL_MAX; ++c)
             if (!extra.rows[r][c].isEmpty())
                 if (lxw_error e = worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
-                        static_cast<lxw_col_t>(c), cellUtf8(extra.rows[r][c]).constData(), nullptr))
+                        static_cast<lxw_col_t>(c), cellUtf8(extra.rows[r][c], made).constData(),
+                        nullptr))
                     return e;
     return LXW_NO_ERROR;
 }
@@ -234,8 +258,9 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
 }
 
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
-    const WorkbookSheet* extra)
+    WorkbookChanges* changes, const WorkbookSheet* extra)
 {
+    WorkbookChanges made;
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Impossibile scrivere la cartella di lavoro %1: %2.")
@@ -303,7 +328,7 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
         for (int r = 0; ok && r < rows; ++r) {
             for (int c = 0; ok && c < cols; ++c) {
                 lxw_format* format = sunday[static_cast<size_t>(c)] ? green : nullptr;
-                const QString& text = grid.cell(c, r);
+                const QString text = grid.cell(c, r);
                 if (text.isEmpty()) {
                     if (format) {
                         ok = check(worksheet_write_blank(
@@ -321,21 +346,41 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                         static_cast<lxw_col_t>(c), number, format));
                 else
                     ok = check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r),
-                        static_cast<lxw_col_t>(c), cellUtf8(text).constData(), format));
+                        static_cast<lxw_col_t>(c), cellUtf8(text, made).constData(), format));
                 ++cellsWritten;
             }
         }
     }
 
     if (extra && firstError == LXW_NO_ERROR)
-        check(writeExtraSheet(workbook, *extra));
+        check(writeExtraSheet(workbook, *extra, made));
     check(workbook_close(workbook));
     if (firstError != LXW_NO_ERROR)
         return fail(lxwReason(firstError));
     QString reason;
     if (!verifyWorkbook(fileName, cellsWritten, &reason))
         return fail(reason);
+    if (changes)
+        *changes = made;
     return true;
+}
+
+QString workbookNotice(const WorkbookChanges& changes)
+{
+    QStringList parts;
+    if (changes.replacedChars > 0)
+        parts << QStringLiteral("%1 caratteri che il foglio di calcolo non ammette (come il "
+                                "carattere nullo) sono stati sostituiti con «%2»")
+                     .arg(changes.replacedChars)
+                     .arg(QChar(QChar::ReplacementCharacter));
+    if (changes.cutCells > 0)
+        parts << QStringLiteral("%1 celle sono state troncate a %2 caratteri, il massimo di "
+                                "una cella del foglio di calcolo")
+                     .arg(changes.cutCells)
+                     .arg(kMaxCellChars);
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Attenzione: ") + parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 bool openWithDesktop(const QString& path)
@@ -401,12 +446,14 @@ WorkbookExport exportWorkbook(
 
     const QString path = dir.filePath(QStringLiteral("Turni.xlsx"));
     QString why;
-    if (!writeWorkbook(grid, year, path, &why, extra)) {
+    WorkbookChanges changes;
+    if (!writeWorkbook(grid, year, path, &why, &changes, extra)) {
         QDir(dir.path()).removeRecursively();
         result.error = why;
         return result;
     }
     result.path = path;
+    result.notice = workbookNotice(changes);
     result.opened = opener ? opener(path) : false;
     if (!result.opened)
         result.error = QStringLiteral("Nessuna applicazione ha aperto la cartella di lavoro. "

@@ -20,17 +20,29 @@ struct WorkbookSheet {
 // every row, the last one included. Texts are copied unchanged, without quoting.
 QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom);
 
-// Writes the whole grid, fixed row and column included, into
+// What the workbook could not take as the grid has it.
+struct WorkbookChanges {
+    // Characters a cell cannot hold (NUL, lone surrogates, U+FFFE, U+FFFF), each written
+    // as U+FFFD.
+    qint64 replacedChars = 0;
+    // Texts longer than a spreadsheet cell holds, cut to its limit.
+    qint64 cutCells = 0;
+};
+
+// Italian, for the status line: what `changes` altered; empty when nothing was.
+QString workbookNotice(const WorkbookChanges& changes);
+
+// Writes the whole grid, fixed row and column included, as text cells (never formulas) into
 // the first worksheet of a new workbook at `path`: grid cell (c, r) goes to sheet row r + 1,
 // column c + 1. A plain integer ("12", "-3", not "007" nor "+1") becomes a number; every other
 // text stays text, never a formula. The grid's fixed row and column (the first of each) stay frozen
 // on screen, and the columns of the days of `year` that fall on a Sunday are shaded green as in the
 // grid (nothing is shaded for a year that has no calendar). The file is read back before
 // success is reported. On failure returns false and sets *error to an Italian reason; a
-// partly written file may remain at `path`.
-// `extra`, when given, becomes a second worksheet after the grid's.
+// partly written file may remain at `path`. On success *changes tells what no cell could
+// hold as it was. `extra`, when given, becomes a second worksheet after the grid's.
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
-    const WorkbookSheet* extra = nullptr);
+    WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr);
 
 // Hands a written workbook to the desktop; answers whether some application took it.
 using WorkbookOpener = std::function<bool(const QString& path)>;
@@ -43,6 +55,9 @@ struct WorkbookExport {
     QString path;
     // The opener's answer. True does not prove that a window opened.
     bool opened = false;
+    // Italian, for the status line: what the workbook holds differently from the grid
+    // (replaced characters, cut texts). Empty when it holds the grid as it is.
+    QString notice;
     // Italian, for an error box: why the workbook was not written, or, when no application
     // took it, where it lies so the user can open it by hand. Empty on full success.
     QString error;

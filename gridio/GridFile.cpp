@@ -2,16 +2,16 @@
 
 #include "Cp1252.h"
 #include "GridStore.h"
+#include "SafeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -93,15 +93,40 @@ QString quoted(const QString& text)
     return QStringLiteral("«%1»").arg(text);
 }
 
-QString fileErrorReason(const QFileDevice& file)
+// The system's text for an error number, as Qt puts it into errorString().
+bool saysError(const QString& text, int code)
 {
+    // Qt spells out a few numbers itself, untranslated, instead of asking strerror.
+    if (code == ENOSPC && text == QLatin1String("No space left on device"))
+        return true;
+    return text == QString::fromLocal8Bit(std::strerror(code)).trimmed();
+}
+
+// A full disk and a file size limit stop a save half way; the user must learn which, since
+// the cure differs (free space, or a smaller grid), and Qt reports both under vague errors
+// ("Errore sconosciuto" once the file is closed). `code` is errno right after the failing
+// call, the error string the fallback once Qt has made other calls.
+QString spaceReason(const QFileDevice& file, int code)
+{
+    const QString detail = file.errorString();
+    if (code == ENOSPC || code == EDQUOT || saysError(detail, ENOSPC) || saysError(detail, EDQUOT))
+        return QStringLiteral("il disco è pieno (o è esaurito lo spazio concesso all'utente)");
+    if (code == EFBIG || saysError(detail, EFBIG))
+        return QStringLiteral("è stata raggiunta la dimensione massima consentita per un file");
+    return {};
+}
+
+QString fileErrorReason(const QFileDevice& file, int code = 0)
+{
+    if (const QString space = spaceReason(file, code); !space.isEmpty())
+        return space;
     QString reason;
     switch (file.error()) {
     case QFileDevice::ReadError:
         reason = QStringLiteral("errore di lettura");
         break;
     case QFileDevice::WriteError:
-        reason = QStringLiteral("errore di scrittura (disco pieno o file troppo grande?)");
+        reason = QStringLiteral("errore di scrittura");
         break;
     case QFileDevice::OpenError:
         reason = QStringLiteral("impossibile aprire il file");
@@ -110,7 +135,7 @@ QString fileErrorReason(const QFileDevice& file)
         reason = QStringLiteral("permesso negato");
         break;
     case QFileDevice::ResourceError:
-        reason = QStringLiteral("risorse di sistema esaurite (disco pieno?)");
+        reason = QStringLiteral("risorse di sistema esaurite");
         break;
     case QFileDevice::RenameError:
         reason = QStringLiteral("impossibile sostituire il file precedente");
@@ -125,32 +150,6 @@ QString fileErrorReason(const QFileDevice& file)
         reason += QStringLiteral(" (%1)").arg(detail);
     return reason;
 }
-
-// Most cells of a rota repeat a few short texts (shift and worker numbers, the zeros of the
-// statistics): one shared copy of each saves an allocation per cell and most of the memory.
-// Keys point into the file's bytes, which outlive the cache.
-class TextCache {
-public:
-    QString text(std::string_view bytes)
-    {
-        if (bytes.empty())
-            return {};
-        if (bytes.size() > kMaxKey)
-            return fromCp1252(bytes);
-        if (auto it = m_texts.find(bytes); it != m_texts.end())
-            return it->second;
-        QString converted = fromCp1252(bytes);
-        // A file of ever new texts must not grow the cache without end.
-        if (m_texts.size() < kMaxEntries)
-            m_texts.emplace(bytes, converted);
-        return converted;
-    }
-
-private:
-    static constexpr size_t kMaxKey = 12;
-    static constexpr size_t kMaxEntries = 1 << 16;
-    std::unordered_map<std::string_view, QString> m_texts;
-};
 
 } // namespace
 
@@ -245,22 +244,25 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
         return false;
     };
 
-    if (!QFileInfo::exists(path)) {
+    QFile file;
+    QString reason;
+    switch (openRegularFile(path, file, &reason)) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::Missing:
         if (error)
             *error = QStringLiteral("File non trovato: %1").arg(path);
         return false;
+    case OpenResult::Refused:
+        return fail(reason);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(fileErrorReason(file));
-    if (!file.isSequential() && file.size() > kGridFileMaxBytes)
+    if (file.size() > kGridFileMaxBytes)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(file.size())
                         .arg(kGridFileMaxBytes));
 
     QByteArray bytes;
-    if (!file.isSequential())
-        bytes.reserve(file.size());
+    bytes.reserve(file.size());
     for (;;) {
         const qsizetype old = bytes.size();
         const qint64 room = kGridFileMaxBytes + 1 - old;
@@ -277,7 +279,6 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
             break;
     }
 
-    QString reason;
     if (!parseGridFile(std::move(bytes), out, &reason))
         return fail(reason);
     return true;
@@ -295,40 +296,43 @@ void applyGridFile(const GridFile& file, GridStore& grid)
     const qsizetype n = file.bytes.size();
     qsizetype pos = file.cellsStart;
     std::vector<std::string_view> lines(static_cast<size_t>(rows));
-    std::vector<bool> hasCr(static_cast<size_t>(rows));
     std::string withoutCr;
-    TextCache shared;
-    for (int c = 0; c < cols; ++c) {
-        // A column's lines are found first and stored bottom up, so the store sizes the
-        // column once instead of growing it cell by cell.
+    QString text;
+    for (int c = 0; c < cols && pos < n; ++c) {
+        // A column's lines are found first, so the store sizes the column once instead of
+        // growing it cell by cell.
+        size_t bytes = 0;
+        int used = 0;
         for (size_t r = 0; r < lines.size(); ++r) {
             if (pos >= n) {
                 lines[r] = {};
-                hasCr[r] = false;
                 continue;
             }
             const auto* lf = static_cast<const char*>(
                 std::memchr(d + pos, '\n', static_cast<size_t>(n - pos)));
             const qsizetype end = lf ? lf - d : n;
-            std::string_view text(d + pos, static_cast<size_t>(end - pos));
+            std::string_view line(d + pos, static_cast<size_t>(end - pos));
             pos = lf ? end + 1 : n;
             // The CR of a CR LF ends the line; any other CR is dropped from the text.
-            if (!text.empty() && text.back() == '\r')
-                text.remove_suffix(1);
-            lines[r] = text;
-            hasCr[r] = text.find('\r') != std::string_view::npos;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            lines[r] = line;
+            bytes += line.size();
+            if (!line.empty())
+                used = static_cast<int>(r) + 1;
         }
-        for (int r = rows - 1; r >= 0; --r) {
-            const std::string_view text = lines[static_cast<size_t>(r)];
-            if (hasCr[static_cast<size_t>(r)]) {
+        grid.reserveColumn(c, used, bytes);
+        for (int r = 0; r < used; ++r) {
+            std::string_view line = lines[static_cast<size_t>(r)];
+            if (line.find('\r') != std::string_view::npos) {
                 withoutCr.clear();
-                for (char ch : text)
+                for (char ch : line)
                     if (ch != '\r')
                         withoutCr.push_back(ch);
-                grid.setCell(c, r, fromCp1252(withoutCr));
-            } else {
-                grid.setCell(c, r, shared.text(text));
+                line = withoutCr;
             }
+            fromCp1252(line, text);
+            grid.setCell(c, r, text);
         }
     }
     grid.restoreFixed();
@@ -345,8 +349,8 @@ bool loadGridFile(const QString& path, GridStore& grid, QString* error)
 
 bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
 {
+    // Grown as needed rather than reserved: most grids are far smaller than one chunk.
     std::string buffer;
-    buffer.reserve(kWriteChunk + 1024);
     auto flush = [&] {
         if (out.write(buffer.data(), static_cast<qint64>(buffer.size()))
             != static_cast<qint64>(buffer.size())) {
@@ -366,7 +370,7 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
     buffer += "\r\n";
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
-            const QString& text = grid.cell(c, r);
+            const QString text = grid.cell(c, r);
             if (!text.isEmpty())
                 buffer += toCp1252(text);
             buffer += "\r\n";
@@ -382,21 +386,25 @@ bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
     auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Impossibile salvare il file %1: %2. L'eventuale file "
-                                    "precedente non è stato modificato.")
+                                    "precedente è intatto, non è stato modificato.")
                          .arg(quoted(path), reason);
         return false;
     };
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(fileErrorReason(file));
+    // Unbuffered: the grid is written in large chunks already, and a failed write then
+    // fails in writeGridFile, where errno still tells why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(fileErrorReason(file, errno));
     QString ignored;
+    errno = 0;
     if (!writeGridFile(grid, file, &ignored)) {
-        const QString reason = fileErrorReason(file);
+        const QString reason = fileErrorReason(file, errno);
         file.cancelWriting();
         return fail(reason);
     }
+    errno = 0;
     if (!file.commit())
-        return fail(fileErrorReason(file));
+        return fail(fileErrorReason(file, errno));
     return true;
 }

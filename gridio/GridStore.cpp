@@ -1,10 +1,35 @@
 #include "GridStore.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
-const QString kEmpty;
+
+// Longer texts are kept as QStrings of their own: an arena copy would gain nothing, and a
+// bounded arena text keeps every column's arena far from the 32-bit offsets.
+constexpr qsizetype kMaxArenaChars = 4096;
+
+// Below this much freed memory, handing it back to the system costs more than it saves.
+constexpr size_t kTrimBytes = size_t(16) << 20;
+
+uint64_t longKey(int col, int row)
+{
+    return (uint64_t(uint32_t(col)) << 32) | uint32_t(row);
 }
+
+bool fitsLatin1(const QString& text)
+{
+    for (const QChar ch : text)
+        if (ch.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
 
 GridStore::GridStore() = default;
 
@@ -30,14 +55,103 @@ void GridStore::restoreFixed()
     }
 }
 
-const QString& GridStore::cell(int col, int row) const
+const GridStore::Slot* GridStore::slotAt(int col, int row) const
 {
     if (col < 0 || row < 0 || static_cast<size_t>(col) >= m_columns.size())
-        return kEmpty;
-    const auto& column = m_columns[col];
-    if (static_cast<size_t>(row) >= column.size())
-        return kEmpty;
-    return column[row];
+        return nullptr;
+    const auto& refs = m_columns[static_cast<size_t>(col)].refs;
+    if (static_cast<size_t>(row) >= refs.size())
+        return nullptr;
+    const Slot& s = refs[static_cast<size_t>(row)];
+    return s.info == 0 ? nullptr : &s;
+}
+
+QString GridStore::longText(int col, int row) const
+{
+    const auto it = m_long.find(longKey(col, row));
+    return it == m_long.end() ? QString() : it->second;
+}
+
+QString GridStore::text(int col, const Slot& s, qsizetype chars) const
+{
+    const char* d = m_columns[static_cast<size_t>(col)].bytes.data() + s.offset;
+    if (!(s.info & kWide))
+        return QString::fromLatin1(d, chars);
+    QString text(chars, Qt::Uninitialized);
+    std::memcpy(text.data(), d, static_cast<size_t>(chars) * 2);
+    return text;
+}
+
+QString GridStore::cell(int col, int row) const
+{
+    const Slot* s = slotAt(col, row);
+    if (!s)
+        return {};
+    if (s->info & kLong)
+        return longText(col, row);
+    return text(col, *s, cellLength(col, row));
+}
+
+qsizetype GridStore::cellLength(int col, int row) const
+{
+    const Slot* s = slotAt(col, row);
+    if (!s)
+        return 0;
+    if (s->info & kLong)
+        return longText(col, row).size();
+    const qsizetype n = s->info & kSizeMask;
+    return (s->info & kWide) ? n / 2 : n;
+}
+
+QString GridStore::cellPrefix(int col, int row, qsizetype maxChars) const
+{
+    const qsizetype length = cellLength(col, row);
+    if (length <= maxChars)
+        return cell(col, row);
+    const Slot* s = slotAt(col, row);
+    const QString whole = (s->info & kLong) ? longText(col, row) : QString();
+    const auto unit = [&](qsizetype i) {
+        if (!whole.isNull())
+            return whole[i];
+        char16_t u;
+        const char* d = m_columns[static_cast<size_t>(col)].bytes.data() + s->offset;
+        if (!(s->info & kWide))
+            return QChar(static_cast<unsigned char>(d[i]));
+        std::memcpy(&u, d + 2 * i, 2);
+        return QChar(u);
+    };
+    qsizetype keep = std::max<qsizetype>(maxChars, 0);
+    if (keep > 0 && unit(keep - 1).isHighSurrogate())
+        --keep;
+    return whole.isNull() ? text(col, *s, keep) : whole.left(keep);
+}
+
+void GridStore::reserveColumn(int col, int rows, size_t bytes)
+{
+    if (col < 0 || rows <= 0)
+        return;
+    if (static_cast<size_t>(col) >= m_columns.size())
+        m_columns.resize(static_cast<size_t>(col) + 1);
+    Column& column = m_columns[static_cast<size_t>(col)];
+    column.refs.reserve(static_cast<size_t>(rows));
+    column.bytes.reserve(std::min<size_t>(bytes, std::numeric_limits<uint32_t>::max()));
+}
+
+void GridStore::compact(Column& column)
+{
+    std::vector<char> live;
+    live.reserve(column.bytes.size() - column.garbage);
+    for (Slot& s : column.refs) {
+        if (s.info == 0 || (s.info & kLong))
+            continue;
+        const size_t n = s.info & kSizeMask;
+        const uint32_t at = static_cast<uint32_t>(live.size());
+        live.insert(
+            live.end(), column.bytes.begin() + s.offset, column.bytes.begin() + s.offset + n);
+        s.offset = at;
+    }
+    column.bytes.swap(live);
+    column.garbage = 0;
 }
 
 void GridStore::setCell(int col, int row, const QString& text)
@@ -47,19 +161,69 @@ void GridStore::setCell(int col, int row, const QString& text)
     if (static_cast<size_t>(col) >= m_columns.size()) {
         if (text.isEmpty())
             return; // reads as empty anyway: no need to grow
-        m_columns.resize(col + 1);
+        m_columns.resize(static_cast<size_t>(col) + 1);
     }
-    auto& column = m_columns[col];
-    if (static_cast<size_t>(row) >= column.size()) {
+    Column& column = m_columns[static_cast<size_t>(col)];
+    if (static_cast<size_t>(row) >= column.refs.size()) {
         if (text.isEmpty())
             return;
-        column.resize(row + 1);
+        column.refs.resize(static_cast<size_t>(row) + 1);
     }
-    column[row] = text;
+
+    Slot& slot = column.refs[static_cast<size_t>(row)];
+    const size_t oldBytes = (slot.info & kLong) ? 0 : (slot.info & kSizeMask);
+    if (slot.info & kLong)
+        m_long.erase(longKey(col, row));
+
+    const bool wide = !fitsLatin1(text);
+    const size_t n = static_cast<size_t>(text.size()) * (wide ? 2 : 1);
+    if (n <= oldBytes && text.size() <= kMaxArenaChars) {
+        // A text no longer than the one it replaces takes its place: recomputing a rota
+        // rewrites the same cells with texts of the same length.
+        column.garbage += oldBytes - n;
+    } else {
+        column.garbage += oldBytes;
+        slot = {};
+        if (text.isEmpty())
+            return;
+        const size_t limit = std::numeric_limits<uint32_t>::max();
+        // Dead texts are dropped once they outweigh the live ones, so rewriting a cell over
+        // and over takes bounded memory.
+        if (column.bytes.size() + n > limit
+            || (column.garbage > (size_t(1) << 16) && column.garbage > column.bytes.size() / 2))
+            compact(column);
+        if (text.size() > kMaxArenaChars || column.bytes.size() + n > limit) {
+            m_long[longKey(col, row)] = text;
+            slot = { 0, kLong };
+            return;
+        }
+        slot.offset = static_cast<uint32_t>(column.bytes.size());
+        column.bytes.resize(column.bytes.size() + n);
+    }
+    const uint32_t info = static_cast<uint32_t>(n) | (wide ? kWide : 0);
+    slot.info = info;
+    char* d = column.bytes.data() + slot.offset;
+    if (wide) {
+        std::memcpy(d, text.constData(), n);
+    } else {
+        const QChar* s = text.constData();
+        for (size_t i = 0; i < n; ++i)
+            d[i] = static_cast<char>(s[i].unicode());
+    }
 }
 
 void GridStore::clearAll()
 {
+    size_t freed = m_long.size() * sizeof(QString);
+    for (const Column& c : m_columns)
+        freed += c.bytes.capacity() + c.refs.capacity() * sizeof(Slot);
     // Swapped out rather than cleared, so the memory of a large grid goes back at once.
-    std::vector<std::vector<QString>>().swap(m_columns);
+    std::vector<Column>().swap(m_columns);
+    std::unordered_map<uint64_t, QString>().swap(m_long);
+#if defined(__GLIBC__)
+    // Free heap pages below live blocks stay with the process until trimmed: without this
+    // a large load followed by a small one keeps the large one's footprint.
+    if (freed >= kTrimBytes)
+        malloc_trim(0);
+#endif
 }

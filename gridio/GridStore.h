@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // The result grid's cells: every text is kept by (column, row) whatever the grid's size,
@@ -26,14 +28,49 @@ public:
     // row or column does not stay without its headers for good.
     void restoreFixed();
 
-    const QString& cell(int col, int row) const;
+    QString cell(int col, int row) const;
+    // Length in UTF-16 units, without building the text.
+    qsizetype cellLength(int col, int row) const;
+    // At most the first `maxChars` units of the text, never ending inside a surrogate pair:
+    // enough for whatever a screen or a column width can show of a huge cell.
+    QString cellPrefix(int col, int row, qsizetype maxChars) const;
     void setCell(int col, int row, const QString& text);
 
-    // Drops every text, outside the current size too.
+    // Makes room for `rows` cells of a column and `bytes` bytes of their texts, so a load
+    // that knows its sizes grows nothing twice.
+    void reserveColumn(int col, int rows, size_t bytes);
+
+    // Drops every text, outside the current size too, and hands the memory back to the
+    // system.
     void clearAll();
 
 private:
-    std::vector<std::vector<QString>> m_columns; // [column][row], grown on demand
+    // A text lives in its column's byte arena: one byte per character when every character
+    // fits Latin-1 (as the texts of grid files and rotas do), UTF-16 otherwise. 8 bytes per
+    // cell instead of a 24-byte QString plus a heap block of its own is what lets a file of
+    // 20 million distinct cells load in a few times its size.
+    struct Slot {
+        uint32_t offset = 0; // in the arena, or nothing for a long text
+        uint32_t info = 0; // byte count and kind
+    };
+    struct Column {
+        std::vector<Slot> refs; // by row, grown on demand
+        std::vector<char> bytes;
+        size_t garbage = 0; // arena bytes no slot refers to any more
+    };
+    static constexpr uint32_t kWide = 1u << 31;
+    static constexpr uint32_t kLong = 1u << 30;
+    static constexpr uint32_t kSizeMask = kLong - 1;
+
+    const Slot* slotAt(int col, int row) const;
+    QString longText(int col, int row) const;
+    // The first `chars` units of an arena text.
+    QString text(int col, const Slot& s, qsizetype chars) const;
+    void compact(Column& column);
+
+    std::vector<Column> m_columns;
+    // Texts too long for an arena stay whole QStrings, shared with whoever shows them.
+    std::unordered_map<uint64_t, QString> m_long;
     int m_cols = 5;
     int m_rows = 5;
     int m_fixedCols = 1;

@@ -51,7 +51,7 @@ bool RotaView::read(const GridStore& grid, int year, RotaView* out, QString* err
     return true;
 }
 
-const QString& RotaView::text(const Row& row, int day) const
+QString RotaView::text(const Row& row, int day) const
 {
     return m_grid->cell(day, row.gridRow);
 }

@@ -39,7 +39,7 @@ public:
     const std::vector<Row>& roster() const { return m_roster; }
 
     // The grid's text for a row on a day.
-    const QString& text(const Row& row, int day) const;
+    QString text(const Row& row, int day) const;
     // The shift worked, 1..T, or 0 for a free day or a mark such as "ferie".
     int shiftOf(const Row& worker, int day) const;
 

@@ -24,11 +24,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    const int col = gridColumn(index.column());
+    const int row = gridRow(index.row());
     if (role == ManualRole)
-        return isManual(gridColumn(index.column()), gridRow(index.row()));
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    return m_store.cell(gridColumn(index.column()), gridRow(index.row()));
+        return isManual(col, row);
+    if (role == Qt::DisplayRole)
+        return shownText(col, row);
+    if (role == Qt::EditRole)
+        return m_store.cell(col, row);
+    return {};
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -65,11 +69,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal) {
         if (m_store.fixedRows() == 0 || section < 0 || section >= columnCount())
             return {};
-        return m_store.cell(gridColumn(section), 0);
+        return shownText(gridColumn(section), 0);
     }
     if (m_store.fixedCols() == 0 || section < 0 || section >= rowCount())
         return {};
-    return m_store.cell(0, gridRow(section));
+    return shownText(0, gridRow(section));
 }
 
 QModelIndex GridModel::indexOfCell(int col, int row) const

@@ -56,6 +56,16 @@ public:
     // Writes texts and hand-entry marks, telling the views about each changed cell.
     void writeCells(const std::vector<CellWrite>& writes);
 
+    // Characters of a cell that any drawing or size hint looks at. Laying out a 10 MB text
+    // took seconds on every repaint; no cell is wide enough to show more than this.
+    static constexpr qsizetype kMaxShownChars = 1000;
+    // The start of a cell's text that the grid shows: whole unless it is longer than
+    // kMaxShownChars. Editing and every command still get the whole text.
+    QString shownText(int col, int row) const
+    {
+        return m_store.cellPrefix(col, row, kMaxShownChars);
+    }
+
     int gridColumn(int modelColumn) const { return modelColumn + m_store.fixedCols(); }
     int gridRow(int modelRow) const { return modelRow + m_store.fixedRows(); }
     // Invalid for a fixed cell or a cell outside the grid.

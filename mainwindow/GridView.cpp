@@ -89,7 +89,7 @@ public:
             font.setItalic(true);
         }
         painter->setFont(font);
-        painter->drawText(textRect(option.rect), kTextFlags, model->store().cell(col, row));
+        painter->drawText(textRect(option.rect), kTextFlags, m_view->displayText(col, row));
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
@@ -209,6 +209,11 @@ void GridView::commitOpenEditor()
     }
 }
 
+QString GridView::displayText(int col, int row) const
+{
+    return m_model ? m_model->shownText(col, row) : QString();
+}
+
 void GridView::paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const
 {
     // The cell proper leaves its right and bottom pixel to the grid lines, as body cells do.
@@ -220,8 +225,7 @@ void GridView::paintFixedCell(QPainter* painter, int col, int row, const QRect& 
     painter->drawLine(sectionRect.bottomLeft(), sectionRect.bottomRight());
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->setFont(font());
-    if (m_model)
-        painter->drawText(textRect(cell), kTextFlags, m_model->store().cell(col, row));
+    painter->drawText(textRect(cell), kTextFlags, displayText(col, row));
     callHook(painter, col, row, cell, CellState {});
     painter->restore();
 }

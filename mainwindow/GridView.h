@@ -50,6 +50,10 @@ public:
     // Writes what the user is typing into the cell, so commands see it.
     void commitOpenEditor();
 
+    // The text to draw in a cell: the model's shownText, empty without a model. Draw hooks
+    // use it too, so no painting ever lays out a huge text.
+    QString displayText(int col, int row) const;
+
     // Paints one cell the way a fixed cell looks, then calls the hook. Used by the headers.
     void paintFixedCell(QPainter* painter, int col, int row, const QRect& sectionRect) const;
     void callHook(QPainter* painter, int col, int row, const QRect& rect, CellState state) const;

@@ -823,7 +823,10 @@ void TForm1::Button1Click()
         // Shown even when an application answered: that answer does not prove a window opened.
         if (!esito.path.isEmpty()) {
             const QString percorso = QDir::toNativeSeparators(esito.path);
-            mostraStato(QStringLiteral("Cartella di lavoro scritta in: ") + percorso, percorso);
+            QString stato = QStringLiteral("Cartella di lavoro scritta in: ") + percorso;
+            if (!esito.notice.isEmpty())
+                stato += QLatin1Char(' ') + esito.notice;
+            mostraStato(stato, percorso);
         } else {
             mostraStato(QStringLiteral("Cartella di lavoro non scritta."));
         }
@@ -1231,7 +1234,7 @@ void TForm1::StringGrid1DrawCell(
     }
     Canvas->setPen(Qt::white);
     Canvas->drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        m_store.cell(ACol, ARow));
+        StringGrid1->displayText(ACol, ARow));
     if (State.current) {
         Canvas->setPen(QPen(Qt::white, 2, Qt::DotLine));
         Canvas->setBrush(Qt::NoBrush);

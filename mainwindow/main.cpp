@@ -2,11 +2,14 @@
 
 #include "CommandLine.h"
 #include "QtTranslations.h"
+#include "SafeFile.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[])
 {
     answerCommandLine(argc, argv);
+    // Before anything can write a file: a size limit must fail a save, not end the program.
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     installQtTranslations(app);
     TForm1 Form1;

@@ -20,6 +20,8 @@ packages=(
     # The .deb: dpkg-shlibdeps finds its library dependencies; its test validates the desktop
     # entry and builds a MIME database from the package.
     dpkg-dev desktop-file-utils shared-mime-info
+    # Fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+    clang libclang-rt-14-dev
 )
 
 missing=()

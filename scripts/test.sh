@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# and runs every test, then each fuzz target briefly on its checked-in corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,3 +10,5 @@ cmake --build build-test
 # without a display they would abort before running anything.
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-test --output-on-failure
+# A smoke run: long runs are scripts/fuzz.sh with more seconds.
+bash scripts/fuzz.sh 10

@@ -1,5 +1,6 @@
 #include "GridFile.h"
 #include "GridStore.h"
+#include "SafeFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -7,8 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -349,34 +351,68 @@ private slots:
         QVERIFY(Snapshot::of(grid) == before);
     }
 
+    void failedSaveLeavesOldFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("reason");
+
+        // Root writes through any permission bits, so the failures come from the system's
+        // limits: a file size limit (the write stops with EFBIG, or SIGXFSZ would kill the
+        // program) and a small file system that fills up (ENOSPC).
+        QTest::newRow("file size limit")
+            << false << QStringLiteral("è stata raggiunta la dimensione massima consentita");
+        QTest::newRow("full file system") << true << QStringLiteral("il disco è pieno");
+    }
+
     void failedSaveLeavesOldFile()
     {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, reason);
+
+        QString folder = m_dir.path();
+        if (fullDisk) {
+            folder = m_dir.filePath(QStringLiteral("piccolo"));
+            QVERIFY(QDir().mkpath(folder));
+            if (mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("cannot mount a small file system here (not root, or no permission)");
+        }
+        struct Unmount {
+            QString folder;
+            bool mounted;
+            ~Unmount()
+            {
+                if (mounted)
+                    umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+            }
+        } unmount { folder, fullDisk };
+        const QString path = QDir(folder).filePath(QStringLiteral("griglia.txt"));
+
         const QByteArray old
             = savedBytes(makeGrid(2, 2, { "vecchio", "file", QStringLiteral("è"), "" }));
-        QVERIFY(writeBytes(m_path, old));
-
+        QVERIFY(writeBytes(path, old));
         GridStore big;
         big.setColCount(40);
-        big.setRowCount(100);
+        big.setRowCount(400);
         for (int c = 0; c < 40; ++c)
-            for (int r = 0; r < 100; ++r)
+            for (int r = 0; r < 400; ++r)
                 big.setCell(c, r, QStringLiteral("cella %1 %2").arg(c).arg(r));
-        QVERIFY(savedBytes(big).size() > 30000);
+        QVERIFY(savedBytes(big).size() > 128 * 1024);
 
-        // Root writes through any permission bits, so the failure comes from a file size
-        // limit, set in a child so this process keeps its own: the write stops with EFBIG
-        // after the first few kilobytes.
+        // The save runs in a child, so this process keeps its own limits and signals; the
+        // child sets the signal up as the program does at start.
         int pipeFds[2];
         QCOMPARE(pipe(pipeFds), 0);
         const pid_t pid = fork();
         QVERIFY(pid >= 0);
         if (pid == 0) {
             close(pipeFds[0]);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit { 4096, 4096 };
-            setrlimit(RLIMIT_FSIZE, &limit);
+            ignoreFileSizeSignal();
+            if (!fullDisk) {
+                const rlimit limit { 4096, 4096 };
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             QString error;
-            const bool saved = saveGridFile(big, m_path, &error);
+            const bool saved = saveGridFile(big, path, &error);
             const QByteArray message = error.toUtf8();
             const bool sent
                 = write(pipeFds[1], message.constData(), message.size()) == message.size();
@@ -394,10 +430,55 @@ private slots:
             WIFEXITED(status) && WEXITSTATUS(status) == 0, "the save did not report a failure");
 
         const QString error = QString::fromUtf8(message);
-        QVERIFY2(error.startsWith(QStringLiteral("Impossibile salvare il file «") + m_path),
+        QVERIFY2(error.startsWith(QStringLiteral("Impossibile salvare il file «") + path),
             qPrintable(error));
-        QCOMPARE(fileBytes(m_path), old);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "griglia.txt" });
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("è intatto")), qPrintable(error));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { "griglia.txt" });
+    }
+
+    void unreadableKinds_data()
+    {
+        QTest::addColumn<QString>("kind"); // what to make at the path
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("FIFO, which would block open() until a writer came")
+            << "fifo" << QStringLiteral("è una pipe con nome (FIFO)");
+        QTest::newRow("folder") << "folder" << QStringLiteral("è una cartella");
+        QTest::newRow("device") << "device" << QStringLiteral("non è un file normale");
+        QTest::newRow("no read permission") << "unreadable" << QStringLiteral("permesso negato");
+    }
+
+    void unreadableKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+
+        QString path = m_path;
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(name.constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "device")
+            path = QStringLiteral("/dev/zero");
+        else {
+            if (geteuid() == 0)
+                QSKIP("root reads through any permission bits");
+            QVERIFY(writeBytes(path, "2\r\n2\r\n"));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+
+        GridStore grid = filledGrid();
+        const Snapshot before = Snapshot::of(grid);
+        QString error;
+        QVERIFY(!loadGridFile(path, grid, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(Snapshot::of(grid) == before);
+        if (kind == "folder")
+            QDir(path).removeRecursively();
     }
 
     void saveIntoMissingFolder()

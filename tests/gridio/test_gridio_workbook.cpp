@@ -202,6 +202,59 @@ private slots:
         QCOMPARE(number ? cell.value() : cell.text(), text);
     }
 
+    void unholdableCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("replaced");
+
+        const QString nul(QChar(0));
+        const QString fffd(QChar(QChar::ReplacementCharacter));
+        // NUL first once left the cell out, and the read-back blamed a full disk.
+        QTest::newRow("NUL first") << nul + "abc" << fffd + "abc" << 1;
+        // NUL inside once cut the text there without a word.
+        QTest::newRow("NUL inside") << "ab" + nul + "cd" + nul << "ab" + fffd + "cd" + fffd << 2;
+        QTest::newRow("NUL alone") << nul << fffd << 1;
+        QTest::newRow("lone high surrogate") << QString(QChar(0xD800)) + "x" << fffd + "x" << 1;
+        QTest::newRow("lone low surrogate") << "x" + QString(QChar(0xDC00)) << "x" + fffd << 1;
+        QTest::newRow("noncharacters")
+            << QString(QChar(0xFFFF)) + QChar(0xFFFE) << fffd + fffd << 2;
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("surrogate pair kept") << pair << pair << 0;
+        QTest::newRow("tab and newline kept") << "a\tb\nc"
+                                              << "a\tb\nc" << 0;
+    }
+
+    void unholdableCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QFETCH(int, replaced);
+
+        GridStore grid = layoutGrid(3);
+        grid.setCell(2, 1, text);
+        grid.setCell(3, 1, "after");
+        QString error;
+        WorkbookChanges changes;
+        QVERIFY2(writeWorkbook(grid, 2025, m_path, &error, &changes), qPrintable(error));
+        const QByteArray xml = sheetXml(m_path);
+        QCOMPARE(sheetCell(xml, "C2").text(), written);
+        QCOMPARE(sheetCell(xml, "D2").text(), QStringLiteral("after"));
+        QCOMPARE(changes.replacedChars, replaced);
+        QCOMPARE(changes.cutCells, 0);
+
+        // The window's status line learns of every replacement.
+        const WorkbookExport result
+            = exportWorkbook(grid, 2025, [](const QString&) { return true; });
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QVERIFY(QDir(QFileInfo(result.path).absolutePath()).removeRecursively());
+        if (replaced == 0)
+            QCOMPARE(result.notice, QString());
+        else
+            QVERIFY2(result.notice.contains(QStringLiteral("%1 caratteri").arg(replaced)),
+                qPrintable(result.notice));
+    }
+
     void layout()
     {
         GridStore grid = layoutGrid(4);
@@ -382,8 +435,8 @@ private slots:
                 { QStringLiteral("Punteggio") }, { QString(), QString(40000, 'y') } } };
 
         QString error;
-        QVERIFY2(
-            writeWorkbook(grid, 2025, m_path, &error, given ? &extra : nullptr), qPrintable(error));
+        QVERIFY2(writeWorkbook(grid, 2025, m_path, &error, nullptr, given ? &extra : nullptr),
+            qPrintable(error));
         QCOMPARE(sheetCell(sheetXml(m_path), "B2").text(), QStringLiteral("turno"));
         const QByteArray xml = zipEntry(m_path, "xl/worksheets/sheet2.xml");
         QCOMPARE(
@@ -419,7 +472,7 @@ private slots:
         WorkbookSheet extra { QStringLiteral("Controllo"), {} };
         extra.rows.resize(1048577);
         QString error;
-        QVERIFY(!writeWorkbook(GridStore(), 2025, m_path, &error, &extra));
+        QVERIFY(!writeWorkbook(GridStore(), 2025, m_path, &error, nullptr, &extra));
         QVERIFY2(error.contains(QStringLiteral("«Controllo» ha 1048577 righe")), qPrintable(error));
     }
 

@@ -14,13 +14,6 @@
 
 namespace {
 
-void nomina(TForm1& f, const QString& nomi)
-{
-    trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(nomi);
-    // The list is applied once typing pauses; a command applies it at once.
-    QTRY_VERIFY(f.gridStore().cell(0, 1) != QLatin1String("Op1") || nomi.isEmpty());
-}
-
 QString stato(const TForm1& f)
 {
     return trova<QLabel>(f, "StatusLine")->text();

@@ -29,6 +29,8 @@ private slots:
     void setDataWritesTheGridCell();
     void replaceContentIsOneReset();
     void replaceContentEndsTheResetOnError();
+    void showsABoundedPrefix_data();
+    void showsABoundedPrefix();
 };
 
 void TestGridModel::servesCellsBesideFixedHeaders_data()
@@ -142,6 +144,36 @@ void TestGridModel::replaceContentEndsTheResetOnError()
     }));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 9);
+}
+
+void TestGridModel::showsABoundedPrefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const qsizetype bound = GridModel::kMaxShownChars;
+    QTest::newRow("short") << QStringLiteral("Ferie") << QStringLiteral("Ferie");
+    QTest::newRow("exactly the bound") << QString(bound, 'x') << QString(bound, 'x');
+    QTest::newRow("10 MB cell") << QString(10 * 1024 * 1024, 'y') << QString(bound, 'y');
+}
+
+// Painting, header sizes and size hints see at most the bound; editing sees the whole text.
+void TestGridModel::showsABoundedPrefix()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    GridStore g;
+    riempi(g);
+    g.setCell(2, 1, text);
+    g.setCell(2, 0, text);
+    g.setCell(0, 2, text);
+    GridModel m(g);
+    const QModelIndex cell = m.indexOfCell(2, 1);
+    QCOMPARE(m.shownText(2, 1), shown);
+    QCOMPARE(m.data(cell, Qt::DisplayRole).toString(), shown);
+    QCOMPARE(m.data(cell, Qt::EditRole).toString(), text);
+    QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), shown);
+    QCOMPARE(m.headerData(1, Qt::Vertical).toString(), shown);
 }
 
 QTEST_GUILESS_MAIN(TestGridModel)

@@ -89,8 +89,8 @@ private slots:
         // Old rows "Op5", "Op9", "Op10" and roster numbers are gone, and none of them is
         // read as an excluded or preferred shift: the year is covered in full.
         for (int r = 0; r < g.rowCount() + 10; ++r)
-            for (const QString& vecchio : { "Op5", "Op9", "Op10" })
-                QVERIFY(g.cell(0, r) != vecchio);
+            for (const char* vecchio : { "Op5", "Op9", "Op10" })
+                QVERIFY(g.cell(0, r) != QLatin1String(vecchio));
         QCOMPARE(postiScoperti(g, quattro), 0);
         for (int n = 1; n <= 4; ++n) {
             QCOMPARE(f.turni().GetNoTurno(n), 0);

@@ -1,0 +1,137 @@
+#include "GridStore.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QString repeated(const QString& unit, int times)
+{
+    return unit.repeated(times);
+}
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+
+} // namespace
+
+class TestGridStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeThenRead_data()
+    {
+        QTest::addColumn<QStringList>("writes"); // written in order into the same cell
+
+        QTest::newRow("empty") << QStringList { "" };
+        QTest::newRow("ASCII") << QStringList { "Op12" };
+        QTest::newRow("Latin-1") << QStringList { QStringLiteral("Ferie è à") };
+        QTest::newRow("beyond Latin-1") << QStringList { QStringLiteral("€ ā") };
+        QTest::newRow("surrogate pair") << QStringList { kEmoji + "x" };
+        QTest::newRow("NUL and controls") << QStringList { QString(QChar(0)) + "a\x01\x7f" };
+        QTest::newRow("long Latin-1") << QStringList { repeated("ab", 40000) };
+        QTest::newRow("long beyond Latin-1") << QStringList { repeated(QStringLiteral("€"), 9000) };
+        QTest::newRow("shorter over longer") << QStringList { "12345", "12" };
+        QTest::newRow("longer over shorter") << QStringList { "1", "12345" };
+        QTest::newRow("Latin-1 over UTF-16")
+            << QStringList { QStringLiteral("€€€€"), QStringLiteral("èè") };
+        QTest::newRow("UTF-16 over Latin-1") << QStringList { "abcdef", QStringLiteral("€") };
+        QTest::newRow("short over long") << QStringList { repeated("z", 10000), "z" };
+        QTest::newRow("long over short") << QStringList { "z", repeated("z", 10000) };
+        QTest::newRow("empty over long") << QStringList { repeated("z", 10000), "" };
+        QTest::newRow("empty over short") << QStringList { "abc", "" };
+    }
+
+    void writeThenRead()
+    {
+        QFETCH(QStringList, writes);
+        GridStore g;
+        g.setCell(3, 2, "left");
+        g.setCell(4, 1, "above");
+        g.setCell(4, 3, "below");
+        for (const QString& text : writes)
+            g.setCell(4, 2, text);
+        QCOMPARE(g.cell(4, 2), writes.last());
+        QCOMPARE(g.cellLength(4, 2), writes.last().size());
+        // Neighbours share the column's memory: none of them may change.
+        QCOMPARE(g.cell(3, 2), QStringLiteral("left"));
+        QCOMPARE(g.cell(4, 1), QStringLiteral("above"));
+        QCOMPARE(g.cell(4, 3), QStringLiteral("below"));
+    }
+
+    void prefix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("shorter than the bound") << "abc" << 10 << "abc";
+        QTest::newRow("cut") << "abcdef" << 4 << "abcd";
+        QTest::newRow("cut UTF-16") << QStringLiteral("€€€") << 2 << QStringLiteral("€€");
+        QTest::newRow("never half a surrogate pair")
+            << "ab" + kEmoji + "c" << 3 << QStringLiteral("ab");
+        QTest::newRow("whole surrogate pair kept") << "a" + kEmoji + "c" << 3 << "a" + kEmoji;
+        QTest::newRow("long text cut") << repeated("xy", 50000) << 5 << "xyxyx";
+        QTest::newRow("long text, surrogate at the cut")
+            << "abcd" + repeated(kEmoji, 5000) << 5 << QStringLiteral("abcd");
+    }
+
+    void prefix()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxChars);
+        QFETCH(QString, expected);
+        GridStore g;
+        g.setCell(1, 1, text);
+        QCOMPARE(g.cellPrefix(1, 1, maxChars), expected);
+        QCOMPARE(g.cellPrefix(9, 9, maxChars), QString());
+    }
+
+    // Rewrites in any order and of any length must read back as the last one written,
+    // through every reuse and compaction of a column's memory.
+    void manyRewrites()
+    {
+        GridStore g;
+        QMap<QPair<int, int>, QString> expected;
+        QRandomGenerator random(20240101);
+        const QString units[] = { "a", QStringLiteral("è"), QStringLiteral("€"), kEmoji };
+        for (int i = 0; i < 60000; ++i) {
+            const int col = random.bounded(3);
+            const int row = random.bounded(200);
+            const int length = random.bounded(10) == 0 ? random.bounded(6000) : random.bounded(40);
+            const QString text = repeated(units[random.bounded(4)], length);
+            g.setCell(col, row, text);
+            expected[{ col, row }] = text;
+        }
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 200; ++row)
+                QCOMPARE(g.cell(col, row), expected.value({ col, row }));
+    }
+
+    void clearAllDropsEverything()
+    {
+        GridStore g;
+        g.setCell(0, 0, "a");
+        g.setCell(50, 70, repeated("b", 9000));
+        g.clearAll();
+        QCOMPARE(g.cell(0, 0), QString());
+        QCOMPARE(g.cell(50, 70), QString());
+        QCOMPARE(g.cellLength(50, 70), 0);
+        g.setCell(50, 70, "c");
+        QCOMPARE(g.cell(50, 70), QStringLiteral("c"));
+    }
+
+    void outsideReadsEmpty()
+    {
+        GridStore g;
+        g.setCell(-1, 0, "x");
+        g.setCell(0, -1, "x");
+        QCOMPARE(g.cell(-1, 0), QString());
+        QCOMPARE(g.cell(0, -1), QString());
+        QCOMPARE(g.cell(1000, 1000), QString());
+        QCOMPARE(g.cellLength(-5, 2), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridStore)
+#include "test_gridio_store.moc"
