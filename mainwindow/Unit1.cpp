@@ -277,9 +277,18 @@ void TForm1::creaControlli()
     Button7->setToolTip(QStringLiteral("Apre un piano o una tabella di testo (Ctrl+O)"));
     Button6->setToolTip(QStringLiteral(
         "Salva il piano o la tabella con un nome (Ctrl+Maiusc+S; Ctrl+S salva sul file attuale)"));
-    auto* comandi = new QHBoxLayout(Panel1);
-    comandi->setContentsMargins(px(31), 0, px(46), 0);
+    // Two rows: the grid's commands and files above, printing and calendars below, so that
+    // the window's first width need not grow with every command.
+    auto* righeComandi = new QVBoxLayout(Panel1);
+    righeComandi->setContentsMargins(px(31), px(4), px(46), px(4));
+    righeComandi->setSpacing(px(4));
+    auto* comandi = new QHBoxLayout;
     comandi->setSpacing(px(6));
+    righeComandi->addLayout(comandi);
+    auto* uscite = new QHBoxLayout;
+    uscite->setSpacing(px(6));
+    uscite->addStretch(1);
+    righeComandi->addLayout(uscite);
     for (QPushButton* b : { Button7, Button4, Button3, ButtonRicalcola })
         comandi->addWidget(b);
     comandi->addSpacing(px(12));
@@ -452,7 +461,7 @@ void TForm1::creaControlli()
         StringGrid1, m_checkPanel, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
-    creaControlliUscite(comandi, campi);
+    creaControlliUscite(uscite, campi);
 
     resize(px(937), px(725));
 }
