@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "GridFile.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -249,11 +250,18 @@ bool readPlanFile(const QString& path, PlanFile* out, QString* error)
                          .arg(quoted(path), reason);
         return false;
     };
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("non è un file"));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    QFile file;
+    QString motivo;
+    switch (openRegularFile(path, file, &motivo)) {
+    case OpenResult::Opened:
+        break;
+    case OpenResult::Missing:
+        if (error)
+            *error = QStringLiteral("File non trovato: %1").arg(path);
+        return false;
+    case OpenResult::Refused:
+        return fail(motivo);
+    }
     if (file.size() > kGridFileMaxBytes)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(file.size())

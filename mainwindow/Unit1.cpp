@@ -47,6 +47,7 @@
 #include "GridView.h"
 #include "MessageBox.h"
 #include "PlanFile.h"
+#include "SafeFile.h"
 #include "SundayColumns.h"
 #include "TTurniUnit.h"
 
@@ -1101,10 +1102,12 @@ void TForm1::apriFile(const QString& nome)
 {
     eseguiComando([this, nome] {
         StringGrid1->commitOpenEditor();
+        // A look at the first bytes says which reader to use; each reader then opens the
+        // file again and explains any refusal (a missing file, a FIFO, a folder).
         QByteArray inizio;
         {
-            QFile file(nome);
-            if (QFileInfo(nome).isFile() && file.open(QIODevice::ReadOnly))
+            QFile file;
+            if (openRegularFile(nome, file, nullptr) == OpenResult::Opened)
                 inizio = file.read(64);
         }
         if (looksLikePlanFile(inizio)) {

@@ -250,3 +250,21 @@ TEST(PlanFile, AnyBytesRefusedWholeOrReadWhole)
         }
     }
 }
+
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+TEST(PlanFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir cartella;
+    const QString fifo = cartella.filePath("turni.orvanta");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PlanFile piano;
+    QString errore;
+    // A FIFO would block the open until a writer came; it is refused at once.
+    EXPECT_FALSE(readPlanFile(fifo, &piano, &errore));
+    EXPECT_NE(s(errore).find("turni.orvanta"), std::string::npos) << s(errore);
+    EXPECT_FALSE(readPlanFile(cartella.path(), &piano, &errore));
+    EXPECT_FALSE(readPlanFile(cartella.filePath("nessuno.orvanta"), &piano, &errore));
+    EXPECT_EQ(s(errore).rfind("File non trovato", 0), 0u) << s(errore);
+}

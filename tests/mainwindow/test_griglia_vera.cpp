@@ -107,12 +107,7 @@ private slots:
                     QCOMPARE(g.cell(d, n), prima.gridStore().cell(d, n));
     }
 
-    void moreWorkersReadNoOldRows_data()
-    {
-        QTest::addColumn<bool>("azzera");
-        QTest::newRow("reset first") << true;
-        QTest::newRow("compute alone") << false;
-    }
+    void moreWorkersReadNoOldRows_data() { fewerWorkersLeaveNothingBehind_data(); }
 
     void moreWorkersReadNoOldRows()
     {
