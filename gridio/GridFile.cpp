@@ -234,33 +234,29 @@ QString gridFileDefect(const GridFile& file)
     return {};
 }
 
-bool readGridFile(const QString& path, GridFile* out, QString* error)
+BoundedRead readBoundedFile(const QString& path, QByteArray* out, QString* reason)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Impossibile caricare il file %1: %2. La tabella non è "
-                                    "stata modificata.")
-                         .arg(quoted(path), reason);
-        return false;
+    auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return BoundedRead::Failed;
     };
-
     QFile file;
-    QString reason;
-    switch (openRegularFile(path, file, &reason)) {
+    QString why;
+    switch (openRegularFile(path, file, &why)) {
     case OpenResult::Opened:
         break;
     case OpenResult::Missing:
-        if (error)
-            *error = QStringLiteral("File non trovato: %1").arg(path);
-        return false;
+        return BoundedRead::Missing;
     case OpenResult::Refused:
-        return fail(reason);
+        return fail(why);
     }
     if (file.size() > kGridFileMaxBytes)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(file.size())
                         .arg(kGridFileMaxBytes));
 
+    // Read in steps, so a file that grows while it is read is refused just past the bound.
     QByteArray bytes;
     bytes.reserve(file.size());
     for (;;) {
@@ -278,7 +274,31 @@ bool readGridFile(const QString& path, GridFile* out, QString* error)
         if (got == 0)
             break;
     }
+    *out = std::move(bytes);
+    return BoundedRead::Read;
+}
 
+bool readGridFile(const QString& path, GridFile* out, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Impossibile caricare il file %1: %2. La tabella non è "
+                                    "stata modificata.")
+                         .arg(quoted(path), reason);
+        return false;
+    };
+    QByteArray bytes;
+    QString reason;
+    switch (readBoundedFile(path, &bytes, &reason)) {
+    case BoundedRead::Read:
+        break;
+    case BoundedRead::Missing:
+        if (error)
+            *error = QStringLiteral("File non trovato: %1").arg(path);
+        return false;
+    case BoundedRead::Failed:
+        return fail(reason);
+    }
     if (!parseGridFile(std::move(bytes), out, &reason))
         return fail(reason);
     return true;
@@ -381,30 +401,45 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
     return flush();
 }
 
-bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
+bool saveWholeFile(
+    const QString& path, const std::function<bool(QIODevice&)>& write, QString* reason)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Impossibile salvare il file %1: %2. L'eventuale file "
-                                    "precedente è intatto, non è stato modificato.")
-                         .arg(quoted(path), reason);
+    auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
         return false;
     };
-
     QSaveFile file(path);
-    // Unbuffered: the grid is written in large chunks already, and a failed write then
-    // fails in writeGridFile, where errno still tells why.
+    // Unbuffered: callers write in large chunks already, and a failed write then fails in
+    // `write`, where errno still tells why.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(fileErrorReason(file, errno));
-    QString ignored;
     errno = 0;
-    if (!writeGridFile(grid, file, &ignored)) {
-        const QString reason = fileErrorReason(file, errno);
+    if (!write(file)) {
+        const QString why = fileErrorReason(file, errno);
         file.cancelWriting();
-        return fail(reason);
+        return fail(why);
     }
     errno = 0;
     if (!file.commit())
         return fail(fileErrorReason(file, errno));
     return true;
+}
+
+bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
+{
+    QString reason;
+    if (saveWholeFile(
+            path,
+            [&](QIODevice& out) {
+                QString ignored;
+                return writeGridFile(grid, out, &ignored);
+            },
+            &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Impossibile salvare il file %1: %2. L'eventuale file "
+                                "precedente è intatto, non è stato modificato.")
+                     .arg(quoted(path), reason);
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class GridStore;
 class QIODevice;
@@ -45,6 +46,17 @@ QString gridFileDefect(const GridFile& file);
 // Checks the counts of a file's contents. On failure returns false, sets *error to an
 // Italian reason and leaves *out unchanged.
 bool parseGridFile(QByteArray bytes, GridFile* out, QString* error);
+
+// Reads a whole regular file of at most kGridFileMaxBytes, opened without blocking; every
+// reader of the program's files goes through here. Failed with an Italian *reason.
+enum class BoundedRead { Read, Missing, Failed };
+BoundedRead readBoundedFile(const QString& path, QByteArray* bytes, QString* reason);
+
+// Replaces `path` with what `write` puts on the device, through a temporary file that takes
+// the old one's place only once complete. On failure *reason says why in Italian, a full
+// disk and a file size limit by name.
+bool saveWholeFile(
+    const QString& path, const std::function<bool(QIODevice&)>& write, QString* reason);
 
 // Reads and checks the whole file. On failure the Italian *error names the file and says
 // why ("File non trovato: ..." when it does not exist).

@@ -1,17 +1,14 @@
 #include "PlanFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 
 #include "GridFile.h"
-#include "SafeFile.h"
 
 namespace {
 
@@ -250,26 +247,18 @@ bool readPlanFile(const QString& path, PlanFile* out, QString* error)
                          .arg(quoted(path), reason);
         return false;
     };
-    QFile file;
-    QString motivo;
-    switch (openRegularFile(path, file, &motivo)) {
-    case OpenResult::Opened:
+    QByteArray bytes;
+    QString reason;
+    switch (readBoundedFile(path, &bytes, &reason)) {
+    case BoundedRead::Read:
         break;
-    case OpenResult::Missing:
+    case BoundedRead::Missing:
         if (error)
             *error = QStringLiteral("File non trovato: %1").arg(path);
         return false;
-    case OpenResult::Refused:
-        return fail(motivo);
+    case BoundedRead::Failed:
+        return fail(reason);
     }
-    if (file.size() > kGridFileMaxBytes)
-        return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
-                        .arg(file.size())
-                        .arg(kGridFileMaxBytes));
-    const QByteArray bytes = file.read(kGridFileMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    QString reason;
     if (!parsePlanFile(bytes, out, &reason))
         return fail(reason);
     return true;
@@ -277,23 +266,14 @@ bool readPlanFile(const QString& path, PlanFile* out, QString* error)
 
 bool savePlanFile(const PlanFile& plan, const QString& path, QString* error)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Impossibile salvare il piano %1: %2. L'eventuale file "
-                                    "precedente non è stato modificato.")
-                         .arg(quoted(path), reason);
-        return false;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
     const QByteArray bytes = planFileBytes(plan);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    QString reason;
+    if (saveWholeFile(
+            path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Impossibile salvare il piano %1: %2. L'eventuale file "
+                                "precedente è intatto, non è stato modificato.")
+                     .arg(quoted(path), reason);
+    return false;
 }
