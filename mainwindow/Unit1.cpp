@@ -131,8 +131,8 @@ TForm1::TForm1(QWidget* parent)
 
     m_annulla = new QUndoStack(this);
     m_annulla->setUndoLimit(kPassiAnnullabili);
-    connect(ButtonAnnulla, &QPushButton::clicked, m_annulla, &QUndoStack::undo);
-    connect(ButtonRipeti, &QPushButton::clicked, m_annulla, &QUndoStack::redo);
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { annullaORipeti(false); });
+    connect(ButtonRipeti, &QPushButton::clicked, this, [this] { annullaORipeti(true); });
     connect(m_annulla, &QUndoStack::canUndoChanged, ButtonAnnulla, &QWidget::setEnabled);
     connect(m_annulla, &QUndoStack::canRedoChanged, ButtonRipeti, &QWidget::setEnabled);
     connect(m_annulla, &QUndoStack::cleanChanged, this, &TForm1::aggiornaTitolo);
@@ -153,24 +153,18 @@ TForm1::TForm1(QWidget* parent)
                       azione();
               });
           };
-    scorciatoia(QKeySequence::Undo, this, [this] {
-        StringGrid1->commitOpenEditor();
-        m_annulla->undo();
-    });
+    scorciatoia(QKeySequence::Undo, this, [this] { annullaORipeti(false); });
     for (const QKeySequence& tasti : { QKeySequence(QKeySequence::Redo),
              QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
-        scorciatoia(tasti, this, [this] {
-            StringGrid1->commitOpenEditor();
-            m_annulla->redo();
-        });
+        scorciatoia(tasti, this, [this] { annullaORipeti(true); });
     scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { salvaFile(); });
     scorciatoia(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { Button6Click(); });
     scorciatoia(QKeySequence(Qt::CTRL | Qt::Key_O), this, [this] { Button7Click(); });
     connect(StringGrid1, &GridView::copyRequested, this, &TForm1::copiaSelezione);
     connect(StringGrid1, &GridView::pasteRequested, this, &TForm1::incolla);
     connect(StringGrid1, &GridView::deleteRequested, this, &TForm1::cancellaSelezione);
-    connect(StringGrid1, &GridView::undoRequested, m_annulla, &QUndoStack::undo);
-    connect(StringGrid1, &GridView::redoRequested, m_annulla, &QUndoStack::redo);
+    connect(StringGrid1, &GridView::undoRequested, this, [this] { annullaORipeti(false); });
+    connect(StringGrid1, &GridView::redoRequested, this, [this] { annullaORipeti(true); });
     connect(StringGrid1, &GridView::renameOrEditRequested, this, [this] {
         // F2 on a worker's whole row renames the worker; on a cell it edits the cell.
         const QRect r = selectionRect();
@@ -604,6 +598,22 @@ void TForm1::ripristinaGriglia(const StatoGriglia& stato)
     m_timerNomi->stop();
     m_nomiApplicati = stato.nomi;
     grigliaCambiata();
+    // A grid brought back keeps its own year, as a loaded one does: the Sundays and the next
+    // computation follow its dates, not the year a later load put in the field.
+    const int annoGriglia = annoDellaData(m_store.cell(1, 0));
+    if (annoGriglia != 0 && annoGriglia != fAnno)
+        Anno->setText(QString::number(annoGriglia));
+}
+
+void TForm1::annullaORipeti(bool ripeti)
+{
+    StringGrid1->commitOpenEditor();
+    if (ripeti ? !m_annulla->canRedo() : !m_annulla->canUndo())
+        return;
+    const QString passo = ripeti ? m_annulla->redoText() : m_annulla->undoText();
+    ripeti ? m_annulla->redo() : m_annulla->undo();
+    mostraStato((ripeti ? QStringLiteral("Ripetuto: ") : QStringLiteral("Annullato: ")) + passo
+        + QLatin1Char('.'));
 }
 
 void TForm1::cambiaGriglia(

@@ -128,6 +128,8 @@ private:
     };
     StatoGriglia statoGriglia() const;
     void ripristinaGriglia(const StatoGriglia& stato);
+    // Undoes or redoes one step, and says which in the status line.
+    void annullaORipeti(bool ripeti);
     // Runs `fill` as one step that can be undone, named `testo` in the undo history.
     void cambiaGriglia(
         const QString& testo, const std::function<void(GridStore&, ManualCells&)>& fill);

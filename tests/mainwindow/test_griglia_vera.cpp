@@ -231,6 +231,15 @@ private slots:
         QCOMPARE(f.turni().GetAnno(), 2024);
         QCOMPARE(righeLavoratori(f.gridStore(), { 2024, 4, 3, 1 }),
             righeLavoratori(salvata, { 2024, 4, 3, 1 }));
+
+        // Undoing the computation and the load brings back the 2026 grid with its own year.
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.gridStore().cell(1, 0), testoData(2026, 1));
+        QCOMPARE(trova<QLineEdit>(f, "Anno")->text(), QStringLiteral("2026"));
+        QCOMPARE(f.anno(), 2026);
+        QCOMPARE(trova<QLabel>(f, "StatusLine")->text(), QStringLiteral("Annullato: Load."));
     }
 
     void statisticsCountTheRotaOnScreen()
