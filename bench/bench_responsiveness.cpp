@@ -37,7 +37,7 @@ void rispostaDuranteIlCalcolo(benchmark::State& state)
         });
         battito.start();
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        while (form.calcoloInCorso())
+        while (form.lavoroInCorso())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         totale = double(orologio.nsecsElapsed()) / 1e6;
         // One more beat, so the gap of writing the grid is measured too.

@@ -1,6 +1,7 @@
 #include "CalendarExport.h"
 
 #include "RotaView.h"
+#include "StopRequest.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -143,10 +144,13 @@ std::vector<WorkerCalendar> workerCalendars(
     return calendars;
 }
 
-bool writeWorkerCalendars(
-    const std::vector<WorkerCalendar>& calendars, const QString& folder, QString* error)
+bool writeWorkerCalendars(const std::vector<WorkerCalendar>& calendars, const QString& folder,
+    QString* error, int* written)
 {
+    if (written)
+        *written = 0;
     for (const WorkerCalendar& cal : calendars) {
+        throwIfStopRequested();
         const QString path = QDir(folder).filePath(cal.fileName);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(cal.ics) != cal.ics.size()
@@ -156,6 +160,8 @@ bool writeWorkerCalendars(
                              .arg(QDir::toNativeSeparators(path), file.errorString());
             return false;
         }
+        if (written)
+            ++*written;
     }
     return true;
 }

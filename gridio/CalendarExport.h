@@ -28,6 +28,7 @@ std::vector<WorkerCalendar> workerCalendars(
 
 // Writes every calendar into `folder`, each one whole or not at all (a file of the same name
 // is replaced). Stops at the first failure: answers false and sets *error to an Italian
-// reason that names the file.
-bool writeWorkerCalendars(
-    const std::vector<WorkerCalendar>& calendars, const QString& folder, QString* error);
+// reason that names the file. *written counts the files written, also when the work is
+// stopped between two of them.
+bool writeWorkerCalendars(const std::vector<WorkerCalendar>& calendars, const QString& folder,
+    QString* error, int* written = nullptr);

@@ -1,6 +1,7 @@
 #include "GridExport.h"
 
 #include "GridStore.h"
+#include "StopRequest.h"
 #include "SundayColumns.h"
 
 #include <QDateTime>
@@ -302,6 +303,8 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
     // scratch files that it misses.
     lxw_error firstError = LXW_NO_ERROR;
     qint64 cellsWritten = 0;
+    // A stop request ends the rows early; the workbook is still closed, which frees it.
+    bool stopped = false;
     auto check = [&](lxw_error code) {
         if (code != LXW_NO_ERROR && firstError == LXW_NO_ERROR)
             firstError = code;
@@ -326,6 +329,10 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                 static_cast<lxw_col_t>(c), widths[static_cast<size_t>(c)], nullptr));
         // Constant-memory mode takes the cells row by row.
         for (int r = 0; ok && r < rows; ++r) {
+            if (stopRequested()) {
+                stopped = true;
+                break;
+            }
             for (int c = 0; ok && c < cols; ++c) {
                 lxw_format* format = sunday[static_cast<size_t>(c)] ? green : nullptr;
                 const QString text = grid.cell(c, r);
@@ -352,9 +359,11 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
         }
     }
 
-    if (extra && firstError == LXW_NO_ERROR)
+    if (extra && firstError == LXW_NO_ERROR && !stopped)
         check(writeExtraSheet(workbook, *extra, made));
     check(workbook_close(workbook));
+    if (stopped)
+        throw WorkStopped();
     if (firstError != LXW_NO_ERROR)
         return fail(lxwReason(firstError));
     QString reason;
@@ -419,8 +428,7 @@ int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now)
     return removed;
 }
 
-WorkbookExport exportWorkbook(
-    const GridStore& grid, int year, const WorkbookOpener& opener, const WorkbookSheet* extra)
+WorkbookExport writeExportWorkbook(const GridStore& grid, int year, const WorkbookSheet* extra)
 {
     WorkbookExport result;
     // An unusable TMPDIR makes tempPath() empty, and a relative template would put the
@@ -441,23 +449,36 @@ WorkbookExport exportWorkbook(
                            .arg(dir.errorString());
         return result;
     }
-    // The spreadsheet application keeps the file open after this program ends.
-    dir.setAutoRemove(false);
-
+    // The spreadsheet application keeps the file open after this program ends; a workbook
+    // not written whole goes with its folder.
     const QString path = dir.filePath(QStringLiteral("Turni.xlsx"));
     QString why;
     WorkbookChanges changes;
     if (!writeWorkbook(grid, year, path, &why, &changes, extra)) {
-        QDir(dir.path()).removeRecursively();
         result.error = why;
         return result;
     }
+    dir.setAutoRemove(false);
     result.path = path;
     result.notice = workbookNotice(changes);
-    result.opened = opener ? opener(path) : false;
-    if (!result.opened)
-        result.error = QStringLiteral("Nessuna applicazione ha aperto la cartella di lavoro. "
-                                      "Il file è stato scritto in %1: lo si può aprire a mano.")
-                           .arg(quoted(path));
+    return result;
+}
+
+void openExportedWorkbook(WorkbookExport& written, const WorkbookOpener& opener)
+{
+    if (written.path.isEmpty())
+        return;
+    written.opened = opener ? opener(written.path) : false;
+    if (!written.opened)
+        written.error = QStringLiteral("Nessuna applicazione ha aperto la cartella di lavoro. "
+                                       "Il file è stato scritto in %1: lo si può aprire a mano.")
+                            .arg(quoted(written.path));
+}
+
+WorkbookExport exportWorkbook(
+    const GridStore& grid, int year, const WorkbookOpener& opener, const WorkbookSheet* extra)
+{
+    WorkbookExport result = writeExportWorkbook(grid, year, extra);
+    openExportedWorkbook(result, opener);
     return result;
 }

@@ -70,6 +70,14 @@ struct WorkbookExport {
 WorkbookExport exportWorkbook(const GridStore& grid, int year,
     const WorkbookOpener& opener = openWithDesktop, const WorkbookSheet* extra = nullptr);
 
+// The two halves of exportWorkbook, for a caller that writes off the window's thread and
+// hands the workbook to the desktop from it: the write, whose folder goes again when the
+// workbook cannot be written whole or its writing is stopped, and the handing over, which
+// sets `opened` and, when no application took it, `error`.
+WorkbookExport writeExportWorkbook(
+    const GridStore& grid, int year, const WorkbookSheet* extra = nullptr);
+void openExportedWorkbook(WorkbookExport& written, const WorkbookOpener& opener);
+
 // Removes from `tempFolder` the folders that exportWorkbook made ("orvanta-" and six
 // characters, owned by this user, closed to others, holding nothing but the workbook) whose
 // folder and workbook are more than a day older than `now`. Answers how many went.

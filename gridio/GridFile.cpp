@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "GridStore.h"
 #include "SafeFile.h"
+#include "StopRequest.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -197,6 +198,8 @@ bool parseGridFile(QByteArray bytes, GridFile* out, QString* error)
     for (qsizetype p = pos; p < bytes.size();) {
         const void* lf = std::memchr(d + p, '\n', static_cast<size_t>(bytes.size() - p));
         ++lines;
+        if ((lines & 0xfffff) == 0)
+            throwIfStopRequested();
         if (!lf)
             break;
         p = static_cast<const char*>(lf) - d + 1;
@@ -266,6 +269,7 @@ BoundedRead readBoundedFile(const QString& path, QByteArray* out, QString* reaso
             return fail(
                 QStringLiteral("il file è troppo grande (più di %1 byte)").arg(kGridFileMaxBytes));
         const qint64 step = std::min(room, kReadChunk);
+        throwIfStopRequested();
         bytes.resize(old + step);
         const qint64 got = file.read(bytes.data() + old, step);
         if (got < 0)
@@ -319,6 +323,7 @@ void applyGridFile(const GridFile& file, GridStore& grid)
     std::string withoutCr;
     QString text;
     for (int c = 0; c < cols && pos < n; ++c) {
+        throwIfStopRequested();
         // A column's lines are found first, so the store sizes the column once instead of
         // growing it cell by cell.
         size_t bytes = 0;
@@ -394,8 +399,11 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
             if (!text.isEmpty())
                 buffer += toCp1252(text);
             buffer += "\r\n";
-            if (buffer.size() >= kWriteChunk && !flush())
-                return false;
+            if (buffer.size() >= kWriteChunk) {
+                throwIfStopRequested();
+                if (!flush())
+                    return false;
+            }
         }
     }
     return flush();
@@ -420,6 +428,8 @@ bool saveWholeFile(
         file.cancelWriting();
         return fail(why);
     }
+    // The last moment a stop can keep the old file: once committed, the save has happened.
+    throwIfStopRequested();
     errno = 0;
     if (!file.commit())
         return fail(fileErrorReason(file, errno));

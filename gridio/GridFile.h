@@ -65,7 +65,9 @@ bool readGridFile(const QString& path, GridFile* out, QString* error);
 // Replaces the grid with the file: sized as the file says, every cell the file holds, and
 // nothing else (cells the file does not reach are empty, nothing of the old grid survives,
 // not even beyond the new size). Afterwards a grid of at least 2 x 2 has one fixed row and
-// one fixed column again. The window wraps this call in one model reset.
+// one fixed column again. The window wraps this call in one model reset, or fills a grid of
+// its own off its thread; only there can a stop request end it half-way (see StopRequest.h),
+// and that grid is then dropped.
 void applyGridFile(const GridFile& file, GridStore& grid);
 
 // readGridFile, then applyGridFile when it succeeded; the grid is untouched on failure.

@@ -144,16 +144,41 @@ void TForm1::esportaPdfClick()
             QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("pdf"));
         if (nome.isEmpty())
             return;
-        int pagine = 0;
-        QString errore;
-        if (!writeRotaPdf(rota, opzioni, nome, &pagine, &errore)) {
-            mostraStato(QStringLiteral("PDF non scritto: ") + inVirgolette(nome), nome);
-            mostraErrore(errore);
-            return;
-        }
-        mostraStato(
-            QStringLiteral("PDF scritto: %1, %2 pagine.").arg(inVirgolette(nome)).arg(pagine),
-            nome);
+        struct Pdf {
+            RotaView rota;
+            RotaPrintOptions opzioni;
+            int pagine = 0;
+            bool scritto = false;
+            QString errore;
+        };
+        auto pdf = std::make_shared<Pdf>();
+        pdf->rota = std::move(rota);
+        pdf->opzioni = std::move(opzioni);
+        eseguiLavoro(
+            grigliaGrande(), QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
+            QStringLiteral("Interrompe la scrittura del PDF: un file con quel nome resta com'era "
+                           "(Esc)"),
+            [pdf, nome](const std::atomic<bool>&) {
+                pdf->scritto
+                    = writeRotaPdf(pdf->rota, pdf->opzioni, nome, &pdf->pagine, &pdf->errore);
+            },
+            [this, pdf, nome](bool interrotto) {
+                if (interrotto) {
+                    mostraStato(QStringLiteral("Esportazione annullata: %1 non è stato scritto.")
+                                    .arg(inVirgolette(nome)),
+                        nome);
+                    return;
+                }
+                if (!pdf->scritto) {
+                    mostraStato(QStringLiteral("PDF non scritto: ") + inVirgolette(nome), nome);
+                    mostraErrore(pdf->errore);
+                    return;
+                }
+                mostraStato(QStringLiteral("PDF scritto: %1, %2 pagine.")
+                                .arg(inVirgolette(nome))
+                                .arg(pdf->pagine),
+                    nome);
+            });
     });
 }
 
@@ -186,21 +211,48 @@ void TForm1::esportaCalendariClick()
             mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
             return;
         }
-        QString errore;
-        if (!writeWorkerCalendars(calendari, cartella, &errore)) {
-            mostraStato(QStringLiteral("Calendari non scritti (o scritti in parte) in ")
-                    + inVirgolette(cartella),
-                cartella);
-            mostraErrore(errore);
-            return;
-        }
-        int eventi = 0;
-        for (const WorkerCalendar& c : calendari)
-            eventi += c.events;
-        mostraStato(QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
-                        .arg(inVirgolette(cartella))
-                        .arg(calendari.size())
-                        .arg(eventi),
-            cartella);
+        struct Scrittura {
+            std::vector<WorkerCalendar> calendari;
+            bool riuscita = false;
+            int scritti = 0;
+            QString errore;
+        };
+        auto s = std::make_shared<Scrittura>();
+        s->calendari = std::move(calendari);
+        eseguiLavoro(
+            grigliaGrande(),
+            QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
+            QStringLiteral("Interrompe la scrittura dei calendari: quelli già scritti restano "
+                           "(Esc)"),
+            [s, cartella](const std::atomic<bool>&) {
+                s->riuscita = writeWorkerCalendars(s->calendari, cartella, &s->errore, &s->scritti);
+            },
+            [this, s, cartella](bool interrotto) {
+                if (interrotto && !s->riuscita) {
+                    mostraStato(
+                        QStringLiteral("Esportazione dei calendari interrotta: scritti %1 file "
+                                       "su %2 in %3.")
+                            .arg(s->scritti)
+                            .arg(s->calendari.size())
+                            .arg(inVirgolette(cartella)),
+                        cartella);
+                    return;
+                }
+                if (!s->riuscita) {
+                    mostraStato(QStringLiteral("Calendari non scritti (o scritti in parte) in ")
+                            + inVirgolette(cartella),
+                        cartella);
+                    mostraErrore(s->errore);
+                    return;
+                }
+                int eventi = 0;
+                for (const WorkerCalendar& c : s->calendari)
+                    eventi += c.events;
+                mostraStato(QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
+                                .arg(inVirgolette(cartella))
+                                .arg(s->calendari.size())
+                                .arg(eventi),
+                    cartella);
+            });
     });
 }

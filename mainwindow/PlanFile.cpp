@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "GridFile.h"
+#include "StopRequest.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ QByteArray planFileBytes(const PlanFile& plan)
     QJsonArray colonne;
     QString testo;
     for (int c = 0; c < g.colCount(); ++c) {
+        throwIfStopRequested();
         // Emptied, not cleared: the next column reuses the room.
         testo.resize(0);
         bool aCapo = false;
@@ -201,6 +203,7 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
     if (celle.size() > c)
         return fail(danneggiato + QStringLiteral("più colonne di quante annunciate"));
     for (qsizetype col = 0; col < celle.size(); ++col) {
+        throwIfStopRequested();
         const QJsonValue v = celle.at(col);
         QStringList colonna;
         if (v.isString()) {

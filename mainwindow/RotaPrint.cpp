@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include "StopRequest.h"
+
 namespace {
 
 // Heights in millimetres. A body row never gets lower than kMinRow, whose text is 7 pt:
@@ -514,6 +516,7 @@ int paintRota(QPagedPaintDevice& device, const RotaView& rota, const RotaPrintOp
     Sheet sheet(painter, device);
     RotaPages pages(sheet, rota, options);
     for (int i = 0; i < pages.count(); ++i) {
+        throwIfStopRequested();
         if (i > 0 && !device.newPage())
             return 0;
         pages.paint(i);

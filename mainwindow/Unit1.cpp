@@ -48,6 +48,7 @@
 #include "MessageBox.h"
 #include "PlanFile.h"
 #include "SafeFile.h"
+#include "StopRequest.h"
 #include "SundayColumns.h"
 #include "TTurniUnit.h"
 
@@ -104,11 +105,23 @@ QString descriviCondizioni(const TCondizioni& c)
 
 } // namespace
 
-struct TForm1::CalcoloInCorso {
-    std::shared_ptr<TTurni> turni;
+struct TForm1::LavoroInCorso {
     std::atomic<bool> interrotto { false };
     std::exception_ptr errore;
     QThread* filo = nullptr;
+};
+
+// What a load reads and prepares before the grid changes, off the window's thread when the
+// file is large: the window's part is then only to put it in place.
+struct TForm1::Caricamento {
+    bool piano = false;
+    bool letto = false;
+    QString errore;
+    PlanFile contenuto;
+    // Grid text file only: why it may not be what its user saved.
+    QString difetto;
+    std::shared_ptr<const StatoGriglia> prima;
+    std::shared_ptr<StatoGriglia> dopo;
 };
 
 TForm1::TForm1(QWidget* parent)
@@ -127,7 +140,7 @@ TForm1::TForm1(QWidget* parent)
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
     connect(ButtonRicalcola, &QPushButton::clicked, this, &TForm1::ButtonRicalcolaClick);
-    connect(ButtonInterrompi, &QPushButton::clicked, this, [this] { interrompiCalcolo(); });
+    connect(ButtonInterrompi, &QPushButton::clicked, this, [this] { interrompiLavoro(); });
 
     m_annulla = new QUndoStack(this);
     m_annulla->setUndoLimit(kPassiAnnullabili);
@@ -143,13 +156,13 @@ TForm1::TForm1(QWidget* parent)
 
     // Ctrl+Z in a condition field undoes the typing there; everywhere else it undoes the
     // grid's last step.
-    // None of them may change the grid while a computation works on it.
+    // None of them may change the grid while work off the window's thread reads it.
     auto scorciatoia
         = [this](const QKeySequence& tasti, QWidget* dove, std::function<void()> azione) {
               auto* s = new QShortcut(tasti, dove);
               s->setContext(dove == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
               connect(s, &QShortcut::activated, this, [this, azione] {
-                  if (!m_calcolo)
+                  if (!m_lavoro)
                       azione();
               });
           };
@@ -213,9 +226,9 @@ TForm1::~TForm1()
     // history cleared): nothing of this class may run then.
     for (QObject* figlio : findChildren<QObject*>())
         figlio->disconnect(this);
-    interrompiCalcolo(true);
-    if (m_calcolo)
-        delete m_calcolo->filo;
+    interrompiLavoro(true);
+    if (m_lavoro)
+        delete m_lavoro->filo;
     m_timerNomi->stop();
     // The grid and its model read m_store, which dies before the base class deletes the
     // children; closing the window there would still lay the grid out.
@@ -616,8 +629,9 @@ void TForm1::annullaORipeti(bool ripeti)
         + QLatin1Char('.'));
 }
 
-void TForm1::cambiaGriglia(
-    const QString& testo, const std::function<void(GridStore&, ManualCells&)>& fill)
+void TForm1::cambiaGriglia(const QString& testo,
+    const std::function<void(GridStore&, ManualCells&)>& fill,
+    std::shared_ptr<const StatoGriglia> prima, std::shared_ptr<const StatoGriglia> dopo)
 {
     StringGrid1->commitOpenEditor();
     // Names still being typed become their own step first, so this one restores exactly
@@ -627,7 +641,8 @@ void TForm1::cambiaGriglia(
     // A model reset forgets the current cell; keep it where it was, as far as the new size
     // allows.
     const QPoint corrente = StringGrid1->currentCell();
-    auto prima = std::make_shared<StatoGriglia>(statoGriglia());
+    if (!prima)
+        prima = std::make_shared<StatoGriglia>(statoGriglia());
     try {
         m_model->replaceContent([&](GridStore& g, ManualCells& m) {
             try {
@@ -646,7 +661,8 @@ void TForm1::cambiaGriglia(
     StringGrid1->setCurrentCell(corrente.x(), corrente.y());
     m_nomiApplicati = NomiLavoratori->toPlainText();
     grigliaCambiata();
-    auto dopo = std::make_shared<StatoGriglia>(statoGriglia());
+    if (!dopo)
+        dopo = std::make_shared<StatoGriglia>(statoGriglia());
     m_annulla->push(new ComandoGriglia(
         testo, [this, prima, dopo](bool rifai) { ripristinaGriglia(rifai ? *dopo : *prima); }));
 }
@@ -838,20 +854,37 @@ void TForm1::cancellaSelezione()
 void TForm1::Button1Click()
 {
     eseguiComando([this] {
-        const WorkbookSheet controllo = m_checkPanel->workbookSheet();
-        const WorkbookExport esito = exportWorkbook(m_store, fAnno, m_apriCartella, &controllo);
-        // Shown even when an application answered: that answer does not prove a window opened.
-        if (!esito.path.isEmpty()) {
-            const QString percorso = QDir::toNativeSeparators(esito.path);
-            QString stato = QStringLiteral("Cartella di lavoro scritta in: ") + percorso;
-            if (!esito.notice.isEmpty())
-                stato += QLatin1Char(' ') + esito.notice;
-            mostraStato(stato, percorso);
-        } else {
-            mostraStato(QStringLiteral("Cartella di lavoro non scritta."));
-        }
-        if (!esito.error.isEmpty())
-            mostraErrore(esito.error);
+        auto controllo = std::make_shared<const WorkbookSheet>(m_checkPanel->workbookSheet());
+        auto esito = std::make_shared<WorkbookExport>();
+        eseguiLavoro(
+            grigliaGrande(), QStringLiteral("Scrittura della cartella di lavoro…"),
+            QStringLiteral(
+                "Interrompe la scrittura: nessuna cartella di lavoro viene aperta (Esc)"),
+            [this, controllo, esito, anno = fAnno](const std::atomic<bool>&) {
+                *esito = writeExportWorkbook(m_store, anno, controllo.get());
+            },
+            [this, esito](bool interrotto) {
+                if (interrotto) {
+                    mostraStato(QStringLiteral("Esportazione annullata: nessuna cartella di "
+                                               "lavoro è stata scritta."));
+                    return;
+                }
+                // The desktop takes the workbook from the window's thread.
+                openExportedWorkbook(*esito, m_apriCartella);
+                // Shown even when an application answered: that answer does not prove a
+                // window opened.
+                if (!esito->path.isEmpty()) {
+                    const QString percorso = QDir::toNativeSeparators(esito->path);
+                    QString stato = QStringLiteral("Cartella di lavoro scritta in: ") + percorso;
+                    if (!esito->notice.isEmpty())
+                        stato += QLatin1Char(' ') + esito->notice;
+                    mostraStato(stato, percorso);
+                } else {
+                    mostraStato(QStringLiteral("Cartella di lavoro non scritta."));
+                }
+                if (!esito->error.isEmpty())
+                    mostraErrore(esito->error);
+            });
     });
 }
 
@@ -872,7 +905,7 @@ void TForm1::ButtonRicalcolaClick()
 
 void TForm1::calcolaTurni(bool soloManuali)
 {
-    if (m_calcolo)
+    if (m_lavoro)
         return;
     eseguiComando([this, soloManuali] {
         TCondizioni c;
@@ -894,9 +927,13 @@ void TForm1::calcolaTurni(bool soloManuali)
                 [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
                         : std::function<bool(int, int)>());
 
-        auto concludi = [this, soloManuali, c, l, prima, nomi](std::shared_ptr<TTurni> fatto) {
-            fatto->SetInterruzione(nullptr);
-            *Turni = std::move(*fatto);
+        auto concludi = [this, soloManuali, c, l, prima, nomi, copia](bool interrotto) {
+            copia->SetInterruzione(nullptr);
+            if (interrotto) {
+                mostraStato(QStringLiteral("Calcolo annullato: la tabella non è cambiata."));
+                return;
+            }
+            *Turni = std::move(*copia);
             fAnno = c.anno;
             const QLocale locale;
             cambiaGriglia(soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
@@ -923,66 +960,87 @@ void TForm1::calcolaTurni(bool soloManuali)
             PageControl1->setCurrentIndex(1);
         };
 
-        if (lavoroDelCalcolo(c) <= m_sogliaSottofondo) {
-            copia->Calcola();
-            concludi(copia);
-            return;
-        }
-
         // Long work runs off the window's thread, so the window keeps painting and answering
         // and "Annulla" can stop it.
-        auto calcolo = std::make_shared<CalcoloInCorso>();
-        calcolo->turni = copia;
-        copia->SetInterruzione(&calcolo->interrotto);
-        calcolo->filo = QThread::create([calcolo] {
-            try {
-                calcolo->turni->Calcola();
-            } catch (...) {
-                calcolo->errore = std::current_exception();
-            }
-        });
-        m_calcolo = calcolo;
-        connect(calcolo->filo, &QThread::finished, this, [this, calcolo, concludi] {
-            calcolo->filo->deleteLater();
-            m_calcolo.reset();
-            mostraCalcoloInCorso(false);
-            if (calcolo->interrotto) {
-                mostraStato(QStringLiteral("Calcolo annullato: la tabella non è cambiata."));
-                return;
-            }
-            eseguiComando([&] {
-                if (calcolo->errore)
-                    std::rethrow_exception(calcolo->errore);
-                concludi(calcolo->turni);
-            });
-        });
-        mostraCalcoloInCorso(true);
-        mostraStato(
-            QStringLiteral("Calcolo in corso: ") + descriviCondizioni(c) + QStringLiteral("…"));
-        calcolo->filo->start();
+        eseguiLavoro(
+            lavoroDelCalcolo(c) > m_sogliaSottofondo,
+            QStringLiteral("Calcolo in corso: ") + descriviCondizioni(c) + QStringLiteral("…"),
+            QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
+            [copia](const std::atomic<bool>& interrotto) {
+                copia->SetInterruzione(&interrotto);
+                copia->Calcola();
+            },
+            concludi);
     });
 }
 
-void TForm1::interrompiCalcolo(bool attendi)
+void TForm1::eseguiLavoro(bool aParte, const QString& inCorso, const QString& annulla,
+    std::function<void(const std::atomic<bool>&)> lavoro, std::function<void(bool)> concludi)
 {
-    if (!m_calcolo)
+    // Names still being typed become their own step now, before the work reads the grid;
+    // from here until the work ends, nothing may change it.
+    if (m_timerNomi->isActive())
+        applicaNomi();
+    if (!aParte) {
+        const std::atomic<bool> maiInterrotto { false };
+        lavoro(maiInterrotto);
+        concludi(false);
         return;
-    m_calcolo->interrotto = true;
-    // The walk looks at the flag once a day, so it stops within moments; the window waits
-    // for it only when it is closing.
-    if (attendi)
-        m_calcolo->filo->wait();
+    }
+    auto stato = std::make_shared<LavoroInCorso>();
+    stato->filo = QThread::create([stato, lavoro = std::move(lavoro)] {
+        const StopFlagScope fermo(&stato->interrotto);
+        try {
+            lavoro(stato->interrotto);
+        } catch (...) {
+            stato->errore = std::current_exception();
+        }
+    });
+    m_lavoro = stato;
+    connect(stato->filo, &QThread::finished, this, [this, stato, concludi = std::move(concludi)] {
+        stato->filo->deleteLater();
+        m_lavoro.reset();
+        mostraLavoroInCorso(false);
+        eseguiComando([&] {
+            // A stopped work fails on purpose, whatever it threw on its way out.
+            if (stato->errore && !stato->interrotto)
+                std::rethrow_exception(stato->errore);
+            concludi(stato->interrotto);
+        });
+    });
+    mostraLavoroInCorso(true, inCorso, annulla);
+    mostraStato(inCorso);
+    stato->filo->start();
 }
 
-void TForm1::mostraCalcoloInCorso(bool inCorso)
+bool TForm1::grigliaGrande() const
 {
-    // While the planner works on its copy, nothing may change the grid it will replace.
+    return int64_t(m_store.colCount()) * m_store.rowCount() > m_sogliaCelle;
+}
+
+void TForm1::interrompiLavoro(bool attendi)
+{
+    if (!m_lavoro)
+        return;
+    m_lavoro->interrotto = true;
+    // The planner looks at the flag once a day, file work once a column or a megabyte, so
+    // either stops within moments; the window waits for it only when it is closing.
+    if (attendi)
+        m_lavoro->filo->wait();
+}
+
+void TForm1::mostraLavoroInCorso(bool inCorso, const QString& inCorsoTesto, const QString& annulla)
+{
+    // While work runs aside, nothing may change the grid it reads or will replace.
     Panel1->setEnabled(!inCorso);
     PageControl1->setEnabled(!inCorso);
     Avanzamento->setVisible(inCorso);
     ButtonInterrompi->setVisible(inCorso);
-    if (inCorso)
+    if (inCorso) {
+        Avanzamento->setToolTip(inCorsoTesto);
+        ButtonInterrompi->setToolTip(annulla);
         ButtonInterrompi->setFocus();
+    }
 }
 
 void TForm1::Button4Click()
@@ -1045,7 +1103,7 @@ void TForm1::salvaFile()
     eseguiComando([this] { salvaSu(m_percorso); });
 }
 
-bool TForm1::salvaSu(const QString& nomeDato)
+void TForm1::salvaSu(const QString& nomeDato)
 {
     StringGrid1->commitOpenEditor();
     // A name without a suffix is a plan, as the dialog's default says.
@@ -1054,8 +1112,6 @@ bool TForm1::salvaSu(const QString& nomeDato)
         nome += QLatin1Char('.') + QLatin1String(kPlanFileSuffix);
     applicaNomi();
     const bool testo = nome.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-    QString errore;
-    bool riuscito = false;
     if (testo) {
         // The text file keeps one byte per character: say which characters it would lose.
         const QString persi = caratteriNonCp1252(m_store);
@@ -1068,30 +1124,55 @@ bool TForm1::salvaSu(const QString& nomeDato)
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                 != QMessageBox::Yes) {
             mostraStato(QStringLiteral("Salvataggio annullato."));
-            return false;
+            return;
         }
-        riuscito = saveGridFile(m_store, nome, &errore);
-    } else {
-        PlanFile piano;
-        piano.condizioni = campiCondizioni();
-        piano.nomi = nomiDalTesto(NomiLavoratori->toPlainText());
-        piano.griglia = m_store;
-        piano.manuali = m_model->manualCells();
-        riuscito = savePlanFile(piano, nome, &errore);
     }
-    if (!riuscito) {
-        mostraStato(QStringLiteral("File non salvato: ") + nomeFile(nome), nome);
-        mostraErrore(errore);
-        return false;
-    }
-    m_percorso = nome;
-    markGridSaved();
-    mostraStato(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
-                    .arg(nomeFile(nome))
-                    .arg(m_store.rowCount())
-                    .arg(m_store.colCount()),
-        nome);
-    return true;
+    struct Salvataggio {
+        bool riuscito = false;
+        QString errore;
+    };
+    auto esito = std::make_shared<Salvataggio>();
+    auto condizioni = std::make_shared<const TCampiCondizioni>(campiCondizioni());
+    auto nomi
+        = std::make_shared<const std::vector<QString>>(nomiDalTesto(NomiLavoratori->toPlainText()));
+    eseguiLavoro(
+        grigliaGrande(), QStringLiteral("Salvataggio di %1…").arg(nomeFile(nome)),
+        QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
+        [this, testo, nome, esito, condizioni, nomi](const std::atomic<bool>&) {
+            if (testo) {
+                esito->riuscito = saveGridFile(m_store, nome, &esito->errore);
+                return;
+            }
+            PlanFile piano;
+            piano.condizioni = *condizioni;
+            piano.nomi = *nomi;
+            piano.griglia = m_store;
+            piano.manuali = m_model->manualCells();
+            esito->riuscito = savePlanFile(piano, nome, &esito->errore);
+        },
+        [this, nome, esito](bool interrotto) {
+            // Once the new file has taken the old one's place the save has happened, however
+            // late "Annulla" came.
+            if (!esito->riuscito) {
+                if (interrotto) {
+                    mostraStato(QStringLiteral("Salvataggio annullato: %1 non è stato scritto, "
+                                               "l'eventuale file precedente è intatto.")
+                                    .arg(nomeFile(nome)),
+                        nome);
+                    return;
+                }
+                mostraStato(QStringLiteral("File non salvato: ") + nomeFile(nome), nome);
+                mostraErrore(esito->errore);
+                return;
+            }
+            m_percorso = nome;
+            markGridSaved();
+            mostraStato(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
+                            .arg(nomeFile(nome))
+                            .arg(m_store.rowCount())
+                            .arg(m_store.colCount()),
+                nome);
+        });
 }
 
 void TForm1::Button7Click()
@@ -1112,77 +1193,118 @@ void TForm1::apriFile(const QString& nome)
 {
     eseguiComando([this, nome] {
         StringGrid1->commitOpenEditor();
-        // A look at the first bytes says which reader to use; each reader then opens the
-        // file again and explains any refusal (a missing file, a FIFO, a folder).
-        QByteArray inizio;
-        {
-            QFile file;
-            if (openRegularFile(nome, file, nullptr) == OpenResult::Opened)
-                inizio = file.read(64);
-        }
-        if (looksLikePlanFile(inizio)) {
-            PlanFile piano;
-            QString errore;
-            if (!readPlanFile(nome, &piano, &errore)) {
-                mostraStato(QStringLiteral("File non caricato: ") + nomeFile(nome), nome);
-                mostraErrore(errore);
-                return;
-            }
-            caricaPiano(piano, nome);
-            return;
-        }
-        // The whole file is read and checked before the grid changes, so a bad file leaves
-        // the grid as it was.
-        GridFile file;
-        QString errore;
-        if (!readGridFile(nome, &file, &errore)) {
-            mostraStato(QStringLiteral("File non caricato: ") + nomeFile(nome), nome);
-            mostraErrore(errore);
-            return;
-        }
-        const QString difetto = gridFileDefect(file);
-        if (!difetto.isEmpty()
-            && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
-                   QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(nomeFile(nome), difetto),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes) {
-            mostraStato(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
-            return;
-        }
-        cambiaGriglia(QStringLiteral("Load"), [&](GridStore& g, ManualCells& m) {
-            applyGridFile(file, g);
-            // A text file keeps no origin: shift numbers count as computed, every other
-            // text in a worker row as typed by hand.
-            const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
-            m.clear();
-            for (const auto& [col, row] :
-                vociManualiDelFile(g, p.lavoratori, p.turni ? p.turni : 12))
-                m.insert(cellKey(col, row));
-            m_ripristino = true;
-            NomiLavoratori->setPlainText(testoDaiNomi(nomiDallaGriglia(g, p.lavoratori)));
-            m_ripristino = false;
-        });
-        m_percorso = nome;
-
-        QString stato = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
-                            .arg(nomeFile(nome))
-                            .arg(m_store.rowCount())
-                            .arg(m_store.colCount());
-        // The file keeps its year only in its dates: the grid's Sundays and the next
-        // computation must use that year, not the one the field showed before.
-        const int annoFile = annoDellaData(m_store.cell(1, 0));
-        if (annoFile != 0 && annoFile != fAnno) {
-            Anno->setText(QString::number(annoFile));
-            stato += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
-                         .arg(annoFile);
-        }
-        markGridSaved();
-        mostraStato(stato, nome);
+        // Everything is read, checked and laid out before the grid changes, so a bad file,
+        // or a load stopped half-way, leaves the grid as it was. The states that undo and
+        // redo keep are whole copies of the grid, made with the rest.
+        auto letto = std::make_shared<Caricamento>();
+        auto statoPrima = std::make_shared<StatoGriglia>();
+        statoPrima->nomi = NomiLavoratori->toPlainText();
+        eseguiLavoro(
+            QFileInfo(nome).size() > m_sogliaByte,
+            QStringLiteral("Caricamento di %1…").arg(nomeFile(nome)),
+            QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
+            [this, nome, letto, statoPrima](const std::atomic<bool>&) {
+                // A look at the first bytes says which reader to use; each reader then opens
+                // the file again and explains any refusal (a missing file, a FIFO, a folder).
+                QByteArray inizio;
+                {
+                    QFile file;
+                    if (openRegularFile(nome, file, nullptr) == OpenResult::Opened)
+                        inizio = file.read(64);
+                }
+                letto->piano = looksLikePlanFile(inizio);
+                PlanFile& p = letto->contenuto;
+                if (letto->piano) {
+                    letto->letto = readPlanFile(nome, &p, &letto->errore);
+                } else {
+                    GridFile file;
+                    letto->letto = readGridFile(nome, &file, &letto->errore);
+                    if (!letto->letto)
+                        return;
+                    letto->difetto = gridFileDefect(file);
+                    applyGridFile(file, p.griglia);
+                    file = GridFile();
+                    // A text file keeps no origin: shift numbers count as computed, every
+                    // other text in a worker row as typed by hand.
+                    const GrigliaPrecedente g = leggiGrigliaPrecedente(p.griglia);
+                    for (const auto& [col, row] :
+                        vociManualiDelFile(p.griglia, g.lavoratori, g.turni ? g.turni : 12))
+                        p.manuali.insert(cellKey(col, row));
+                    p.nomi = nomiDallaGriglia(p.griglia, g.lavoratori);
+                }
+                if (!letto->letto)
+                    return;
+                throwIfStopRequested();
+                statoPrima->store = m_store;
+                statoPrima->manuali = m_model->manualCells();
+                letto->prima = statoPrima;
+                throwIfStopRequested();
+                letto->dopo = std::make_shared<StatoGriglia>(
+                    StatoGriglia { p.griglia, p.manuali, testoDaiNomi(p.nomi) });
+            },
+            [this, nome, letto](bool interrotto) {
+                if (interrotto) {
+                    mostraStato(
+                        QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
+                    return;
+                }
+                if (!letto->letto) {
+                    mostraStato(QStringLiteral("File non caricato: ") + nomeFile(nome), nome);
+                    mostraErrore(letto->errore);
+                    return;
+                }
+                if (letto->piano)
+                    caricaPiano(*letto, nome);
+                else
+                    caricaTesto(*letto, nome);
+            });
     });
 }
 
-void TForm1::caricaPiano(const PlanFile& piano, const QString& nome)
+void TForm1::caricaTesto(Caricamento& letto, const QString& nome)
 {
+    if (!letto.difetto.isEmpty()
+        && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
+               QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(nomeFile(nome), letto.difetto),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+        mostraStato(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
+        return;
+    }
+    PlanFile& p = letto.contenuto;
+    cambiaGriglia(
+        QStringLiteral("Load"),
+        [&](GridStore& g, ManualCells& m) {
+            g = std::move(p.griglia);
+            m = std::move(p.manuali);
+            m_ripristino = true;
+            NomiLavoratori->setPlainText(letto.dopo->nomi);
+            m_ripristino = false;
+            // The editor's own reading of the list is what undo compares with.
+            letto.dopo->nomi = NomiLavoratori->toPlainText();
+        },
+        letto.prima, letto.dopo);
+    m_percorso = nome;
+
+    QString stato = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
+                        .arg(nomeFile(nome))
+                        .arg(m_store.rowCount())
+                        .arg(m_store.colCount());
+    // The file keeps its year only in its dates: the grid's Sundays and the next
+    // computation must use that year, not the one the field showed before.
+    const int annoFile = annoDellaData(m_store.cell(1, 0));
+    if (annoFile != 0 && annoFile != fAnno) {
+        Anno->setText(QString::number(annoFile));
+        stato += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
+                     .arg(annoFile);
+    }
+    markGridSaved();
+    mostraStato(stato, nome);
+}
+
+void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
+{
+    PlanFile& piano = letto.contenuto;
     const TCampiCondizioni& c = piano.condizioni;
     // The year first: it moves the date pickers, whose dates come from the plan afterwards.
     Anno->setText(c.anno);
@@ -1195,13 +1317,18 @@ void TForm1::caricaPiano(const PlanFile& piano, const QString& nome)
     NoLavDomenica->setChecked(c.noLavDomenica);
     DataDa->setDate(c.dataDa);
     DataA->setDate(c.dataA);
-    cambiaGriglia(QStringLiteral("Load"), [&](GridStore& g, ManualCells& m) {
-        g = piano.griglia;
-        m = piano.manuali;
-        m_ripristino = true;
-        NomiLavoratori->setPlainText(testoDaiNomi(piano.nomi));
-        m_ripristino = false;
-    });
+    cambiaGriglia(
+        QStringLiteral("Load"),
+        [&](GridStore& g, ManualCells& m) {
+            g = std::move(piano.griglia);
+            m = std::move(piano.manuali);
+            m_ripristino = true;
+            NomiLavoratori->setPlainText(letto.dopo->nomi);
+            m_ripristino = false;
+            // The editor's own reading of the list is what undo compares with.
+            letto.dopo->nomi = NomiLavoratori->toPlainText();
+        },
+        letto.prima, letto.dopo);
     m_percorso = nome;
     markGridSaved();
     mostraStato(QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4 voci manuali.")
@@ -1266,7 +1393,7 @@ void TForm1::StringGrid1DrawCell(
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    interrompiCalcolo(true);
+    interrompiLavoro(true);
     StringGrid1->commitOpenEditor();
     applicaNomi();
     if (gridModified()
@@ -1288,8 +1415,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (tasto->key() == Qt::Key_Escape
             && !(tasto->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             && widget && widget->window() == this) {
-            // While the planner works, Esc stops it rather than leaving the program.
-            if (m_calcolo)
+            // While work runs off the window's thread, Esc stops it rather than leaving the
+            // program.
+            if (m_lavoro)
                 ButtonInterrompi->click();
             else
                 Button2->click();

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,7 +68,11 @@ public:
     // Computations expected to take longer than this much work (places x workers) run off
     // the window's thread, with a progress bar and "Annulla". For tests.
     void setSogliaSottofondo(int64_t lavoro) { m_sogliaSottofondo = lavoro; }
-    bool calcoloInCorso() const { return m_calcolo != nullptr; }
+    // Likewise loads of files larger than `dimensione` bytes, and saves and exports of grids
+    // of more than `dimensione` cells. For tests.
+    void setSogliaFile(int64_t dimensione) { m_sogliaByte = m_sogliaCelle = dimensione; }
+    // A computation, load, save or export is running off the window's thread.
+    bool lavoroInCorso() const { return m_lavoro != nullptr; }
     // Renames worker n (1-based): the name shows wherever the worker's number did.
     void rinominaLavoratore(int n, const QString& nome);
 
@@ -117,8 +122,19 @@ private:
     // and leaves the planner, the grid and the fields as they were.
     bool InizializzaTurniConCampiEdit(TCondizioni& c);
     void calcolaTurni(bool soloManuali);
-    void interrompiCalcolo(bool attendi = false);
-    void mostraCalcoloInCorso(bool inCorso);
+    // Runs `lavoro`, then `concludi` on the window's thread. With `aParte`, `lavoro` runs
+    // off the window's thread, while the window shows `inCorso` and a progress bar and
+    // refuses every command but "Annulla", whose tooltip is `annulla`; `lavoro` may read the
+    // grid, which nothing changes meanwhile, but not touch the window. `concludi` learns
+    // whether the work was stopped; an error escaping `lavoro` of a work not stopped is shown
+    // as any command's error.
+    void eseguiLavoro(bool aParte, const QString& inCorso, const QString& annulla,
+        std::function<void(const std::atomic<bool>& interrotto)> lavoro,
+        std::function<void(bool interrotto)> concludi);
+    bool grigliaGrande() const;
+    void interrompiLavoro(bool attendi = false);
+    void mostraLavoroInCorso(
+        bool inCorso, const QString& inCorsoTesto = QString(), const QString& annulla = QString());
 
     // What a whole-grid step keeps to undo and redo it.
     struct StatoGriglia {
@@ -130,9 +146,13 @@ private:
     void ripristinaGriglia(const StatoGriglia& stato);
     // Undoes or redoes one step, and says which in the status line.
     void annullaORipeti(bool ripeti);
-    // Runs `fill` as one step that can be undone, named `testo` in the undo history.
-    void cambiaGriglia(
-        const QString& testo, const std::function<void(GridStore&, ManualCells&)>& fill);
+    // Runs `fill` as one step that can be undone, named `testo` in the undo history. Work
+    // that prepared the grid off the window's thread may hand in the states before and after
+    // the step, which are copies of the whole grid, made there too.
+    void cambiaGriglia(const QString& testo,
+        const std::function<void(GridStore&, ManualCells&)>& fill,
+        std::shared_ptr<const StatoGriglia> prima = nullptr,
+        std::shared_ptr<const StatoGriglia> dopo = nullptr);
     // Writes `celle` as one step that can be undone; `nomiDopo`, when given, is the name
     // list that goes with them.
     void scriviCelle(
@@ -143,8 +163,10 @@ private:
     void aggiornaTitolo();
     void applicaNomi();
     void rinominaDallaRiga(int rigaGriglia);
-    bool salvaSu(const QString& percorso);
-    void caricaPiano(const PlanFile& piano, const QString& percorso);
+    void salvaSu(const QString& percorso);
+    struct Caricamento;
+    void caricaPiano(Caricamento& letto, const QString& percorso);
+    void caricaTesto(Caricamento& letto, const QString& percorso);
 
     // Runs one command; an error escaping it ends the command and is shown in the error box.
     void eseguiComando(const std::function<void()>& comando);
@@ -214,10 +236,14 @@ private:
     QString m_nomiApplicati;
     QTimer* m_timerNomi;
     bool m_ripristino = false;
-    // The computation running off the window's thread, if any.
-    struct CalcoloInCorso;
-    std::shared_ptr<CalcoloInCorso> m_calcolo;
+    // The work running off the window's thread, if any.
+    struct LavoroInCorso;
+    std::shared_ptr<LavoroInCorso> m_lavoro;
     int64_t m_sogliaSottofondo = 300'000'000;
+    // A grid file of 2 MB takes about a tenth of a second to load, a grid of 200,000 cells
+    // about as much to write as a workbook or a PDF.
+    int64_t m_sogliaByte = 2'000'000;
+    int64_t m_sogliaCelle = 200'000;
     WorkbookOpener m_apriCartella = openWithDesktop;
 
     // Sunday columns of the year they were worked out for.

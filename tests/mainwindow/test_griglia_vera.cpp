@@ -313,12 +313,12 @@ private slots:
         // Stopped: the grid and the planner stay as they were.
         imposta(f, { 2026, 300, 12, 30 });
         premi(f, "Button3");
-        QVERIFY(f.calcoloInCorso());
+        QVERIFY(f.lavoroInCorso());
         QVERIFY(trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
         QVERIFY(!trova<QPushButton>(f, "Button3")->isEnabled());
         QVERIFY(!trova<GridView>(f, "StringGrid1")->isEnabled());
         premi(f, "ButtonInterrompi");
-        QTRY_VERIFY_WITH_TIMEOUT(!f.calcoloInCorso(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
         QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
         QVERIFY(trova<QPushButton>(f, "Button3")->isEnabled());
         QCOMPARE(istantanea(f.gridStore()), prima);
@@ -330,7 +330,7 @@ private slots:
         // Finished aside, the result is the one computed in the foreground.
         imposta(f, { 2026, 6, 3, 1 });
         premi(f, "Button3");
-        QTRY_VERIFY_WITH_TIMEOUT(!f.calcoloInCorso(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
         TForm1 g;
         calcola(g, { 2026, 4, 3, 1 }, true);
         calcola(g, { 2026, 6, 3, 1 }, false);
@@ -348,7 +348,7 @@ private slots:
                      QStringLiteral("Le condizioni chiedono al calcolo troppo lavoro"))
                 && box[0].text.contains(QStringLiteral("«Lavoratori per turno»")),
             qPrintable(box[0].text));
-        QVERIFY(!f.calcoloInCorso());
+        QVERIFY(!f.lavoroInCorso());
     }
 
     void firstSizeFitsTheScreen()

@@ -1,0 +1,348 @@
+// Loads, saves and exports of a large grid run off the window's thread. Done there they must
+// give exactly what they give in the foreground, and stopped they must leave the grid and
+// every file as they were.
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QThread>
+
+#include "CalendarExport.h"
+#include "FormTest.h"
+#include "GridFile.h"
+#include "PlanFile.h"
+#include "RotaPrint.h"
+#include "StopRequest.h"
+
+namespace {
+
+QByteArray leggi(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<assente>");
+}
+
+void scriviByte(const QString& percorso, const QByteArray& byte)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(byte) != byte.size())
+        qFatal("cannot write %s", qPrintable(percorso));
+}
+
+QString statoDi(const TForm1& f)
+{
+    return trova<QLabel>(f, "StatusLine")->text();
+}
+
+void attendiFine(const TForm1& f)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+}
+
+// A computed rota with names and one hand entry: a plan with everything a load carries.
+void preparaPiano(TForm1& f, const Condizioni& c)
+{
+    imposta(f, c);
+    premi(f, "Button3");
+    f.rinominaLavoratore(2, QStringLiteral("Bianca"));
+    digitaCella(f, 5, 1, QStringLiteral("ferie"));
+}
+
+// What a load must give alike wherever it ran.
+QString tuttoDi(const TForm1& f)
+{
+    QStringList manuali;
+    for (quint64 k : f.manualCells())
+        manuali << QString::number(k);
+    manuali.sort();
+    return istantanea(f.gridStore()) + manuali.join(QLatin1Char(',')) + QLatin1Char('\n')
+        + trova<QLineEdit>(f, "Anno")->text() + QLatin1Char('\n') + f.windowTitle();
+}
+
+} // namespace
+
+class TestLavoriAParte : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        MessageBox::takeShown();
+        FileDialog::takeShown();
+    }
+
+    // Each reader and writer, asked to stop, gives up with the output as it was: the same
+    // file, no scratch file beside it, nothing half-read.
+    void fermoLasciaTuttoComEra_data()
+    {
+        QTest::addColumn<QString>("cosa");
+        for (const char* cosa : { "testo salvato", "piano salvato", "pdf", "calendari",
+                 "cartella di lavoro", "testo letto", "piano letto" })
+            QTest::newRow(cosa) << QString::fromLatin1(cosa);
+    }
+    void fermoLasciaTuttoComEra()
+    {
+        QFETCH(QString, cosa);
+        QTemporaryDir dir;
+        TForm1 f;
+        preparaPiano(f, { 2026, 4, 3, 1 });
+        const QString vecchio = dir.filePath(QStringLiteral("vecchio"));
+        scriviByte(vecchio, "contenuto precedente");
+        QString errore;
+        QVERIFY(saveGridFile(f.gridStore(), dir.filePath(QStringLiteral("griglia.txt")), &errore));
+        PlanFile piano;
+        piano.griglia = f.gridStore();
+        QVERIFY(savePlanFile(piano, dir.filePath(QStringLiteral("piano.orvanta")), &errore));
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toUtf8());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+        const QStringList primaFile = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        RotaView rota;
+        QVERIFY(RotaView::read(f.gridStore(), 2026, &rota, &errore));
+        const std::vector<WorkerCalendar> calendari
+            = workerCalendars(rota, {}, QDateTime::currentDateTimeUtc());
+        GridFile letto;
+        letto.colCount = -3;
+        PlanFile pianoLetto;
+        pianoLetto.nomi = { QStringLiteral("intatto") };
+        int scritti = -1;
+
+        const std::atomic<bool> fermo { true };
+        const StopFlagScope ambito(&fermo);
+        QVERIFY_THROWS_EXCEPTION(WorkStopped, [&] {
+            if (cosa == QLatin1String("testo salvato"))
+                saveGridFile(f.gridStore(), vecchio, &errore);
+            else if (cosa == QLatin1String("piano salvato"))
+                savePlanFile(piano, vecchio, &errore);
+            else if (cosa == QLatin1String("pdf"))
+                writeRotaPdf(rota, {}, vecchio, nullptr, &errore);
+            else if (cosa == QLatin1String("calendari"))
+                writeWorkerCalendars(calendari, dir.path(), &errore, &scritti);
+            else if (cosa == QLatin1String("cartella di lavoro"))
+                writeExportWorkbook(f.gridStore(), 2026);
+            else if (cosa == QLatin1String("testo letto"))
+                readGridFile(dir.filePath(QStringLiteral("griglia.txt")), &letto, &errore);
+            else
+                readPlanFile(dir.filePath(QStringLiteral("piano.orvanta")), &pianoLetto, &errore);
+        }());
+        qunsetenv("TMPDIR");
+        QCOMPARE(leggi(vecchio), QByteArray("contenuto precedente"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), primaFile);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("tmp"))).isEmpty());
+        QCOMPARE(letto.colCount, -3);
+        QCOMPARE(pianoLetto.nomi, std::vector<QString> { QStringLiteral("intatto") });
+        if (cosa == QLatin1String("calendari"))
+            QCOMPARE(scritti, 0);
+    }
+
+    // A load aside gives the grid, hand entries, names, year and undo steps of a load in
+    // the foreground, for both kinds of file.
+    void caricamentoAParteComeInPrimoPiano_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("piano") << QStringLiteral("piano.orvanta");
+        QTest::newRow("testo") << QStringLiteral("griglia.txt");
+    }
+    void caricamentoAParteComeInPrimoPiano()
+    {
+        QFETCH(QString, nome);
+        const QString percorso = m_dir.filePath(nome);
+        {
+            TForm1 origine;
+            preparaPiano(origine, { 2024, 5, 3, 1 });
+            FileDialog::setNextFileName(percorso);
+            premi(origine, "Button6");
+            QVERIFY2(statoDi(origine).startsWith(QStringLiteral("Salvato")),
+                qPrintable(statoDi(origine)));
+        }
+        TForm1 davanti, aParte;
+        for (TForm1* f : { &davanti, &aParte })
+            preparaPiano(*f, { 2026, 4, 3, 1 });
+        TForm1 prima;
+        preparaPiano(prima, { 2026, 4, 3, 1 });
+        QCOMPARE(tuttoDi(aParte), tuttoDi(prima));
+
+        davanti.apriFile(percorso);
+        QVERIFY(!davanti.lavoroInCorso());
+        aParte.setSogliaFile(0);
+        aParte.apriFile(percorso);
+        QVERIFY(aParte.lavoroInCorso());
+        QVERIFY(trova<QProgressBar>(aParte, "Avanzamento")->isVisibleTo(&aParte));
+        QVERIFY(!trova<GridView>(aParte, "StringGrid1")->isEnabled());
+        QVERIFY(statoDi(aParte).startsWith(QStringLiteral("Caricamento di ")));
+        attendiFine(aParte);
+        QVERIFY(trova<GridView>(aParte, "StringGrid1")->isEnabled());
+        QCOMPARE(statoDi(aParte), statoDi(davanti));
+        QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
+        QCOMPARE(trova<QPlainTextEdit>(aParte, "NomiLavoratori")->toPlainText(),
+            trova<QPlainTextEdit>(davanti, "NomiLavoratori")->toPlainText());
+        QVERIFY(!aParte.gridModified());
+
+        // The undo states made aside bring back the grid before the load, and the load again.
+        for (TForm1* f : { &davanti, &aParte })
+            f->undoStack()->undo();
+        QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
+        QCOMPARE(istantanea(aParte.gridStore()), istantanea(prima.gridStore()));
+        for (TForm1* f : { &davanti, &aParte })
+            f->undoStack()->redo();
+        QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
+        QVERIFY(!aParte.gridModified());
+    }
+
+    // A stop asked before the window learns that the load ended counts, by "Annulla" or by
+    // Esc: the grid, the undo history and the file name stay as they were.
+    void caricamentoFermato_data()
+    {
+        QTest::addColumn<bool>("conEsc");
+        QTest::newRow("Annulla") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void caricamentoFermato()
+    {
+        QFETCH(bool, conEsc);
+        const QString percorso = m_dir.filePath(QStringLiteral("da_fermare.orvanta"));
+        {
+            TForm1 origine;
+            preparaPiano(origine, { 2024, 30, 3, 2 });
+            FileDialog::setNextFileName(percorso);
+            premi(origine, "Button6");
+        }
+        TForm1 f;
+        preparaPiano(f, { 2026, 4, 3, 1 });
+        const QString prima = tuttoDi(f);
+        const int passi = f.undoStack()->count();
+        f.setSogliaFile(0);
+        f.apriFile(percorso);
+        QVERIFY(f.lavoroInCorso());
+        if (conEsc)
+            QTest::keyClick(trova<QPushButton>(f, "ButtonInterrompi"), Qt::Key_Escape);
+        else
+            premi(f, "ButtonInterrompi");
+        attendiFine(f);
+        QCOMPARE(tuttoDi(f), prima);
+        QCOMPARE(f.undoStack()->count(), passi);
+        QVERIFY(f.currentFile().isEmpty());
+        QCOMPARE(statoDi(f), QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(trova<QPushButton>(f, "Button7")->isEnabled());
+        QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+    }
+
+    // Saved aside, both kinds of file hold exactly the bytes of a save in the foreground.
+    void salvataggioAParteComeInPrimoPiano_data()
+    {
+        QTest::addColumn<QString>("suffisso");
+        QTest::newRow("piano") << QStringLiteral(".orvanta");
+        QTest::newRow("testo") << QStringLiteral(".txt");
+    }
+    void salvataggioAParteComeInPrimoPiano()
+    {
+        QFETCH(QString, suffisso);
+        TForm1 f;
+        preparaPiano(f, { 2026, 6, 3, 1 });
+        const QString davanti = m_dir.filePath(QStringLiteral("davanti") + suffisso);
+        const QString aParte = m_dir.filePath(QStringLiteral("a_parte") + suffisso);
+        FileDialog::setNextFileName(davanti);
+        premi(f, "Button6");
+        QVERIFY(!f.lavoroInCorso());
+        f.setSogliaFile(0);
+        FileDialog::setNextFileName(aParte);
+        premi(f, "Button6");
+        QVERIFY(f.lavoroInCorso());
+        attendiFine(f);
+        QCOMPARE(leggi(aParte), leggi(davanti));
+        QCOMPARE(f.currentFile(), aParte);
+        QVERIFY2(statoDi(f).startsWith(QStringLiteral("Salvato"))
+                && statoDi(f).contains(QStringLiteral("a_parte")),
+            qPrintable(statoDi(f)));
+    }
+
+    // "Annulla" during a save: either the new file has not taken the old one's place, and
+    // the old file is whole and the plan still unsaved, or it has, and the status line says
+    // it was saved. Never anything in between, and no scratch file left.
+    void salvataggioFermato()
+    {
+        TForm1 f;
+        preparaPiano(f, { 2026, 300, 12, 4 });
+        const QString percorso = m_dir.filePath(QStringLiteral("fermato.orvanta"));
+        scriviByte(percorso, "vecchio piano");
+        const QStringList prima = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        f.setSogliaFile(0);
+        FileDialog::setNextFileName(percorso);
+        premi(f, "Button6");
+        QVERIFY(f.lavoroInCorso());
+        premi(f, "ButtonInterrompi");
+        attendiFine(f);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), prima);
+        const bool fermato = leggi(percorso) == "vecchio piano";
+        qInfo("the save was %s", fermato ? "stopped" : "done before the stop");
+        if (fermato) {
+            QVERIFY(statoDi(f).startsWith(QStringLiteral("Salvataggio annullato")));
+            QVERIFY(f.gridModified());
+            QVERIFY(f.currentFile().isEmpty());
+        } else {
+            QVERIFY(statoDi(f).startsWith(QStringLiteral("Salvato")));
+            PlanFile piano;
+            QString errore;
+            QVERIFY(readPlanFile(percorso, &piano, &errore));
+            QCOMPARE(istantanea(piano.griglia), istantanea(f.gridStore()));
+        }
+    }
+
+    // Written aside, the outputs are those of the foreground; the workbook is handed to the
+    // desktop from the window's thread.
+    void esportazioniAParte()
+    {
+        TForm1 f;
+        preparaPiano(f, { 2026, 5, 3, 1 });
+        QString cartellaDavanti, cartellaAParte;
+        bool dalFiloDellaFinestra = true;
+        f.setWorkbookOpener([&](const QString& percorso) {
+            dalFiloDellaFinestra &= QThread::currentThread() == f.thread();
+            (cartellaDavanti.isEmpty() ? cartellaDavanti : cartellaAParte) = percorso;
+            return true;
+        });
+        QDir(m_dir.path()).mkdir(QStringLiteral("cal_davanti"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("cal_a_parte"));
+        const QString pdfDavanti = m_dir.filePath(QStringLiteral("davanti.pdf"));
+        const QString pdfAParte = m_dir.filePath(QStringLiteral("a_parte.pdf"));
+
+        QStringList stati;
+        for (bool aParte : { false, true }) {
+            if (aParte)
+                f.setSogliaFile(0);
+            premi(f, "Button1");
+            QCOMPARE(f.lavoroInCorso(), aParte);
+            attendiFine(f);
+            stati << statoDi(f).section(QLatin1Char(':'), 0, 0);
+            FileDialog::setNextFileName(aParte ? pdfAParte : pdfDavanti);
+            premi(f, "m_esportaPdf");
+            QCOMPARE(f.lavoroInCorso(), aParte);
+            attendiFine(f);
+            stati << statoDi(f).section(QLatin1Char(','), 1);
+            FileDialog::setNextFileName(m_dir.filePath(
+                aParte ? QStringLiteral("cal_a_parte") : QStringLiteral("cal_davanti")));
+            premi(f, "m_esportaCalendari");
+            QCOMPARE(f.lavoroInCorso(), aParte);
+            attendiFine(f);
+            stati << statoDi(f).section(QLatin1Char(':'), 1);
+        }
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(dalFiloDellaFinestra);
+        QCOMPARE(stati.mid(3), stati.mid(0, 3));
+        QVERIFY2(stati[1].contains(QStringLiteral("pagine")), qPrintable(stati.join('|')));
+        // Both carry their time of writing: what they hold, not their bytes, must agree.
+        QVERIFY(QFileInfo(cartellaAParte).size() > 0 && cartellaAParte != cartellaDavanti);
+        QVERIFY(QFileInfo(pdfAParte).size() > 0);
+        const QStringList cal
+            = QDir(m_dir.filePath(QStringLiteral("cal_davanti"))).entryList(QDir::Files);
+        QCOMPARE(cal.size(), 5);
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("cal_a_parte"))).entryList(QDir::Files), cal);
+        for (const QString& c : { QStringLiteral("cal_davanti/"), QStringLiteral("cal_a_parte/") })
+            QDir(m_dir.filePath(c)).removeRecursively();
+    }
+};
+
+QTEST_MAIN(TestLavoriAParte)
+#include "test_lavori_a_parte.moc"
