@@ -1,14 +1,19 @@
-// How the window answers while a long computation runs off its thread: the longest gap
-// between two events it processed, from the click on "Calcola!" to the grid written.
+// How the window answers while long work runs off its thread: the longest gap between two
+// events it processed, from the click on "Calcola!" to the grid written, and from the start
+// of a load or a save of a large file to its end.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
+#include "FileDialog.h"
 #include "Unit1.h"
 
 namespace {
@@ -51,7 +56,96 @@ void rispostaDuranteIlCalcolo(benchmark::State& state)
     state.counters["calcolo_ms"] = totale;
 }
 
+// Beats every millisecond and records the longest gap between two beats while `lavoro`
+// starts work and the window runs until it has ended, its last pause included.
+struct Battito {
+    QElapsedTimer orologio;
+    qint64 ultimo = 0;
+    double massimo = 0;
+    QTimer timer;
+
+    Battito()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 ora = orologio.nsecsElapsed();
+            massimo = std::max(massimo, double(ora - ultimo) / 1e6);
+            ultimo = ora;
+        });
+    }
+
+    // Answers the whole time in milliseconds.
+    double misura(const TForm1& form, const std::function<void()>& lavoro)
+    {
+        massimo = 0;
+        orologio.start();
+        ultimo = 0;
+        timer.start();
+        lavoro();
+        while (form.lavoroInCorso())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 fine = orologio.nsecsElapsed();
+        while (ultimo < fine)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        timer.stop();
+        return double(fine) / 1e6;
+    }
+};
+
+// A grid text file of `celle` distinct cells in 1,000 columns, about 12 bytes a cell.
+QString fileGrande(const QTemporaryDir& dir, qint64 celle)
+{
+    const QString nome = dir.filePath(QStringLiteral("grande.txt"));
+    QFile f(nome);
+    if (!f.open(QIODevice::WriteOnly))
+        std::abort();
+    const qint64 colonne = 1000, righe = celle / colonne;
+    QByteArray testo = QByteArray::number(colonne) + "\r\n" + QByteArray::number(righe) + "\r\n";
+    for (qint64 i = 0; i < colonne * righe; ++i) {
+        testo += "c";
+        testo += QByteArray::number(i);
+        testo += "\r\n";
+        if (testo.size() > (1 << 20)) {
+            f.write(testo);
+            testo.clear();
+        }
+    }
+    f.write(testo);
+    return nome;
+}
+
+// Loads a large grid file, then saves it as text and as a plan, each with the window's own
+// choice of where to run it.
+void rispostaDuranteIFile(benchmark::State& state)
+{
+    const qint64 celle = state.range(0);
+    QTemporaryDir dir;
+    const QString grande = fileGrande(dir, celle);
+    for (auto _ : state) {
+        TForm1 form;
+        Battito battito;
+        state.counters["carica_ms"] = battito.misura(form, [&] { form.apriFile(grande); });
+        state.counters["carica_pausa_ms"] = battito.massimo;
+        if (form.gridStore().rowCount() < 2)
+            state.SkipWithError("the file did not load");
+        for (const char* nome : { "testo.txt", "piano.orvanta" }) {
+            const std::string chiave = QByteArray(nome).split('.')[1].toStdString();
+            FileDialog::setNextFileName(dir.filePath(QLatin1String(nome)));
+            state.counters["salva_" + chiave + "_ms"] = battito.misura(
+                form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button6"))->click(); });
+            state.counters["salva_" + chiave + "_pausa_ms"] = battito.massimo;
+        }
+    }
+    state.counters["file_MB"] = double(QFile(grande).size()) / 1e6;
+}
+
 } // namespace
+
+BENCHMARK(rispostaDuranteIFile)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Places per day above the workers: the planner's slowest kind of year.
 BENCHMARK(rispostaDuranteIlCalcolo)

@@ -8,6 +8,7 @@
 
 #include "Cp1252.h"
 #include "GridStore.h"
+#include "StopRequest.h"
 #include "SundayColumns.h"
 #include "TTurniUnit.h"
 
@@ -383,7 +384,8 @@ QString caratteriNonCp1252(const GridStore& g)
 {
     QHash<char16_t, bool> entra;
     std::set<char16_t> persi;
-    for (int c = 0; c < g.colCount(); ++c)
+    for (int c = 0; c < g.colCount(); ++c) {
+        throwIfStopRequested();
         for (int r = 0; r < g.rowCount(); ++r)
             for (QChar ch : g.cell(c, r)) {
                 const char16_t u = ch.unicode();
@@ -395,6 +397,7 @@ QString caratteriNonCp1252(const GridStore& g)
                 if (!*it)
                     persi.insert(u);
             }
+    }
     QStringList elenco;
     for (char16_t u : persi) {
         if (elenco.size() == 20) {

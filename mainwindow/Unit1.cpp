@@ -1111,22 +1111,39 @@ void TForm1::salvaSu(const QString& nomeDato)
     if (QFileInfo(nome).suffix().isEmpty())
         nome += QLatin1Char('.') + QLatin1String(kPlanFileSuffix);
     applicaNomi();
-    const bool testo = nome.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-    if (testo) {
-        // The text file keeps one byte per character: say which characters it would lose.
-        const QString persi = caratteriNonCp1252(m_store);
-        if (!persi.isEmpty()
-            && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
-                   QStringLiteral("Il file di testo non può contenere questi caratteri, che "
-                                  "diventerebbero «?»: %1\n\nIl piano Orvanta (.orvanta) li "
-                                  "conserva tutti. Salvare comunque come testo?")
-                       .arg(persi),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes) {
-            mostraStato(QStringLiteral("Salvataggio annullato."));
-            return;
-        }
+    if (!nome.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
+        scriviSu(nome, false);
+        return;
     }
+    // The text file keeps one byte per character: say which characters it would lose. On
+    // a large grid the look at every text is long work of its own.
+    auto persi = std::make_shared<QString>();
+    eseguiLavoro(
+        grigliaGrande(), QStringLiteral("Controllo dei caratteri per %1…").arg(nomeFile(nome)),
+        QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
+        [this, persi](const std::atomic<bool>&) { *persi = caratteriNonCp1252(m_store); },
+        [this, nome, persi](bool interrotto) {
+            if (interrotto) {
+                mostraStato(QStringLiteral("Salvataggio annullato."));
+                return;
+            }
+            if (!persi->isEmpty()
+                && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
+                       QStringLiteral("Il file di testo non può contenere questi caratteri, che "
+                                      "diventerebbero «?»: %1\n\nIl piano Orvanta (.orvanta) li "
+                                      "conserva tutti. Salvare comunque come testo?")
+                           .arg(*persi),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    != QMessageBox::Yes) {
+                mostraStato(QStringLiteral("Salvataggio annullato."));
+                return;
+            }
+            scriviSu(nome, true);
+        });
+}
+
+void TForm1::scriviSu(const QString& nome, bool testo)
+{
     struct Salvataggio {
         bool riuscito = false;
         QString errore;

@@ -163,7 +163,10 @@ private:
     void aggiornaTitolo();
     void applicaNomi();
     void rinominaDallaRiga(int rigaGriglia);
+    // Saves the plan, or the grid alone for a name ending in ".txt", after saying what a
+    // text file would lose; scriviSu writes without asking.
     void salvaSu(const QString& percorso);
+    void scriviSu(const QString& percorso, bool testo);
     struct Caricamento;
     void caricaPiano(Caricamento& letto, const QString& percorso);
     void caricaTesto(Caricamento& letto, const QString& percorso);
