@@ -139,7 +139,39 @@ void rispostaDuranteIFile(benchmark::State& state)
     state.counters["file_MB"] = double(QFile(grande).size()) / 1e6;
 }
 
+// The outputs of the largest rota the window lays out: workbook, PDF and calendars.
+void rispostaDuranteLeUscite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        TForm1 form;
+        form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
+            ->setText(QStringLiteral("1000"));
+        form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QStringLiteral("12"));
+        form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))->setText(QStringLiteral("20"));
+        form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        form.setWorkbookOpener([](const QString&) { return true; });
+        Battito battito;
+        const struct {
+            const char* pulsante;
+            QString nome;
+            std::string chiave;
+        } uscite[] = { { "Button1", QString(), "cartella" },
+            { "m_esportaPdf", dir.filePath(QStringLiteral("turni.pdf")), "pdf" },
+            { "m_esportaCalendari", dir.path(), "calendari" } };
+        for (const auto& u : uscite) {
+            if (!u.nome.isEmpty())
+                FileDialog::setNextFileName(u.nome);
+            state.counters[u.chiave + "_ms"] = battito.misura(
+                form, [&] { form.findChild<QPushButton*>(QLatin1String(u.pulsante))->click(); });
+            state.counters[u.chiave + "_pausa_ms"] = battito.massimo;
+        }
+    }
+}
+
 } // namespace
+
+BENCHMARK(rispostaDuranteLeUscite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(rispostaDuranteIFile)
     ->Arg(1'000'000)

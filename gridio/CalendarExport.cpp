@@ -94,6 +94,7 @@ std::vector<WorkerCalendar> workerCalendars(
     std::vector<WorkerCalendar> calendars;
     std::set<QString> taken;
     for (const RotaView::Row& worker : rota.workers()) {
+        throwIfStopRequested();
         WorkerCalendar cal;
         const QString base = fileNameFor(worker.label, worker.gridRow);
         cal.fileName = base + QStringLiteral(".ics");

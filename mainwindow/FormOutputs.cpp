@@ -193,66 +193,88 @@ void TForm1::esportaCalendariClick()
             this, QStringLiteral("Cartella dei calendari"), QDir::currentPath());
         if (cartella.isEmpty())
             return;
-        const std::vector<WorkerCalendar> calendari
-            = workerCalendars(rota, opzioni.times, QDateTime::currentDateTimeUtc());
-        QStringList esistenti;
-        for (const WorkerCalendar& c : calendari)
-            if (QFileInfo::exists(QDir(cartella).filePath(c.fileName)))
-                esistenti << c.fileName;
-        if (!esistenti.isEmpty()
-            && MessageBox::show(this, QMessageBox::Question, QStringLiteral("Esporta calendari"),
-                   QStringLiteral("In %1 ci sono già %2 dei calendari (%3). Sostituirli?")
-                       .arg(inVirgolette(cartella))
-                       .arg(esistenti.size())
-                       .arg(esistenti.mid(0, 3).join(QStringLiteral(", "))
-                           + (esistenti.size() > 3 ? QStringLiteral(", …") : QString())),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes) {
-            mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
-            return;
-        }
         struct Scrittura {
+            RotaView rota;
+            ShiftTimes orari;
             std::vector<WorkerCalendar> calendari;
+            QStringList esistenti;
             bool riuscita = false;
             int scritti = 0;
             QString errore;
         };
         auto s = std::make_shared<Scrittura>();
-        s->calendari = std::move(calendari);
+        s->rota = std::move(rota);
+        s->orari = std::move(opzioni.times);
+        // Made first, off the window's thread for a large team, so the user can be asked
+        // about the files they would replace; written after the answer.
         eseguiLavoro(
-            grigliaGrande(),
-            QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
-            QStringLiteral("Interrompe la scrittura dei calendari: quelli già scritti restano "
-                           "(Esc)"),
+            grigliaGrande(), QStringLiteral("Preparazione dei calendari…"),
+            QStringLiteral("Interrompe l'esportazione: nessun calendario viene scritto (Esc)"),
             [s, cartella](const std::atomic<bool>&) {
-                s->riuscita = writeWorkerCalendars(s->calendari, cartella, &s->errore, &s->scritti);
+                s->calendari = workerCalendars(s->rota, s->orari, QDateTime::currentDateTimeUtc());
+                for (const WorkerCalendar& c : s->calendari)
+                    if (QFileInfo::exists(QDir(cartella).filePath(c.fileName)))
+                        s->esistenti << c.fileName;
             },
             [this, s, cartella](bool interrotto) {
-                if (interrotto && !s->riuscita) {
-                    mostraStato(
-                        QStringLiteral("Esportazione dei calendari interrotta: scritti %1 file "
-                                       "su %2 in %3.")
-                            .arg(s->scritti)
-                            .arg(s->calendari.size())
-                            .arg(inVirgolette(cartella)),
-                        cartella);
+                if (interrotto) {
+                    mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
                     return;
                 }
-                if (!s->riuscita) {
-                    mostraStato(QStringLiteral("Calendari non scritti (o scritti in parte) in ")
-                            + inVirgolette(cartella),
-                        cartella);
-                    mostraErrore(s->errore);
+                const QStringList& esistenti = s->esistenti;
+                if (!esistenti.isEmpty()
+                    && MessageBox::show(this, QMessageBox::Question,
+                           QStringLiteral("Esporta calendari"),
+                           QStringLiteral("In %1 ci sono già %2 dei calendari (%3). Sostituirli?")
+                               .arg(inVirgolette(cartella))
+                               .arg(esistenti.size())
+                               .arg(esistenti.mid(0, 3).join(QStringLiteral(", "))
+                                   + (esistenti.size() > 3 ? QStringLiteral(", …") : QString())),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                        != QMessageBox::Yes) {
+                    mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
                     return;
                 }
-                int eventi = 0;
-                for (const WorkerCalendar& c : s->calendari)
-                    eventi += c.events;
-                mostraStato(QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
+                eseguiLavoro(
+                    grigliaGrande(),
+                    QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
+                    QStringLiteral(
+                        "Interrompe la scrittura dei calendari: quelli già scritti restano "
+                        "(Esc)"),
+                    [s, cartella](const std::atomic<bool>&) {
+                        s->riuscita
+                            = writeWorkerCalendars(s->calendari, cartella, &s->errore, &s->scritti);
+                    },
+                    [this, s, cartella](bool interrotto) {
+                        if (interrotto && !s->riuscita) {
+                            mostraStato(
+                                QStringLiteral(
+                                    "Esportazione dei calendari interrotta: scritti %1 file "
+                                    "su %2 in %3.")
+                                    .arg(s->scritti)
+                                    .arg(s->calendari.size())
+                                    .arg(inVirgolette(cartella)),
+                                cartella);
+                            return;
+                        }
+                        if (!s->riuscita) {
+                            mostraStato(
+                                QStringLiteral("Calendari non scritti (o scritti in parte) in ")
+                                    + inVirgolette(cartella),
+                                cartella);
+                            mostraErrore(s->errore);
+                            return;
+                        }
+                        int eventi = 0;
+                        for (const WorkerCalendar& c : s->calendari)
+                            eventi += c.events;
+                        mostraStato(
+                            QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
                                 .arg(inVirgolette(cartella))
                                 .arg(s->calendari.size())
                                 .arg(eventi),
-                    cartella);
+                            cartella);
+                    });
             });
     });
 }
