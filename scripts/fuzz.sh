@@ -5,6 +5,8 @@
 # to build-fuzz/findings/<target>/, each run's output to build-fuzz/logs/<target>.log; the
 # script fails when any target has a finding.
 #   scripts/fuzz.sh SECONDS [TARGET...]
+# ORVANTA_FUZZ_SANITIZERS (default address,undefined) picks the sanitizers; "undefined" alone
+# runs several times faster, for long runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
@@ -14,7 +16,8 @@ targets=("$@")
 
 bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVANTA_FUZZ=ON -DORVANTA_BENCH=OFF >/dev/null
+    -DORVANTA_FUZZ=ON -DORVANTA_BENCH=OFF \
+    -DORVANTA_FUZZ_SANITIZERS="${ORVANTA_FUZZ_SANITIZERS:-address,undefined}" >/dev/null
 cmake --build build-fuzz -j2 --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
