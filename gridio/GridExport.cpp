@@ -248,6 +248,8 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
 {
     QString text;
     for (int r = top; r <= bottom; ++r) {
+        if ((r & 255) == 0)
+            throwIfStopRequested();
         for (int c = left; c <= right; ++c) {
             if (c > left)
                 text += QLatin1Char('\t');

@@ -1071,11 +1071,24 @@ void TForm1::Button5Click()
 {
     eseguiComando([this] {
         const QRect r = selectionRect();
-        QGuiApplication::clipboard()->setText(
-            clipboardText(m_store, r.left(), r.top(), r.right(), r.bottom()));
-        mostraStato(QStringLiteral("Copiate negli appunti %1 righe per %2 colonne.")
-                        .arg(r.height())
-                        .arg(r.width()));
+        auto testo = std::make_shared<QString>();
+        // The clipboard itself belongs to the window's thread; only the text is made aside.
+        eseguiLavoro(
+            int64_t(r.width()) * r.height() > m_sogliaCelle, QStringLiteral("Copia negli appunti…"),
+            QStringLiteral("Interrompe la copia: gli appunti restano com'erano (Esc)"),
+            [this, r, testo](const std::atomic<bool>&) {
+                *testo = clipboardText(m_store, r.left(), r.top(), r.right(), r.bottom());
+            },
+            [this, r, testo](bool interrotto) {
+                if (interrotto) {
+                    mostraStato(QStringLiteral("Copia annullata: gli appunti non sono cambiati."));
+                    return;
+                }
+                QGuiApplication::clipboard()->setText(*testo);
+                mostraStato(QStringLiteral("Copiate negli appunti %1 righe per %2 colonne.")
+                                .arg(r.height())
+                                .arg(r.width()));
+            });
     });
 }
 

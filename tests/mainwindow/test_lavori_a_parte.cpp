@@ -2,6 +2,8 @@
 // give exactly what they give in the foreground, and stopped they must leave the grid and
 // every file as they were.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
@@ -290,8 +292,8 @@ private slots:
         }
     }
 
-    // Written aside, the outputs are those of the foreground; the workbook is handed to the
-    // desktop from the window's thread.
+    // Written aside, the outputs and the clipboard text are those of the foreground; the
+    // workbook is handed to the desktop from the window's thread.
     void esportazioniAParte()
     {
         TForm1 f;
@@ -309,9 +311,16 @@ private slots:
         const QString pdfAParte = m_dir.filePath(QStringLiteral("a_parte.pdf"));
 
         QStringList stati;
+        QStringList appunti;
+        trova<GridView>(f, "StringGrid1")->selectAll();
         for (bool aParte : { false, true }) {
             if (aParte)
                 f.setSogliaFile(0);
+            QGuiApplication::clipboard()->clear();
+            premi(f, "Button5");
+            QCOMPARE(f.lavoroInCorso(), aParte);
+            attendiFine(f);
+            appunti << QGuiApplication::clipboard()->text();
             premi(f, "Button1");
             QCOMPARE(f.lavoroInCorso(), aParte);
             attendiFine(f);
@@ -331,6 +340,8 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
         QVERIFY(dalFiloDellaFinestra);
         QCOMPARE(stati.mid(3), stati.mid(0, 3));
+        QVERIFY(appunti[0].count(QLatin1Char('\n')) > 10);
+        QCOMPARE(appunti[1], appunti[0]);
         QVERIFY2(stati[1].contains(QStringLiteral("pagine")), qPrintable(stati.join('|')));
         // Both carry their time of writing: what they hold, not their bytes, must agree.
         QVERIFY(QFileInfo(cartellaAParte).size() > 0 && cartellaAParte != cartellaDavanti);
