@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <sys/resource.h>
 
 #include "FileDialog.h"
 #include "Unit1.h"
@@ -92,6 +93,14 @@ struct Battito {
     }
 };
 
+// The process's peak resident memory so far.
+double piccoMB()
+{
+    rusage uso {};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024;
+}
+
 // A grid text file of `celle` distinct cells in 1,000 columns, about 12 bytes a cell.
 QString fileGrande(const QTemporaryDir& dir, qint64 celle)
 {
@@ -126,6 +135,7 @@ void rispostaDuranteIFile(benchmark::State& state)
         Battito battito;
         state.counters["carica_ms"] = battito.misura(form, [&] { form.apriFile(grande); });
         state.counters["carica_pausa_ms"] = battito.massimo;
+        state.counters["carica_picco_MB"] = piccoMB();
         if (form.gridStore().rowCount() < 2)
             state.SkipWithError("the file did not load");
         for (const char* nome : { "testo.txt", "piano.orvanta" }) {
@@ -134,6 +144,7 @@ void rispostaDuranteIFile(benchmark::State& state)
             state.counters["salva_" + chiave + "_ms"] = battito.misura(
                 form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button6"))->click(); });
             state.counters["salva_" + chiave + "_pausa_ms"] = battito.massimo;
+            state.counters["salva_" + chiave + "_picco_MB"] = piccoMB();
         }
     }
     state.counters["file_MB"] = double(QFile(grande).size()) / 1e6;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "GridFile.h"
 #include "StopRequest.h"
@@ -32,6 +34,89 @@ const CampoTesto kCampi[] = {
 QString quoted(const QString& text)
 {
     return QStringLiteral("«%1»").arg(text);
+}
+
+// A parsed JSON document keeps every list and object as a block of its own, about a hundred
+// bytes against the two a file spends on "[]": a file of nothing else would take some forty
+// times its size. Counted on the bytes before parsing (outside strings), they are bounded
+// well above what the program writes, which is a few per column at most.
+constexpr qsizetype kMaxContenitori = 1'000'000;
+
+qsizetype contenitoriJson(const QByteArray& bytes)
+{
+    qsizetype n = 0;
+    bool testo = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (testo) {
+            if (ch == '\\')
+                ++i;
+            else if (ch == '"')
+                testo = false;
+        } else if (ch == '"') {
+            testo = true;
+        } else if (ch == '[' || ch == '{') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+// One column's hand entries as ascending row ranges, "1-40,45".
+QString intervalliDiRighe(const std::vector<int>& righe)
+{
+    QString testo;
+    for (size_t i = 0; i < righe.size();) {
+        size_t j = i;
+        while (j + 1 < righe.size() && righe[j + 1] == righe[j] + 1)
+            ++j;
+        if (!testo.isEmpty())
+            testo += QLatin1Char(',');
+        testo += QString::number(righe[i]);
+        if (j > i)
+            testo += QLatin1Char('-') + QString::number(righe[j]);
+        i = j + 1;
+    }
+    return testo;
+}
+
+// Reads "1-40,45" into `righe` calls of `voce`, rows below `limite` and strictly ascending,
+// so a hostile text cannot name a row twice or make the reader walk a range again.
+bool leggiIntervalli(QStringView testo, int limite, const std::function<void(int)>& voce)
+{
+    qsizetype i = 0;
+    int ultima = -1;
+    auto numero = [&](int* valore) {
+        const qsizetype inizio = i;
+        qint64 v = 0;
+        while (i < testo.size() && testo[i] >= QLatin1Char('0') && testo[i] <= QLatin1Char('9')
+            && i - inizio < 10)
+            v = v * 10 + (testo[i++].unicode() - '0');
+        *valore = int(std::min<qint64>(v, std::numeric_limits<int>::max()));
+        return i > inizio;
+    };
+    while (i < testo.size()) {
+        int da = 0, a = 0;
+        if (!numero(&da))
+            return false;
+        a = da;
+        if (i < testo.size() && testo[i] == QLatin1Char('-')) {
+            ++i;
+            if (!numero(&a))
+                return false;
+        }
+        if (da <= ultima || a < da || a >= limite)
+            return false;
+        for (int r = da; r <= a; ++r)
+            voce(r);
+        ultima = a;
+        if (i < testo.size()) {
+            if (testo[i] != QLatin1Char(',') || i + 1 == testo.size())
+                return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -86,13 +171,26 @@ QByteArray planFileBytes(const PlanFile& plan)
     while (!colonne.isEmpty() && colonne.last().toString().isEmpty() && !colonne.last().isArray())
         colonne.removeLast();
 
+    // Hand entries column by column, each column one text of row ranges: a grid whose every
+    // cell is a hand entry still writes one short text per column, where a list of pairs
+    // would make the reader build millions of small lists.
     std::vector<quint64> chiavi(plan.manuali.begin(), plan.manuali.end());
     std::sort(chiavi.begin(), chiavi.end());
     QJsonArray manuali;
-    for (quint64 k : chiavi) {
-        const int col = int(k >> 32), row = int(k & 0xffffffffu);
-        if (col < g.colCount() && row < g.rowCount())
-            manuali.append(QJsonArray { col, row });
+    std::vector<int> righe;
+    for (size_t i = 0; i < chiavi.size();) {
+        const int col = int(chiavi[i] >> 32);
+        righe.clear();
+        for (; i < chiavi.size() && int(chiavi[i] >> 32) == col; ++i) {
+            const int row = int(chiavi[i] & 0xffffffffu);
+            if (row < g.rowCount())
+                righe.push_back(row);
+        }
+        if (col >= g.colCount() || righe.empty())
+            continue;
+        while (manuali.size() < col)
+            manuali.append(QString());
+        manuali.append(intervalliDiRighe(righe));
     }
 
     QJsonObject griglia;
@@ -133,6 +231,12 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(bytes.size())
                         .arg(kGridFileMaxBytes));
+    const qsizetype contenitori = contenitoriJson(bytes);
+    if (contenitori > kMaxContenitori)
+        return fail(QStringLiteral("il file contiene troppi elenchi (%1, al massimo %2): non è "
+                                   "un piano che questo programma possa leggere per intero")
+                        .arg(contenitori)
+                        .arg(kMaxContenitori));
     QJsonParseError parse {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (doc.isNull())
@@ -229,6 +333,25 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
     const QJsonValue manuali = griglia.value(QStringLiteral("manuali"));
     if (!manuali.isArray())
         return fail(danneggiato + QStringLiteral("manca l'elenco delle voci manuali"));
+    if (versione.toDouble() >= 2) {
+        const QJsonArray perColonna = manuali.toArray();
+        if (perColonna.size() > c)
+            return fail(danneggiato + QStringLiteral("voci manuali oltre l'ultima colonna"));
+        for (qsizetype col = 0; col < perColonna.size(); ++col) {
+            throwIfStopRequested();
+            const QJsonValue v = perColonna.at(col);
+            if (!v.isString() || !leggiIntervalli(v.toString(), int(r), [&](int row) {
+                    if (!plan.griglia.cell(int(col), row).isEmpty())
+                        plan.manuali.insert(cellKey(int(col), row));
+                }))
+                return fail(danneggiato
+                    + QStringLiteral("le voci manuali della colonna %1 non sono leggibili")
+                          .arg(col));
+        }
+        *out = std::move(plan);
+        return true;
+    }
+    // The first version listed each hand entry as a [column, row] pair.
     for (const QJsonValue& m : manuali.toArray()) {
         const QJsonArray coppia = m.toArray();
         const double mc = coppia.at(0).toDouble(-1), mr = coppia.at(1).toDouble(-1);

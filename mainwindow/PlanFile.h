@@ -12,7 +12,9 @@
 // conditions as typed, the worker names, the whole grid and which cells are hand entries.
 // JSON in UTF-8, so every character survives; a version number lets a newer program's file
 // be refused instead of misread.
-inline constexpr int kPlanFileVersion = 1;
+// Version 2 keeps the hand entries as row ranges per column; version 1 files, which list
+// them as pairs, are still read.
+inline constexpr int kPlanFileVersion = 2;
 inline const char* const kPlanFileSuffix = "orvanta";
 
 struct PlanFile {

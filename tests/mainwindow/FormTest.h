@@ -203,14 +203,17 @@ inline bool scriviFile(const QString& percorso, const QByteArray& byte)
     return f.open(QIODevice::WriteOnly) && f.write(byte) == byte.size();
 }
 
+// Both wait for work that a large file sends off the window's thread.
 inline void salva(TForm1& f, const QString& nome)
 {
     FileDialog::setNextFileName(nome);
     premi(f, "Button6");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
 }
 
 inline void carica(TForm1& f, const QString& nome)
 {
     FileDialog::setNextFileName(nome);
     premi(f, "Button7");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
 }

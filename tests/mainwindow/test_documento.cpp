@@ -338,7 +338,8 @@ private slots:
         QTest::newRow("truncated")
             << intero.left(intero.size() / 2) << QStringLiteral("non è un piano Orvanta leggibile");
         QByteArray nuovo = intero;
-        nuovo.replace("\"versione\":1", "\"versione\":7");
+        nuovo.replace(
+            QByteArray("\"versione\":") + QByteArray::number(kPlanFileVersion), "\"versione\":7");
         QVERIFY(nuovo != intero);
         QTest::newRow("newer version") << nuovo << QStringLiteral("versione più recente");
         QByteArray danneggiato = intero;
@@ -352,6 +353,60 @@ private slots:
             .replace("\"righe\":5", "\"righe\":1048576");
         QVERIFY(enorme != intero);
         QTest::newRow("beyond the bounds") << enorme << QStringLiteral("supera il limite");
+        // Every list costs the reader a block of memory: a file of little else is refused
+        // before it is parsed.
+        QByteArray elenchi = intero;
+        elenchi.replace(
+            "\"nomi\":[]", "\"nomi\":[" + QByteArray("[],").repeated(1'000'000) + "[]]");
+        QVERIFY(elenchi != intero);
+        QTest::newRow("a million lists") << elenchi << QStringLiteral("troppi elenchi");
+        // Hand entries are ascending row ranges inside the grid, each row named once.
+        for (const char* voci : { "3-1", "1,1", "1-2,2", "5", "0-5", "x", "1,", ",1", "-1", "1-",
+                 "1--2", " 1", "99999999999", "4294967297" }) {
+            QByteArray male = intero;
+            male.replace("\"manuali\":[]", QByteArray("\"manuali\":[\"\",\"") + voci + "\"]");
+            QVERIFY(male != intero);
+            QTest::addRow("hand entries \"%s\"", voci) << male << QStringLiteral("voci manuali");
+        }
+    }
+
+    // Hand entries are written as row ranges per column, and the pairs of the first version
+    // of the file are still read.
+    void handEntriesInBothVersions()
+    {
+        PlanFile piano;
+        piano.condizioni.anno = QStringLiteral("2026");
+        piano.condizioni.dataDa = QDate(2026, 1, 1);
+        piano.condizioni.dataA = QDate(2026, 12, 31);
+        piano.griglia.setRowCount(8);
+        for (int row : { 1, 2, 3, 5, 7 })
+            piano.griglia.setCell(2, row, QStringLiteral("ferie"));
+        piano.griglia.setCell(4, 1, QStringLiteral("x"));
+        for (int row : { 1, 2, 3, 5, 7 })
+            piano.manuali.insert(cellKey(2, row));
+        piano.manuali.insert(cellKey(4, 1));
+        piano.manuali.insert(cellKey(9, 1)); // beyond the grid: not written
+        const QByteArray byte = planFileBytes(piano);
+        QVERIFY2(byte.contains("\"manuali\":[\"\",\"\",\"1-3,5,7\",\"\",\"1\"]"), byte.constData());
+        PlanFile letto;
+        QString errore;
+        QVERIFY2(parsePlanFile(byte, &letto, &errore), qPrintable(errore));
+        ManualCells attese = piano.manuali;
+        attese.erase(cellKey(9, 1));
+        QCOMPARE(letto.manuali, attese);
+
+        QByteArray prima = byte;
+        prima
+            .replace(QByteArray("\"versione\":") + QByteArray::number(kPlanFileVersion),
+                "\"versione\":1")
+            .replace("\"manuali\":[\"\",\"\",\"1-3,5,7\",\"\",\"1\"]",
+                "\"manuali\":[[2,1],[2,2],[2,3],[2,5],[2,7],[4,1],[4,2]]");
+        PlanFile vecchio;
+        QVERIFY2(parsePlanFile(prima, &vecchio, &errore), qPrintable(errore));
+        attese.insert(cellKey(4, 2)); // an empty cell is no hand entry
+        attese.erase(cellKey(4, 2));
+        QCOMPARE(vecchio.manuali, attese);
+        QCOMPARE(istantanea(vecchio.griglia), istantanea(letto.griglia));
     }
 
     void badPlanFilesRefused()
