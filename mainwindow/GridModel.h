@@ -3,10 +3,10 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "GridStore.h"
+#include "ManualCells.h"
 
 // Serves the grid cell store to a QTableView. The fixed row and column are not model cells:
 // they are shown by the view's header views, so they neither scroll nor take edits. Model
@@ -19,13 +19,6 @@ struct CellWrite {
     QString text;
     bool manual = false;
 };
-
-// Cells the user typed, pasted or loaded as a mark, keyed by cellKey(col, row).
-using ManualCells = std::unordered_set<quint64>;
-inline quint64 cellKey(int col, int row)
-{
-    return (quint64(quint32(col)) << 32) | quint32(row);
-}
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
