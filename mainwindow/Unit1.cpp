@@ -977,6 +977,12 @@ void TForm1::calcolaTurni(bool soloManuali)
 void TForm1::eseguiLavoro(bool aParte, const QString& inCorso, const QString& annulla,
     std::function<void(const std::atomic<bool>&)> lavoro, std::function<void(bool)> concludi)
 {
+    // One work at a time: the window refuses commands meanwhile, and a file handed to it from
+    // outside waits for the user to ask again.
+    if (m_lavoro) {
+        mostraStato(QStringLiteral("Un lavoro è già in corso: attenderne la fine o annullarlo."));
+        return;
+    }
     // Names still being typed become their own step now, before the work reads the grid;
     // from here until the work ends, nothing may change it.
     if (m_timerNomi->isActive())

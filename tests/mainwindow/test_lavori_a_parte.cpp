@@ -217,6 +217,9 @@ private slots:
         f.setSogliaFile(0);
         f.apriFile(percorso);
         QVERIFY(f.lavoroInCorso());
+        // A second file handed over meanwhile waits for the user to ask again.
+        f.apriFile(percorso);
+        QVERIFY(statoDi(f).startsWith(QStringLiteral("Un lavoro è già in corso")));
         if (conEsc)
             QTest::keyClick(trova<QPushButton>(f, "ButtonInterrompi"), Qt::Key_Escape);
         else
