@@ -184,9 +184,11 @@ void rispostaDuranteLeUscite(benchmark::State& state)
 
 BENCHMARK(rispostaDuranteLeUscite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The last one is the largest grid a file may hold, in a file near the size bound.
 BENCHMARK(rispostaDuranteIFile)
     ->Arg(1'000'000)
     ->Arg(10'000'000)
+    ->Arg(20'000'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
