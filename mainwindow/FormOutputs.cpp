@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "CalendarExport.h"
@@ -125,8 +127,13 @@ void TForm1::stampaClick()
         stampante.setDocName(QStringLiteral("Turni %1").arg(rota.year()));
         QPrintPreviewDialog anteprima(&stampante, this);
         anteprima.setWindowTitle(QStringLiteral("Anteprima di stampa – turni %1").arg(rota.year()));
-        connect(&anteprima, &QPrintPreviewDialog::paintRequested, this,
-            [&](QPrinter* p) { paintRota(*p, rota, opzioni); });
+        // Qt's preview asks for its pages on the window's thread; for a large team that takes
+        // seconds, which the pointer at least says.
+        connect(&anteprima, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            paintRota(*p, rota, opzioni);
+        });
         if (anteprima.exec() == QDialog::Accepted)
             mostraStato(QStringLiteral("Turni %1 inviati alla stampante.").arg(rota.year()));
     });
