@@ -927,7 +927,44 @@ void TForm1::calcolaTurni(bool soloManuali)
                 [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
                         : std::function<bool(int, int)>());
 
-        auto concludi = [this, soloManuali, c, l, prima, nomi, copia](bool interrotto) {
+        // The new grid and the undo states, which are whole copies of the grid, are made with
+        // the computation, off the window's thread when it is long: the window only swaps
+        // them in.
+        struct Preparato {
+            GridStore griglia;
+            ManualCells manuali;
+            std::shared_ptr<StatoGriglia> prima;
+            std::shared_ptr<StatoGriglia> dopo;
+        };
+        auto pronto = std::make_shared<Preparato>();
+        auto lavoro = [this, copia, pronto, prima, l, nomi, locale = QLocale(),
+                          testoNomi = NomiLavoratori->toPlainText()](
+                          const std::atomic<bool>& interrotto) {
+            copia->SetInterruzione(&interrotto);
+            copia->Calcola();
+            pronto->prima = std::make_shared<StatoGriglia>(
+                StatoGriglia { m_store, m_model->manualCells(), testoNomi });
+            GridStore& g = pronto->griglia;
+            g = m_store;
+            // Hand entries stay hand entries where the worker and the day still exist.
+            ManualCells& restano = pronto->manuali;
+            for (quint64 k : m_model->manualCells()) {
+                const int col = int(k >> 32), row = int(k & 0xffffffffu);
+                if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
+                    && col <= l.giorni)
+                    restano.insert(k);
+            }
+            preparaLayout(g, l, prima, locale, nomi);
+            scriviRisultato(g, l, *copia, nomi);
+            g.restoreFixed();
+            for (auto it = restano.begin(); it != restano.end();) {
+                const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
+                it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
+            }
+            pronto->dopo = std::make_shared<StatoGriglia>(StatoGriglia { g, restano, testoNomi });
+        };
+
+        auto concludi = [this, soloManuali, c, copia, pronto](bool interrotto) {
             copia->SetInterruzione(nullptr);
             if (interrotto) {
                 mostraStato(QStringLiteral("Calcolo annullato: la tabella non è cambiata."));
@@ -935,25 +972,13 @@ void TForm1::calcolaTurni(bool soloManuali)
             }
             *Turni = std::move(*copia);
             fAnno = c.anno;
-            const QLocale locale;
-            cambiaGriglia(soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
+            cambiaGriglia(
+                soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
                 [&](GridStore& g, ManualCells& m) {
-                    // Hand entries stay hand entries where the worker and the day still exist.
-                    ManualCells restano;
-                    for (quint64 k : m) {
-                        const int col = int(k >> 32), row = int(k & 0xffffffffu);
-                        if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
-                            && col <= l.giorni)
-                            restano.insert(k);
-                    }
-                    preparaLayout(g, l, prima, locale, nomi);
-                    scriviRisultato(g, l, *Turni, nomi);
-                    for (auto it = restano.begin(); it != restano.end();) {
-                        const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
-                        it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
-                    }
-                    m = std::move(restano);
-                });
+                    g = std::move(pronto->griglia);
+                    m = std::move(pronto->manuali);
+                },
+                pronto->prima, pronto->dopo);
             mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
                                      : QStringLiteral("Turni calcolati: "))
                 + descriviCondizioni(c) + QStringLiteral(". ") + m_checkPanel->checkNow());
@@ -962,14 +987,9 @@ void TForm1::calcolaTurni(bool soloManuali)
 
         // Long work runs off the window's thread, so the window keeps painting and answering
         // and "Annulla" can stop it.
-        eseguiLavoro(
-            lavoroDelCalcolo(c) > m_sogliaSottofondo,
+        eseguiLavoro(lavoroDelCalcolo(c) > m_sogliaSottofondo,
             QStringLiteral("Calcolo in corso: ") + descriviCondizioni(c) + QStringLiteral("…"),
-            QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
-            [copia](const std::atomic<bool>& interrotto) {
-                copia->SetInterruzione(&interrotto);
-                copia->Calcola();
-            },
+            QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"), lavoro,
             concludi);
     });
 }
