@@ -1077,19 +1077,52 @@ void TForm1::Button4Click()
             return;
         const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
         const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+        const LayoutGriglia l = layoutDi(c);
         // Sized with the conditions of the previous command: the layout below does not
         // read the planner's rows, and the next "Calcola!" sizes it again.
         Turni->Inizializza();
         applicaCondizioni(c, *Turni);
         fAnno = c.anno;
-        const QLocale locale;
-        cambiaGriglia(QStringLiteral("Azzera"), [&](GridStore& g, ManualCells& m) {
-            preparaLayout(g, layoutDi(c), prima, locale, nomi);
-            m.clear();
-        });
-        mostraStato(
-            QStringLiteral("Tabella azzerata: ") + descriviCondizioni(c) + QLatin1Char('.'));
-        PageControl1->setCurrentIndex(1);
+        // A large layout and its undo states are made off the window's thread, as a
+        // computation's are.
+        struct Preparato {
+            GridStore griglia;
+            std::shared_ptr<StatoGriglia> prima;
+            std::shared_ptr<StatoGriglia> dopo;
+        };
+        auto pronto = std::make_shared<Preparato>();
+        eseguiLavoro(
+            int64_t(l.righe()) * l.colonne() > m_sogliaCelle,
+            QStringLiteral("Preparazione della tabella: ") + descriviCondizioni(c)
+                + QStringLiteral("…"),
+            QStringLiteral("Interrompe la preparazione: la tabella resta com'era (Esc)"),
+            [this, pronto, prima, l, nomi, locale = QLocale(),
+                testoNomi = NomiLavoratori->toPlainText()](const std::atomic<bool>&) {
+                pronto->prima = std::make_shared<StatoGriglia>(
+                    StatoGriglia { m_store, m_model->manualCells(), testoNomi });
+                GridStore& g = pronto->griglia;
+                g = m_store;
+                preparaLayout(g, l, prima, locale, nomi);
+                g.restoreFixed();
+                pronto->dopo = std::make_shared<StatoGriglia>(StatoGriglia { g, {}, testoNomi });
+            },
+            [this, c, pronto](bool interrotto) {
+                if (interrotto) {
+                    mostraStato(
+                        QStringLiteral("Azzeramento annullato: la tabella non è cambiata."));
+                    return;
+                }
+                cambiaGriglia(
+                    QStringLiteral("Azzera"),
+                    [&](GridStore& g, ManualCells& m) {
+                        g = std::move(pronto->griglia);
+                        m.clear();
+                    },
+                    pronto->prima, pronto->dopo);
+                mostraStato(QStringLiteral("Tabella azzerata: ") + descriviCondizioni(c)
+                    + QLatin1Char('.'));
+                PageControl1->setCurrentIndex(1);
+            });
     });
 }
 

@@ -412,6 +412,8 @@ void TestFileExport::sizeGuard()
 
     imposta(f, condizioni);
     premi(f, qPrintable(pulsante));
+    // A layout this large is made off the window's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
     QList<MessageBox::Shown> box = errori();
     if (massimo.isEmpty()) {
         QCOMPARE(box.size(), 0);

@@ -295,6 +295,38 @@ private slots:
         }
     }
 
+    // "Azzera" of a large layout is made aside: the same grid and undo step as in the
+    // foreground, and nothing changed when stopped.
+    void azzeraAParte()
+    {
+        TForm1 davanti, aParte;
+        for (TForm1* f : { &davanti, &aParte }) {
+            preparaPiano(*f, { 2026, 4, 3, 1 });
+            imposta(*f, { 2025, 7, 2, 2 });
+        }
+        aParte.setSogliaFile(0);
+        const QString prima = tuttoDi(aParte);
+        const QString grigliaPrima = istantanea(aParte.gridStore());
+        premi(aParte, "Button4");
+        QVERIFY(aParte.lavoroInCorso());
+        premi(aParte, "ButtonInterrompi");
+        attendiFine(aParte);
+        QCOMPARE(tuttoDi(aParte), prima);
+        QCOMPARE(
+            statoDi(aParte), QStringLiteral("Azzeramento annullato: la tabella non è cambiata."));
+
+        for (TForm1* f : { &davanti, &aParte }) {
+            premi(*f, "Button4");
+            attendiFine(*f);
+        }
+        QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
+        QCOMPARE(statoDi(aParte), statoDi(davanti));
+        for (TForm1* f : { &davanti, &aParte })
+            f->undoStack()->undo();
+        QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
+        QCOMPARE(istantanea(aParte.gridStore()), grigliaPrima);
+    }
+
     // Written aside, the outputs and the clipboard text are those of the foreground; the
     // workbook is handed to the desktop from the window's thread.
     void esportazioniAParte()
