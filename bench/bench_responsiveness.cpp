@@ -180,7 +180,33 @@ void rispostaDuranteLeUscite(benchmark::State& state)
     }
 }
 
+// "Azzera" of a layout of the given workers, 12 shifts of workers / 675: with 27,000
+// workers, the largest layout the window admits (about 20 M cells).
+void rispostaDuranteAzzera(benchmark::State& state)
+{
+    const int lavoratori = int(state.range(0));
+    for (auto _ : state) {
+        TForm1 form;
+        form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
+            ->setText(QString::number(lavoratori));
+        form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QStringLiteral("12"));
+        form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))
+            ->setText(QString::number(std::max(1, lavoratori / 675)));
+        Battito battito;
+        state.counters["azzera_ms"] = battito.misura(
+            form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button4"))->click(); });
+        state.counters["azzera_pausa_ms"] = battito.massimo;
+        state.counters["celle"] = double(form.gridStore().colCount()) * form.gridStore().rowCount();
+    }
+}
+
 } // namespace
+
+BENCHMARK(rispostaDuranteAzzera)
+    ->Arg(1000)
+    ->Arg(27000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(rispostaDuranteLeUscite)->Iterations(1)->Unit(benchmark::kMillisecond);
 

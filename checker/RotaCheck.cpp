@@ -103,7 +103,11 @@ void RotaChecker::setDaysSupplied(int32_t days)
 
 RotaChecker::Row& RotaChecker::row(int32_t worker)
 {
-    return m_rows[worker];
+    if (!m_lastRow.row || m_lastRow.worker != worker) {
+        m_lastRow.row = &m_rows[worker];
+        m_lastRow.worker = worker;
+    }
+    return *m_lastRow.row;
 }
 
 namespace {
@@ -181,6 +185,7 @@ void RotaChecker::setWorkerNames(std::vector<std::string> names)
 void RotaChecker::clear()
 {
     m_rows.clear();
+    m_lastRow.row = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -166,6 +166,20 @@ private:
     CheckConditions m_conditions;
     int32_t m_daysSupplied = -1;
     std::map<int32_t, Row> m_rows;
+    // The row last looked up: a grid is read worker by worker, day after day, so nearly every
+    // lookup is the one before. A copy of the checker starts without it, as it would point
+    // into the other checker's rows.
+    struct LastRow {
+        int32_t worker = 0;
+        Row* row = nullptr;
+        LastRow() = default;
+        LastRow(const LastRow&) { }
+        LastRow& operator=(const LastRow&)
+        {
+            row = nullptr;
+            return *this;
+        }
+    } m_lastRow;
     std::vector<std::string> m_names;
     Calendar m_calendar;
     bool m_calendarReady = false;
