@@ -27,6 +27,11 @@
 
 namespace {
 
+// Per cell, against a workbook: measured on the largest layout, a PDF takes about ten times
+// as long as the workbook, making and writing the calendars about three times.
+constexpr int64_t kCostoPdf = 10;
+constexpr int64_t kCostoCalendari = 3;
+
 QString inVirgolette(const QString& percorso)
 {
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(percorso));
@@ -162,7 +167,8 @@ void TForm1::esportaPdfClick()
         pdf->rota = std::move(rota);
         pdf->opzioni = std::move(opzioni);
         eseguiLavoro(
-            grigliaGrande(), QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
+            grigliaGrande(kCostoPdf),
+            QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
             QStringLiteral("Interrompe la scrittura del PDF: un file con quel nome resta com'era "
                            "(Esc)"),
             [pdf, nome](const std::atomic<bool>&) {
@@ -215,7 +221,7 @@ void TForm1::esportaCalendariClick()
         // Made first, off the window's thread for a large team, so the user can be asked
         // about the files they would replace; written after the answer.
         eseguiLavoro(
-            grigliaGrande(), QStringLiteral("Preparazione dei calendari…"),
+            grigliaGrande(kCostoCalendari), QStringLiteral("Preparazione dei calendari…"),
             QStringLiteral("Interrompe l'esportazione: nessun calendario viene scritto (Esc)"),
             [s, cartella](const std::atomic<bool>&) {
                 s->calendari = workerCalendars(s->rota, s->orari, QDateTime::currentDateTimeUtc());
@@ -243,7 +249,7 @@ void TForm1::esportaCalendariClick()
                     return;
                 }
                 eseguiLavoro(
-                    grigliaGrande(),
+                    grigliaGrande(kCostoCalendari),
                     QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
                     QStringLiteral(
                         "Interrompe la scrittura dei calendari: quelli già scritti restano "

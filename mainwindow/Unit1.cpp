@@ -1039,9 +1039,9 @@ void TForm1::eseguiLavoro(bool aParte, const QString& inCorso, const QString& an
     stato->filo->start();
 }
 
-bool TForm1::grigliaGrande() const
+bool TForm1::grigliaGrande(int64_t costo) const
 {
-    return int64_t(m_store.colCount()) * m_store.rowCount() > m_sogliaCelle;
+    return int64_t(m_store.colCount()) * m_store.rowCount() * costo > m_sogliaCelle;
 }
 
 void TForm1::interrompiLavoro(bool attendi)

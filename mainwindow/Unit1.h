@@ -131,7 +131,9 @@ private:
     void eseguiLavoro(bool aParte, const QString& inCorso, const QString& annulla,
         std::function<void(const std::atomic<bool>& interrotto)> lavoro,
         std::function<void(bool interrotto)> concludi);
-    bool grigliaGrande() const;
+    // Whether work over the whole grid, at `costo` times a workbook's cost per cell, is long
+    // enough to go off the window's thread.
+    bool grigliaGrande(int64_t costo = 1) const;
     void interrompiLavoro(bool attendi = false);
     void mostraLavoroInCorso(
         bool inCorso, const QString& inCorsoTesto = QString(), const QString& annulla = QString());
@@ -243,8 +245,9 @@ private:
     struct LavoroInCorso;
     std::shared_ptr<LavoroInCorso> m_lavoro;
     int64_t m_sogliaSottofondo = 300'000'000;
-    // A grid file of 2 MB takes about a tenth of a second to load, a grid of 200,000 cells
-    // about as much to write as a workbook or a PDF.
+    // A grid file of 2 MB loads in about 60 ms, a grid of 200,000 cells becomes a workbook in
+    // about 80 ms (optimised build); saves and copies cost less per cell, pages and calendars
+    // more, and these go aside sooner.
     int64_t m_sogliaByte = 2'000'000;
     int64_t m_sogliaCelle = 200'000;
     WorkbookOpener m_apriCartella = openWithDesktop;
