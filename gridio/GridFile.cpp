@@ -237,6 +237,10 @@ QString gridFileDefect(const GridFile& file)
     return {};
 }
 
+namespace {
+
+enum class BoundedRead { Read, Missing, Failed };
+
 BoundedRead readBoundedFile(const QString& path, QByteArray* out, QString* reason)
 {
     auto fail = [&](const QString& why) {
@@ -282,29 +286,44 @@ BoundedRead readBoundedFile(const QString& path, QByteArray* out, QString* reaso
     return BoundedRead::Read;
 }
 
-bool readGridFile(const QString& path, GridFile* out, QString* error)
+} // namespace
+
+QString loadRefusal(const QString& path, const QString& kind, const QString& reason)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Impossibile caricare il file %1: %2. La tabella non è "
-                                    "stata modificata.")
-                         .arg(quoted(path), reason);
-        return false;
-    };
-    QByteArray bytes;
+    return QStringLiteral("Impossibile caricare %1 %2: %3. La tabella non è stata modificata.")
+        .arg(kind, quoted(path), reason);
+}
+
+bool readFileToLoad(const QString& path, const QString& kind, QByteArray* bytes, QString* error)
+{
     QString reason;
-    switch (readBoundedFile(path, &bytes, &reason)) {
+    switch (readBoundedFile(path, bytes, &reason)) {
     case BoundedRead::Read:
-        break;
+        return true;
     case BoundedRead::Missing:
         if (error)
             *error = QStringLiteral("File non trovato: %1").arg(path);
         return false;
     case BoundedRead::Failed:
-        return fail(reason);
+        break;
     }
-    if (!parseGridFile(std::move(bytes), out, &reason))
-        return fail(reason);
+    if (error)
+        *error = loadRefusal(path, kind, reason);
+    return false;
+}
+
+bool readGridFile(const QString& path, GridFile* out, QString* error)
+{
+    const QString kind = QStringLiteral("il file");
+    QByteArray bytes;
+    if (!readFileToLoad(path, kind, &bytes, error))
+        return false;
+    QString reason;
+    if (!parseGridFile(std::move(bytes), out, &reason)) {
+        if (error)
+            *error = loadRefusal(path, kind, reason);
+        return false;
+    }
     return true;
 }
 

@@ -48,9 +48,13 @@ QString gridFileDefect(const GridFile& file);
 bool parseGridFile(QByteArray bytes, GridFile* out, QString* error);
 
 // Reads a whole regular file of at most kGridFileMaxBytes, opened without blocking; every
-// reader of the program's files goes through here. Failed with an Italian *reason.
-enum class BoundedRead { Read, Missing, Failed };
-BoundedRead readBoundedFile(const QString& path, QByteArray* bytes, QString* reason);
+// reader of the program's files goes through here. On failure *error is what a load tells
+// its user, naming the file as `kind` ("il file", "il piano") and its path, or saying that
+// it does not exist.
+bool readFileToLoad(const QString& path, const QString& kind, QByteArray* bytes, QString* error);
+
+// What a load tells its user when the bytes read are refused for `reason`.
+QString loadRefusal(const QString& path, const QString& kind, const QString& reason);
 
 // Replaces `path` with what `write` puts on the device, through a temporary file that takes
 // the old one's place only once complete. On failure *reason says why in Italian, a full

@@ -366,27 +366,16 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
 
 bool readPlanFile(const QString& path, PlanFile* out, QString* error)
 {
-    auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Impossibile caricare il piano %1: %2. La tabella non è "
-                                    "stata modificata.")
-                         .arg(quoted(path), reason);
-        return false;
-    };
+    const QString kind = QStringLiteral("il piano");
     QByteArray bytes;
-    QString reason;
-    switch (readBoundedFile(path, &bytes, &reason)) {
-    case BoundedRead::Read:
-        break;
-    case BoundedRead::Missing:
-        if (error)
-            *error = QStringLiteral("File non trovato: %1").arg(path);
+    if (!readFileToLoad(path, kind, &bytes, error))
         return false;
-    case BoundedRead::Failed:
-        return fail(reason);
+    QString reason;
+    if (!parsePlanFile(bytes, out, &reason)) {
+        if (error)
+            *error = loadRefusal(path, kind, reason);
+        return false;
     }
-    if (!parsePlanFile(bytes, out, &reason))
-        return fail(reason);
     return true;
 }
 
