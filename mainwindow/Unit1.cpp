@@ -111,17 +111,16 @@ struct TForm1::LavoroInCorso {
     QThread* filo = nullptr;
 };
 
-// What a load reads and prepares before the grid changes, off the window's thread when the
-// file is large: the window's part is then only to put it in place.
+// What a load reads and prepares before the grid changes.
 struct TForm1::Caricamento {
     bool piano = false;
     bool letto = false;
     QString errore;
-    PlanFile contenuto;
+    // Plan only: the conditions as typed.
+    TCampiCondizioni condizioni;
     // Grid text file only: why it may not be what its user saved.
     QString difetto;
-    std::shared_ptr<const StatoGriglia> prima;
-    std::shared_ptr<StatoGriglia> dopo;
+    GrigliaPronta pronta;
 };
 
 TForm1::TForm1(QWidget* parent)
@@ -667,6 +666,34 @@ void TForm1::cambiaGriglia(const QString& testo,
         testo, [this, prima, dopo](bool rifai) { ripristinaGriglia(rifai ? *dopo : *prima); }));
 }
 
+void TForm1::preparaStati(GrigliaPronta& pronta, const QString& nomiPrima) const
+{
+    throwIfStopRequested();
+    pronta.prima = std::make_shared<const StatoGriglia>(
+        StatoGriglia { m_store, m_model->manualCells(), nomiPrima });
+    throwIfStopRequested();
+    pronta.dopo = std::make_shared<StatoGriglia>(
+        StatoGriglia { pronta.griglia, pronta.manuali, pronta.nomi });
+}
+
+void TForm1::posaGriglia(const QString& testo, GrigliaPronta& pronta)
+{
+    cambiaGriglia(
+        testo,
+        [&](GridStore& g, ManualCells& m) {
+            g = std::move(pronta.griglia);
+            m = std::move(pronta.manuali);
+            if (NomiLavoratori->toPlainText() != pronta.nomi) {
+                m_ripristino = true;
+                NomiLavoratori->setPlainText(pronta.nomi);
+                m_ripristino = false;
+                // The editor's own reading of the list is what undo compares with.
+                pronta.dopo->nomi = NomiLavoratori->toPlainText();
+            }
+        },
+        pronta.prima, pronta.dopo);
+}
+
 void TForm1::scriviCelle(
     const QString& testo, std::vector<CellWrite> celle, const QString* nomiDopo)
 {
@@ -927,23 +954,13 @@ void TForm1::calcolaTurni(bool soloManuali)
                 [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
                         : std::function<bool(int, int)>());
 
-        // The new grid and the undo states, which are whole copies of the grid, are made with
-        // the computation, off the window's thread when it is long: the window only swaps
-        // them in.
-        struct Preparato {
-            GridStore griglia;
-            ManualCells manuali;
-            std::shared_ptr<StatoGriglia> prima;
-            std::shared_ptr<StatoGriglia> dopo;
-        };
-        auto pronto = std::make_shared<Preparato>();
-        auto lavoro = [this, copia, pronto, prima, l, nomi, locale = QLocale(),
-                          testoNomi = NomiLavoratori->toPlainText()](
+        // The new grid is made with the computation, off the window's thread when it is long.
+        auto pronto = std::make_shared<GrigliaPronta>();
+        pronto->nomi = NomiLavoratori->toPlainText();
+        auto lavoro = [this, copia, pronto, prima, l, nomi, locale = QLocale()](
                           const std::atomic<bool>& interrotto) {
             copia->SetInterruzione(&interrotto);
             copia->Calcola();
-            pronto->prima = std::make_shared<StatoGriglia>(
-                StatoGriglia { m_store, m_model->manualCells(), testoNomi });
             GridStore& g = pronto->griglia;
             g = m_store;
             // Hand entries stay hand entries where the worker and the day still exist.
@@ -961,7 +978,7 @@ void TForm1::calcolaTurni(bool soloManuali)
                 const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
                 it = g.cell(col, row).isEmpty() ? restano.erase(it) : std::next(it);
             }
-            pronto->dopo = std::make_shared<StatoGriglia>(StatoGriglia { g, restano, testoNomi });
+            preparaStati(*pronto, pronto->nomi);
         };
 
         auto concludi = [this, soloManuali, c, copia, pronto](bool interrotto) {
@@ -972,13 +989,8 @@ void TForm1::calcolaTurni(bool soloManuali)
             }
             *Turni = std::move(*copia);
             fAnno = c.anno;
-            cambiaGriglia(
-                soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
-                [&](GridStore& g, ManualCells& m) {
-                    g = std::move(pronto->griglia);
-                    m = std::move(pronto->manuali);
-                },
-                pronto->prima, pronto->dopo);
+            posaGriglia(
+                soloManuali ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"), *pronto);
             mostraStato((soloManuali ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
                                      : QStringLiteral("Turni calcolati: "))
                 + descriviCondizioni(c) + QStringLiteral(". ") + m_checkPanel->checkNow());
@@ -1083,28 +1095,20 @@ void TForm1::Button4Click()
         Turni->Inizializza();
         applicaCondizioni(c, *Turni);
         fAnno = c.anno;
-        // A large layout and its undo states are made off the window's thread, as a
-        // computation's are.
-        struct Preparato {
-            GridStore griglia;
-            std::shared_ptr<StatoGriglia> prima;
-            std::shared_ptr<StatoGriglia> dopo;
-        };
-        auto pronto = std::make_shared<Preparato>();
+        // A large layout is made off the window's thread, as a computation's grid is.
+        auto pronto = std::make_shared<GrigliaPronta>();
+        pronto->nomi = NomiLavoratori->toPlainText();
         eseguiLavoro(
             int64_t(l.righe()) * l.colonne() > m_sogliaCelle,
             QStringLiteral("Preparazione della tabella: ") + descriviCondizioni(c)
                 + QStringLiteral("…"),
             QStringLiteral("Interrompe la preparazione: la tabella resta com'era (Esc)"),
-            [this, pronto, prima, l, nomi, locale = QLocale(),
-                testoNomi = NomiLavoratori->toPlainText()](const std::atomic<bool>&) {
-                pronto->prima = std::make_shared<StatoGriglia>(
-                    StatoGriglia { m_store, m_model->manualCells(), testoNomi });
+            [this, pronto, prima, l, nomi, locale = QLocale()](const std::atomic<bool>&) {
                 GridStore& g = pronto->griglia;
                 g = m_store;
                 preparaLayout(g, l, prima, locale, nomi);
                 g.restoreFixed();
-                pronto->dopo = std::make_shared<StatoGriglia>(StatoGriglia { g, {}, testoNomi });
+                preparaStati(*pronto, pronto->nomi);
             },
             [this, c, pronto](bool interrotto) {
                 if (interrotto) {
@@ -1112,13 +1116,7 @@ void TForm1::Button4Click()
                         QStringLiteral("Azzeramento annullato: la tabella non è cambiata."));
                     return;
                 }
-                cambiaGriglia(
-                    QStringLiteral("Azzera"),
-                    [&](GridStore& g, ManualCells& m) {
-                        g = std::move(pronto->griglia);
-                        m.clear();
-                    },
-                    pronto->prima, pronto->dopo);
+                posaGriglia(QStringLiteral("Azzera"), *pronto);
                 mostraStato(QStringLiteral("Tabella azzerata: ") + descriviCondizioni(c)
                     + QLatin1Char('.'));
                 PageControl1->setCurrentIndex(1);
@@ -1283,16 +1281,14 @@ void TForm1::apriFile(const QString& nome)
     eseguiComando([this, nome] {
         StringGrid1->commitOpenEditor();
         // Everything is read, checked and laid out before the grid changes, so a bad file,
-        // or a load stopped half-way, leaves the grid as it was. The states that undo and
-        // redo keep are whole copies of the grid, made with the rest.
+        // or a load stopped half-way, leaves the grid as it was.
         auto letto = std::make_shared<Caricamento>();
-        auto statoPrima = std::make_shared<StatoGriglia>();
-        statoPrima->nomi = NomiLavoratori->toPlainText();
         eseguiLavoro(
             QFileInfo(nome).size() > m_sogliaByte,
             QStringLiteral("Caricamento di %1…").arg(nomeFile(nome)),
             QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
-            [this, nome, letto, statoPrima](const std::atomic<bool>&) {
+            [this, nome, letto, nomiPrima = NomiLavoratori->toPlainText()](
+                const std::atomic<bool>&) {
                 // A look at the first bytes says which reader to use; each reader then opens
                 // the file again and explains any refusal (a missing file, a FIFO, a folder).
                 QByteArray inizio;
@@ -1302,9 +1298,16 @@ void TForm1::apriFile(const QString& nome)
                         inizio = file.read(64);
                 }
                 letto->piano = looksLikePlanFile(inizio);
-                PlanFile& p = letto->contenuto;
+                GrigliaPronta& p = letto->pronta;
                 if (letto->piano) {
-                    letto->letto = readPlanFile(nome, &p, &letto->errore);
+                    PlanFile piano;
+                    letto->letto = readPlanFile(nome, &piano, &letto->errore);
+                    if (!letto->letto)
+                        return;
+                    letto->condizioni = piano.condizioni;
+                    p.griglia = std::move(piano.griglia);
+                    p.manuali = std::move(piano.manuali);
+                    p.nomi = testoDaiNomi(piano.nomi);
                 } else {
                     GridFile file;
                     letto->letto = readGridFile(nome, &file, &letto->errore);
@@ -1319,17 +1322,9 @@ void TForm1::apriFile(const QString& nome)
                     for (const auto& [col, row] :
                         vociManualiDelFile(p.griglia, g.lavoratori, g.turni ? g.turni : 12))
                         p.manuali.insert(cellKey(col, row));
-                    p.nomi = nomiDallaGriglia(p.griglia, g.lavoratori);
+                    p.nomi = testoDaiNomi(nomiDallaGriglia(p.griglia, g.lavoratori));
                 }
-                if (!letto->letto)
-                    return;
-                throwIfStopRequested();
-                statoPrima->store = m_store;
-                statoPrima->manuali = m_model->manualCells();
-                letto->prima = statoPrima;
-                throwIfStopRequested();
-                letto->dopo = std::make_shared<StatoGriglia>(
-                    StatoGriglia { p.griglia, p.manuali, testoDaiNomi(p.nomi) });
+                preparaStati(p, nomiPrima);
             },
             [this, nome, letto](bool interrotto) {
                 if (interrotto) {
@@ -1360,19 +1355,7 @@ void TForm1::caricaTesto(Caricamento& letto, const QString& nome)
         mostraStato(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
         return;
     }
-    PlanFile& p = letto.contenuto;
-    cambiaGriglia(
-        QStringLiteral("Load"),
-        [&](GridStore& g, ManualCells& m) {
-            g = std::move(p.griglia);
-            m = std::move(p.manuali);
-            m_ripristino = true;
-            NomiLavoratori->setPlainText(letto.dopo->nomi);
-            m_ripristino = false;
-            // The editor's own reading of the list is what undo compares with.
-            letto.dopo->nomi = NomiLavoratori->toPlainText();
-        },
-        letto.prima, letto.dopo);
+    posaGriglia(QStringLiteral("Load"), letto.pronta);
     m_percorso = nome;
 
     QString stato = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
@@ -1393,8 +1376,7 @@ void TForm1::caricaTesto(Caricamento& letto, const QString& nome)
 
 void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
 {
-    PlanFile& piano = letto.contenuto;
-    const TCampiCondizioni& c = piano.condizioni;
+    const TCampiCondizioni& c = letto.condizioni;
     // The year first: it moves the date pickers, whose dates come from the plan afterwards.
     Anno->setText(c.anno);
     NumLavoratori->setText(c.lavoratori);
@@ -1406,18 +1388,7 @@ void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
     NoLavDomenica->setChecked(c.noLavDomenica);
     DataDa->setDate(c.dataDa);
     DataA->setDate(c.dataA);
-    cambiaGriglia(
-        QStringLiteral("Load"),
-        [&](GridStore& g, ManualCells& m) {
-            g = std::move(piano.griglia);
-            m = std::move(piano.manuali);
-            m_ripristino = true;
-            NomiLavoratori->setPlainText(letto.dopo->nomi);
-            m_ripristino = false;
-            // The editor's own reading of the list is what undo compares with.
-            letto.dopo->nomi = NomiLavoratori->toPlainText();
-        },
-        letto.prima, letto.dopo);
+    posaGriglia(QStringLiteral("Load"), letto.pronta);
     m_percorso = nome;
     markGridSaved();
     mostraStato(QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4 voci manuali.")

@@ -146,6 +146,20 @@ private:
     };
     StatoGriglia statoGriglia() const;
     void ripristinaGriglia(const StatoGriglia& stato);
+    // A grid made ready off the window's thread together with the two states undo moves
+    // between, which are whole copies of the grid too: the window only puts it in place.
+    struct GrigliaPronta {
+        GridStore griglia;
+        ManualCells manuali;
+        QString nomi; // the name list that goes with it
+        std::shared_ptr<const StatoGriglia> prima;
+        std::shared_ptr<StatoGriglia> dopo;
+    };
+    // The states before (the grid as it stands, with `nomiPrima`) and after; safe off the
+    // window's thread, and stoppable there.
+    void preparaStati(GrigliaPronta& pronta, const QString& nomiPrima) const;
+    // Puts a ready grid, and its name list, in place as one step that can be undone.
+    void posaGriglia(const QString& testo, GrigliaPronta& pronta);
     // Undoes or redoes one step, and says which in the status line.
     void annullaORipeti(bool ripeti);
     // Runs `fill` as one step that can be undone, named `testo` in the undo history. Work
