@@ -121,7 +121,7 @@ bool leggiIntervalli(QStringView testo, int limite, const std::function<void(int
 
 } // namespace
 
-QByteArray planFileBytes(const PlanFile& plan)
+QByteArray planFileBytes(const PlanFileParts& plan)
 {
     QJsonObject condizioni;
     for (const CampoTesto& c : kCampi)
@@ -206,6 +206,11 @@ QByteArray planFileBytes(const PlanFile& plan)
     radice.insert(QStringLiteral("nomi"), nomi);
     radice.insert(QStringLiteral("griglia"), griglia);
     return QJsonDocument(radice).toJson(QJsonDocument::Compact);
+}
+
+QByteArray planFileBytes(const PlanFile& plan)
+{
+    return planFileBytes(PlanFileParts { plan.condizioni, plan.nomi, plan.griglia, plan.manuali });
 }
 
 bool looksLikePlanFile(const QByteArray& start)
@@ -380,6 +385,12 @@ bool readPlanFile(const QString& path, PlanFile* out, QString* error)
 }
 
 bool savePlanFile(const PlanFile& plan, const QString& path, QString* error)
+{
+    return savePlanFile(
+        PlanFileParts { plan.condizioni, plan.nomi, plan.griglia, plan.manuali }, path, error);
+}
+
+bool savePlanFile(const PlanFileParts& plan, const QString& path, QString* error)
 {
     const QByteArray bytes = planFileBytes(plan);
     QString reason;

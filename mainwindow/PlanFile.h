@@ -24,7 +24,17 @@ struct PlanFile {
     ManualCells manuali;
 };
 
+// What a plan file holds, read where it lies: the window saves its own grid without first
+// copying it into a PlanFile.
+struct PlanFileParts {
+    const TCampiCondizioni& condizioni;
+    const std::vector<QString>& nomi;
+    const GridStore& griglia;
+    const ManualCells& manuali;
+};
+
 QByteArray planFileBytes(const PlanFile& plan);
+QByteArray planFileBytes(const PlanFileParts& plan);
 
 // Checks everything before answering: on failure *out is untouched and *error says in
 // Italian what is wrong (damaged, not a plan, newer version, beyond the size bounds).
@@ -35,6 +45,7 @@ bool readPlanFile(const QString& path, PlanFile* out, QString* error);
 
 // Writes through a temporary file that replaces the old one only once complete.
 bool savePlanFile(const PlanFile& plan, const QString& path, QString* error);
+bool savePlanFile(const PlanFileParts& plan, const QString& path, QString* error);
 
 // Whether bytes look like a plan file rather than a grid text file: a grid text file starts
 // with its column count, a plan file with a JSON object.

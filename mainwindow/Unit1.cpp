@@ -1219,23 +1219,18 @@ void TForm1::scriviSu(const QString& nome, bool testo)
         QString errore;
     };
     auto esito = std::make_shared<Salvataggio>();
-    auto condizioni = std::make_shared<const TCampiCondizioni>(campiCondizioni());
-    auto nomi
-        = std::make_shared<const std::vector<QString>>(nomiDalTesto(NomiLavoratori->toPlainText()));
     eseguiLavoro(
         grigliaGrande(), QStringLiteral("Salvataggio di %1…").arg(nomeFile(nome)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
-        [this, testo, nome, esito, condizioni, nomi](const std::atomic<bool>&) {
+        [this, testo, nome, esito, condizioni = campiCondizioni(),
+            nomi = nomiDalTesto(NomiLavoratori->toPlainText())](const std::atomic<bool>&) {
             if (testo) {
                 esito->riuscito = saveGridFile(m_store, nome, &esito->errore);
                 return;
             }
-            PlanFile piano;
-            piano.condizioni = *condizioni;
-            piano.nomi = *nomi;
-            piano.griglia = m_store;
-            piano.manuali = m_model->manualCells();
-            esito->riuscito = savePlanFile(piano, nome, &esito->errore);
+            esito->riuscito
+                = savePlanFile(PlanFileParts { condizioni, nomi, m_store, m_model->manualCells() },
+                    nome, &esito->errore);
         },
         [this, nome, esito](bool interrotto) {
             // Once the new file has taken the old one's place the save has happened, however
