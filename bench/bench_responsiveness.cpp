@@ -19,17 +19,21 @@
 
 namespace {
 
+void impostaSquadra(TForm1& form, int lavoratori, int turni, int perTurno)
+{
+    form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
+        ->setText(QString::number(lavoratori));
+    form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QString::number(turni));
+    form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))->setText(QString::number(perTurno));
+}
+
 void rispostaDuranteIlCalcolo(benchmark::State& state)
 {
     const int lavoratori = int(state.range(0));
     double massimo = 0, totale = 0;
     for (auto _ : state) {
         TForm1 form;
-        form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
-            ->setText(QString::number(lavoratori));
-        form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QStringLiteral("12"));
-        form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))
-            ->setText(QString::number(lavoratori / 10));
+        impostaSquadra(form, lavoratori, 12, lavoratori / 10);
         form.setSogliaSottofondo(0);
         QElapsedTimer orologio;
         orologio.start();
@@ -156,10 +160,7 @@ void rispostaDuranteLeUscite(benchmark::State& state)
     QTemporaryDir dir;
     for (auto _ : state) {
         TForm1 form;
-        form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
-            ->setText(QStringLiteral("1000"));
-        form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QStringLiteral("12"));
-        form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))->setText(QStringLiteral("20"));
+        impostaSquadra(form, 1000, 12, 20);
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
         form.setWorkbookOpener([](const QString&) { return true; });
         Battito battito;
@@ -187,11 +188,7 @@ void rispostaDuranteAzzera(benchmark::State& state)
     const int lavoratori = int(state.range(0));
     for (auto _ : state) {
         TForm1 form;
-        form.findChild<QLineEdit*>(QStringLiteral("NumLavoratori"))
-            ->setText(QString::number(lavoratori));
-        form.findChild<QLineEdit*>(QStringLiteral("NumTurni"))->setText(QStringLiteral("12"));
-        form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))
-            ->setText(QString::number(std::max(1, lavoratori / 675)));
+        impostaSquadra(form, lavoratori, 12, std::max(1, lavoratori / 675));
         Battito battito;
         state.counters["azzera_ms"] = battito.misura(
             form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button4"))->click(); });
