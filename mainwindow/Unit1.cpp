@@ -1069,16 +1069,21 @@ void TForm1::interrompiLavoro(bool attendi)
 
 void TForm1::mostraLavoroInCorso(bool inCorso, const QString& inCorsoTesto, const QString& annulla)
 {
+    // The keyboard goes back where it was once the work is done, rather than to whatever
+    // follows the hidden "Annulla"; taken before the controls that may hold it are disabled.
+    if (inCorso)
+        m_fuocoPrima = focusWidget();
     // While work runs aside, nothing may change the grid it reads or will replace.
     Panel1->setEnabled(!inCorso);
     PageControl1->setEnabled(!inCorso);
+    Avanzamento->setToolTip(inCorsoTesto);
+    ButtonInterrompi->setToolTip(annulla);
     Avanzamento->setVisible(inCorso);
     ButtonInterrompi->setVisible(inCorso);
-    if (inCorso) {
-        Avanzamento->setToolTip(inCorsoTesto);
-        ButtonInterrompi->setToolTip(annulla);
+    if (inCorso)
         ButtonInterrompi->setFocus();
-    }
+    else if (m_fuocoPrima)
+        m_fuocoPrima->setFocus();
 }
 
 void TForm1::Button4Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <atomic>
@@ -258,6 +259,7 @@ private:
     // The work running off the window's thread, if any.
     struct LavoroInCorso;
     std::shared_ptr<LavoroInCorso> m_lavoro;
+    QPointer<QWidget> m_fuocoPrima;
     int64_t m_sogliaSottofondo = 300'000'000;
     // A grid file of 2 MB loads in about 60 ms, a grid of 200,000 cells becomes a workbook in
     // about 80 ms (optimised build); saves and copies cost less per cell, pages and calendars

@@ -193,7 +193,8 @@ private slots:
     }
 
     // A stop asked before the window learns that the load ended counts, by "Annulla" or by
-    // Esc: the grid, the undo history and the file name stay as they were.
+    // Esc: the grid, the undo history and the file name stay as they were, and the keyboard
+    // goes back where it was.
     void caricamentoFermato_data()
     {
         QTest::addColumn<bool>("conEsc");
@@ -215,6 +216,8 @@ private slots:
         const QString prima = tuttoDi(f);
         const int passi = f.undoStack()->count();
         f.setSogliaFile(0);
+        auto* fuoco = trova<GridView>(f, "StringGrid1");
+        fuoco->setFocus();
         f.apriFile(percorso);
         QVERIFY(f.lavoroInCorso());
         // A second file handed over meanwhile waits for the user to ask again.
@@ -232,6 +235,7 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
         QVERIFY(trova<QPushButton>(f, "Button7")->isEnabled());
         QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QCOMPARE(f.focusWidget(), fuoco);
     }
 
     // Saved aside, both kinds of file hold exactly the bytes of a save in the foreground.
