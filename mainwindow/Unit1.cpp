@@ -1391,11 +1391,13 @@ void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
     posaGriglia(QStringLiteral("Load"), letto.pronta);
     m_percorso = nome;
     markGridSaved();
-    mostraStato(QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4 voci manuali.")
+    const size_t voci = m_model->manualCells().size();
+    mostraStato(QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4.")
                     .arg(nomeFile(nome))
                     .arg(m_store.rowCount())
                     .arg(m_store.colCount())
-                    .arg(m_model->manualCells().size()),
+                    .arg(voci == 1 ? QStringLiteral("1 voce manuale")
+                                   : QStringLiteral("%1 voci manuali").arg(voci)),
         nome);
 }
 
