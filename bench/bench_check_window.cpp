@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "CheckPanel.h"
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "GridLayout.h"
 #include "GridModel.h"
 #include "GridStore.h"
@@ -24,9 +24,9 @@ namespace {
 constexpr int kYear = 2026;
 constexpr int kDay = 100;
 
-TCampiCondizioni fields(const benchmark::State& state)
+ConditionFields fields(const benchmark::State& state)
 {
-    TCampiCondizioni c;
+    ConditionFields c;
     c.anno = QString::number(kYear);
     c.lavoratori = QString::number(state.range(0));
     c.numTurni = QString::number(state.range(1));
@@ -46,20 +46,20 @@ const GridStore& computedGrid(const benchmark::State& state)
     const auto key = std::tuple { state.range(0), state.range(1), state.range(2) };
     if (auto it = grids.find(key); it != grids.end())
         return it->second;
-    TCondizioni c;
+    Conditions c;
     QString error;
-    if (!leggiCondizioni(fields(state), &c, &error))
+    if (!readConditions(fields(state), &c, &error))
         qFatal("%s", qPrintable(error));
     GridStore& g = grids[key];
-    const LayoutGriglia l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
-    const GrigliaPrecedente none = leggiGrigliaPrecedente(g);
-    preparaLayout(g, l, none, QLocale());
+    const GridLayout l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
+    const PreviousGrid none = readPreviousGrid(g);
+    layOutGrid(g, l, none, QLocale());
     TTurni t;
-    applicaCondizioni(c, t);
+    applyConditions(c, t);
     t.Inizializza();
-    copiaNelPianificatore(g, leggiGrigliaPrecedente(g), l, t);
+    copyIntoPlanner(g, readPreviousGrid(g), l, t);
     t.Calcola();
-    scriviRisultato(g, l, t);
+    writeResult(g, l, t);
     return g;
 }
 

@@ -244,22 +244,6 @@ lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra, Wo
 
 } // namespace
 
-QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom)
-{
-    QString text;
-    for (int r = top; r <= bottom; ++r) {
-        if ((r & 255) == 0)
-            throwIfStopRequested();
-        for (int c = left; c <= right; ++c) {
-            if (c > left)
-                text += QLatin1Char('\t');
-            text += grid.cell(c, r);
-        }
-        text += QLatin1String("\r\n");
-    }
-    return text;
-}
-
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
     WorkbookChanges* changes, const WorkbookSheet* extra)
 {

@@ -15,11 +15,6 @@ struct WorkbookSheet {
     std::vector<QStringList> rows;
 };
 
-// Clipboard text of a rectangle of cells (grid coordinates, 0-based, all inclusive): rows
-// top to bottom, cells left to right, a TAB between neighbouring cells and CR LF after
-// every row, the last one included. Texts are copied unchanged, without quoting.
-QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom);
-
 // What the workbook could not take as the grid has it.
 struct WorkbookChanges {
     // Characters a cell cannot hold (NUL, lone surrogates, U+FFFE, U+FFFF), each written

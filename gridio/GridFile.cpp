@@ -6,6 +6,9 @@
 #include "StopRequest.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <set>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
@@ -471,4 +474,35 @@ bool saveGridFile(const GridStore& grid, const QString& path, QString* error)
                                 "precedente è intatto, non è stato modificato.")
                      .arg(quoted(path), reason);
     return false;
+}
+
+QString charactersOutsideCp1252(const GridStore& g)
+{
+    QHash<char16_t, bool> entra;
+    std::set<char16_t> persi;
+    for (int c = 0; c < g.colCount(); ++c) {
+        throwIfStopRequested();
+        for (int r = 0; r < g.rowCount(); ++r)
+            for (QChar ch : g.cell(c, r)) {
+                const char16_t u = ch.unicode();
+                if (u < 0x80)
+                    continue;
+                auto it = entra.find(u);
+                if (it == entra.end())
+                    it = entra.insert(u, fromCp1252(toCp1252(QString(ch))) == QString(ch));
+                if (!*it)
+                    persi.insert(u);
+            }
+    }
+    QStringList elenco;
+    for (char16_t u : persi) {
+        if (elenco.size() == 20) {
+            elenco << QStringLiteral("…");
+            break;
+        }
+        // Half of a character beyond the basic plane shows as the replacement mark.
+        const QChar ch(u);
+        elenco << (ch.isSurrogate() ? QString(QChar::ReplacementCharacter) : QString(ch));
+    }
+    return elenco.join(QLatin1Char(' '));
 }

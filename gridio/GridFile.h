@@ -85,3 +85,7 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error);
 // complete: on failure the previous file is left as it was, and the Italian *error names
 // the file and says why.
 bool saveGridFile(const GridStore& grid, const QString& path, QString* error);
+
+// The distinct characters of the grid that a grid text file cannot hold (they would be
+// written as "?"), separated by blanks; empty when every character fits.
+QString charactersOutsideCp1252(const GridStore& g);

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "RotaCheckBridge.h"

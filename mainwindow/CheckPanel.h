@@ -18,7 +18,7 @@ class QTableWidget;
 class QTimer;
 class RotaCheckBridge;
 class CheckItemsModel;
-struct TCampiCondizioni;
+struct ConditionFields;
 
 // The rota check beside the grid: counts by kind, the findings, the scorecard, and a red
 // corner on every cell a finding is about. It follows the grid, the cell being typed and the
@@ -28,7 +28,7 @@ class CheckPanel : public QWidget {
     Q_OBJECT
 
 public:
-    using FieldsSource = std::function<TCampiCondizioni()>;
+    using FieldsSource = std::function<ConditionFields()>;
 
     CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QWidget* parent = nullptr);
     ~CheckPanel() override;

@@ -37,9 +37,10 @@
 #include <vector>
 
 #include "CheckPanel.h"
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "Errori.h"
 #include "FileDialog.h"
+#include "ClipboardText.h"
 #include "GridExport.h"
 #include "GridFile.h"
 #include "GridLayout.h"
@@ -89,12 +90,12 @@ private:
     bool m_fatto = true;
 };
 
-LayoutGriglia layoutDi(const TCondizioni& c)
+GridLayout layoutDi(const Conditions& c)
 {
     return { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
 }
 
-QString descriviCondizioni(const TCondizioni& c)
+QString descriviCondizioni(const Conditions& c)
 {
     return QStringLiteral("anno %1, %2 lavoratori, %3 turni da %4")
         .arg(c.anno)
@@ -117,7 +118,7 @@ struct TForm1::Caricamento {
     bool letto = false;
     QString errore;
     // Plan only: the conditions as typed.
-    TCampiCondizioni condizioni;
+    ConditionFields condizioni;
     // Grid text file only: why it may not be what its user saved.
     QString difetto;
     GrigliaPronta pronta;
@@ -546,9 +547,9 @@ void TForm1::mostraStato(const QString& testo, const QString& suggerimento)
     StatusLine->setToolTip(suggerimento);
 }
 
-TCampiCondizioni TForm1::campiCondizioni() const
+ConditionFields TForm1::campiCondizioni() const
 {
-    TCampiCondizioni campi;
+    ConditionFields campi;
     campi.anno = Anno->text();
     campi.lavoratori = NumLavoratori->text();
     campi.numTurni = NumTurni->text();
@@ -562,10 +563,10 @@ TCampiCondizioni TForm1::campiCondizioni() const
     return campi;
 }
 
-bool TForm1::InizializzaTurniConCampiEdit(TCondizioni& c)
+bool TForm1::InizializzaTurniConCampiEdit(Conditions& c)
 {
     QString errore;
-    if (!leggiCondizioni(campiCondizioni(), &c, &errore)) {
+    if (!readConditions(campiCondizioni(), &c, &errore)) {
         mostraStato(QStringLiteral("Condizioni non valide: nulla è stato modificato."));
         mostraErrore(errore);
         return false;
@@ -581,10 +582,10 @@ QRect TForm1::selectionRect() const
 void TForm1::replaceGrid(const std::function<void(GridStore&)>& fill)
 {
     cambiaGriglia(
-        QStringLiteral("Modifica della tabella"), [&](GridStore& g, ManualCells&) { fill(g); });
+        QStringLiteral("Modifica della tabella"), [&](GridStore& g, HandEntries&) { fill(g); });
 }
 
-const ManualCells& TForm1::manualCells() const
+const HandEntries& TForm1::manualCells() const
 {
     return m_model->manualCells();
 }
@@ -598,7 +599,7 @@ void TForm1::ripristinaGriglia(const StatoGriglia& stato)
 {
     StringGrid1->commitOpenEditor();
     const QPoint corrente = StringGrid1->currentCell();
-    m_model->replaceContent([&](GridStore& g, ManualCells& m) {
+    m_model->replaceContent([&](GridStore& g, HandEntries& m) {
         g = stato.store;
         m = stato.manuali;
     });
@@ -612,7 +613,7 @@ void TForm1::ripristinaGriglia(const StatoGriglia& stato)
     grigliaCambiata();
     // A grid brought back keeps its own year, as a loaded one does: the Sundays and the next
     // computation follow its dates, not the year a later load put in the field.
-    const int annoGriglia = annoDellaData(m_store.cell(1, 0));
+    const int annoGriglia = yearOfDate(m_store.cell(1, 0));
     if (annoGriglia != 0 && annoGriglia != fAnno)
         Anno->setText(QString::number(annoGriglia));
 }
@@ -629,7 +630,7 @@ void TForm1::annullaORipeti(bool ripeti)
 }
 
 void TForm1::cambiaGriglia(const QString& testo,
-    const std::function<void(GridStore&, ManualCells&)>& fill,
+    const std::function<void(GridStore&, HandEntries&)>& fill,
     std::shared_ptr<const StatoGriglia> prima, std::shared_ptr<const StatoGriglia> dopo)
 {
     StringGrid1->commitOpenEditor();
@@ -643,7 +644,7 @@ void TForm1::cambiaGriglia(const QString& testo,
     if (!prima)
         prima = std::make_shared<StatoGriglia>(statoGriglia());
     try {
-        m_model->replaceContent([&](GridStore& g, ManualCells& m) {
+        m_model->replaceContent([&](GridStore& g, HandEntries& m) {
             try {
                 fill(g, m);
             } catch (...) {
@@ -680,7 +681,7 @@ void TForm1::posaGriglia(const QString& testo, GrigliaPronta& pronta)
 {
     cambiaGriglia(
         testo,
-        [&](GridStore& g, ManualCells& m) {
+        [&](GridStore& g, HandEntries& m) {
             g = std::move(pronta.griglia);
             m = std::move(pronta.manuali);
             if (NomiLavoratori->toPlainText() != pronta.nomi) {
@@ -741,7 +742,7 @@ void TForm1::modificaCella(int col, int row, const QString& testo)
 
 void TForm1::grigliaCambiata()
 {
-    m_righeLavoratori = leggiGrigliaPrecedente(m_store).lavoratori;
+    m_righeLavoratori = readPreviousGrid(m_store).lavoratori;
     aggiornaTitolo();
 }
 
@@ -772,11 +773,11 @@ void TForm1::applicaNomi()
     const QString testo = NomiLavoratori->toPlainText();
     if (testo == m_nomiApplicati)
         return;
-    const std::vector<QString> nomi = nomiDalTesto(testo);
+    const std::vector<QString> nomi = namesFromText(testo);
     std::vector<CellWrite> celle;
-    if (const auto l = layoutDellaGriglia(m_store, fAnno)) {
+    if (const auto l = layoutOfGrid(m_store, fAnno)) {
         GridStore nuova = m_store;
-        scriviNomi(nuova, *l, nomi);
+        writeNames(nuova, *l, nomi);
         const int righe = std::min(nuova.rowCount(), m_store.rowCount());
         const int colonne = std::min(nuova.colCount(), m_store.colCount());
         for (int c = 0; c < colonne; ++c)
@@ -790,7 +791,7 @@ void TForm1::applicaNomi()
 
 void TForm1::rinominaDallaRiga(int rigaGriglia)
 {
-    const GrigliaPrecedente p = leggiGrigliaPrecedente(m_store);
+    const PreviousGrid p = readPreviousGrid(m_store);
     int n = 0;
     if (rigaGriglia >= 1 && rigaGriglia <= p.lavoratori)
         n = rigaGriglia;
@@ -801,7 +802,7 @@ void TForm1::rinominaDallaRiga(int rigaGriglia)
         mostraStato(QStringLiteral("Solo le righe dei lavoratori si possono rinominare."));
         return;
     }
-    std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+    std::vector<QString> nomi = namesFromText(NomiLavoratori->toPlainText());
     QString nome = n <= static_cast<int>(nomi.size()) ? nomi[n - 1] : QString();
     if (!MessageBox::getText(this, QStringLiteral("Rinomina"),
             QStringLiteral("Nome del lavoratore %1 (vuoto per \"Op%1\"):").arg(n), &nome))
@@ -813,17 +814,17 @@ void TForm1::rinominaLavoratore(int n, const QString& nome)
 {
     if (n < 1)
         return;
-    std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+    std::vector<QString> nomi = namesFromText(NomiLavoratori->toPlainText());
     if (static_cast<int>(nomi.size()) < n)
         nomi.resize(static_cast<size_t>(n));
     // One name per line: a line break would shift every later name.
     nomi[n - 1] = QString(nome).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     m_ripristino = true;
-    NomiLavoratori->setPlainText(testoDaiNomi(nomi));
+    NomiLavoratori->setPlainText(textFromNames(nomi));
     m_ripristino = false;
     applicaNomi();
     mostraStato(
-        QStringLiteral("Lavoratore %1 rinominato: %2.").arg(n).arg(etichettaLavoratore(n, nomi)));
+        QStringLiteral("Lavoratore %1 rinominato: %2.").arg(n).arg(workerLabel(n, nomi)));
 }
 
 void TForm1::copiaSelezione()
@@ -842,7 +843,7 @@ void TForm1::incolla()
         const QPoint da = StringGrid1->currentCell();
         std::vector<CellWrite> celle;
         qint64 scartate = 0;
-        const TabellaIncollata tabella = leggiTestoIncollato(testo);
+        const ClipboardTable tabella = parseClipboardText(testo);
         for (int r = 0; r < static_cast<int>(tabella.size()); ++r)
             for (int c = 0; c < static_cast<int>(tabella[r].size()); ++c) {
                 const qint64 col = qint64(da.x()) + c, row = qint64(da.y()) + r;
@@ -935,21 +936,21 @@ void TForm1::calcolaTurni(bool soloManuali)
     if (m_lavoro)
         return;
     eseguiComando([this, soloManuali] {
-        TCondizioni c;
+        Conditions c;
         if (!InizializzaTurniConCampiEdit(c))
             return;
         // Everything the new layout takes from the grid is read before the planner runs, and
         // the grid changes only once the planner has succeeded. The planner works on a copy,
         // which replaces the window's own only then: a computation that fails or is
         // interrupted leaves both the grid and the planner as they were.
-        const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
-        const LayoutGriglia l = layoutDi(c);
-        const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
+        const PreviousGrid prima = readPreviousGrid(m_store);
+        const GridLayout l = layoutDi(c);
+        const std::vector<QString> nomi = namesFromText(NomiLavoratori->toPlainText());
         auto copia = std::make_shared<TTurni>(*Turni);
-        applicaCondizioni(c, *copia);
+        applyConditions(c, *copia);
         copia->Inizializza();
-        const ManualCells& manuali = m_model->manualCells();
-        copiaNelPianificatore(m_store, prima, l, *copia,
+        const HandEntries& manuali = m_model->manualCells();
+        copyIntoPlanner(m_store, prima, l, *copia,
             soloManuali ? std::function<bool(int, int)>(
                 [&](int col, int row) { return manuali.count(cellKey(col, row)) != 0; })
                         : std::function<bool(int, int)>());
@@ -964,15 +965,15 @@ void TForm1::calcolaTurni(bool soloManuali)
             GridStore& g = pronto->griglia;
             g = m_store;
             // Hand entries stay hand entries where the worker and the day still exist.
-            ManualCells& restano = pronto->manuali;
+            HandEntries& restano = pronto->manuali;
             for (quint64 k : m_model->manualCells()) {
                 const int col = int(k >> 32), row = int(k & 0xffffffffu);
                 if (row >= 1 && row <= std::min(prima.lavoratori, l.lavoratori) && col >= 1
                     && col <= l.giorni)
                     restano.insert(k);
             }
-            preparaLayout(g, l, prima, locale, nomi);
-            scriviRisultato(g, l, *copia, nomi);
+            layOutGrid(g, l, prima, locale, nomi);
+            writeResult(g, l, *copia, nomi);
             g.restoreFixed();
             for (auto it = restano.begin(); it != restano.end();) {
                 const int col = int(*it >> 32), row = int(*it & 0xffffffffu);
@@ -999,7 +1000,7 @@ void TForm1::calcolaTurni(bool soloManuali)
 
         // Long work runs off the window's thread, so the window keeps painting and answering
         // and "Annulla" can stop it.
-        eseguiLavoro(lavoroDelCalcolo(c) > m_sogliaSottofondo,
+        eseguiLavoro(computationWork(c) > m_sogliaSottofondo,
             QStringLiteral("Calcolo in corso: ") + descriviCondizioni(c) + QStringLiteral("…"),
             QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"), lavoro,
             concludi);
@@ -1089,16 +1090,16 @@ void TForm1::mostraLavoroInCorso(bool inCorso, const QString& inCorsoTesto, cons
 void TForm1::Button4Click()
 {
     eseguiComando([this] {
-        TCondizioni c;
+        Conditions c;
         if (!InizializzaTurniConCampiEdit(c))
             return;
-        const GrigliaPrecedente prima = leggiGrigliaPrecedente(m_store);
-        const std::vector<QString> nomi = nomiDalTesto(NomiLavoratori->toPlainText());
-        const LayoutGriglia l = layoutDi(c);
+        const PreviousGrid prima = readPreviousGrid(m_store);
+        const std::vector<QString> nomi = namesFromText(NomiLavoratori->toPlainText());
+        const GridLayout l = layoutDi(c);
         // Sized with the conditions of the previous command: the layout below does not
         // read the planner's rows, and the next "Calcola!" sizes it again.
         Turni->Inizializza();
-        applicaCondizioni(c, *Turni);
+        applyConditions(c, *Turni);
         fAnno = c.anno;
         // A large layout is made off the window's thread, as a computation's grid is.
         auto pronto = std::make_shared<GrigliaPronta>();
@@ -1111,7 +1112,7 @@ void TForm1::Button4Click()
             [this, pronto, prima, l, nomi, locale = QLocale()](const std::atomic<bool>&) {
                 GridStore& g = pronto->griglia;
                 g = m_store;
-                preparaLayout(g, l, prima, locale, nomi);
+                layOutGrid(g, l, prima, locale, nomi);
                 g.restoreFixed();
                 preparaStati(*pronto, pronto->nomi);
             },
@@ -1196,7 +1197,7 @@ void TForm1::salvaSu(const QString& nomeDato)
     eseguiLavoro(
         grigliaGrande(), QStringLiteral("Controllo dei caratteri per %1…").arg(nomeFile(nome)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
-        [this, persi](const std::atomic<bool>&) { *persi = caratteriNonCp1252(m_store); },
+        [this, persi](const std::atomic<bool>&) { *persi = charactersOutsideCp1252(m_store); },
         [this, nome, persi](bool interrotto) {
             if (interrotto) {
                 mostraStato(QStringLiteral("Salvataggio annullato."));
@@ -1228,7 +1229,7 @@ void TForm1::scriviSu(const QString& nome, bool testo)
         grigliaGrande(), QStringLiteral("Salvataggio di %1…").arg(nomeFile(nome)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
         [this, testo, nome, esito, condizioni = campiCondizioni(),
-            nomi = nomiDalTesto(NomiLavoratori->toPlainText())](const std::atomic<bool>&) {
+            nomi = namesFromText(NomiLavoratori->toPlainText())](const std::atomic<bool>&) {
             if (testo) {
                 esito->riuscito = saveGridFile(m_store, nome, &esito->errore);
                 return;
@@ -1307,7 +1308,7 @@ void TForm1::apriFile(const QString& nome)
                     letto->condizioni = piano.condizioni;
                     p.griglia = std::move(piano.griglia);
                     p.manuali = std::move(piano.manuali);
-                    p.nomi = testoDaiNomi(piano.nomi);
+                    p.nomi = textFromNames(piano.nomi);
                 } else {
                     GridFile file;
                     letto->letto = readGridFile(nome, &file, &letto->errore);
@@ -1318,11 +1319,11 @@ void TForm1::apriFile(const QString& nome)
                     file = GridFile();
                     // A text file keeps no origin: shift numbers count as computed, every
                     // other text in a worker row as typed by hand.
-                    const GrigliaPrecedente g = leggiGrigliaPrecedente(p.griglia);
+                    const PreviousGrid g = readPreviousGrid(p.griglia);
                     for (const auto& [col, row] :
-                        vociManualiDelFile(p.griglia, g.lavoratori, g.turni ? g.turni : 12))
+                        handEntriesOfTextFile(p.griglia, g.lavoratori, g.turni ? g.turni : 12))
                         p.manuali.insert(cellKey(col, row));
-                    p.nomi = testoDaiNomi(nomiDallaGriglia(p.griglia, g.lavoratori));
+                    p.nomi = textFromNames(namesFromGrid(p.griglia, g.lavoratori));
                 }
                 preparaStati(p, nomiPrima);
             },
@@ -1364,7 +1365,7 @@ void TForm1::caricaTesto(Caricamento& letto, const QString& nome)
                         .arg(m_store.colCount());
     // The file keeps its year only in its dates: the grid's Sundays and the next
     // computation must use that year, not the one the field showed before.
-    const int annoFile = annoDellaData(m_store.cell(1, 0));
+    const int annoFile = yearOfDate(m_store.cell(1, 0));
     if (annoFile != 0 && annoFile != fAnno) {
         Anno->setText(QString::number(annoFile));
         stato += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
@@ -1376,7 +1377,7 @@ void TForm1::caricaTesto(Caricamento& letto, const QString& nome)
 
 void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
 {
-    const TCampiCondizioni& c = letto.condizioni;
+    const ConditionFields& c = letto.condizioni;
     // The year first: it moves the date pickers, whose dates come from the plan afterwards.
     Anno->setText(c.anno);
     NumLavoratori->setText(c.lavoratori);
@@ -1403,7 +1404,7 @@ void TForm1::caricaPiano(Caricamento& letto, const QString& nome)
 
 void TForm1::AnnoChange()
 {
-    const QString errore = erroreAnno(Anno->text());
+    const QString errore = yearError(Anno->text());
     AnnoAvviso->setText(errore);
     if (!errore.isEmpty())
         return;

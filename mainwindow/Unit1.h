@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "GridExport.h"
 #include "GridModel.h"
 #include "GridStore.h"
@@ -58,7 +58,7 @@ public:
     // conditions as typed.
     bool gridModified() const;
 
-    const ManualCells& manualCells() const;
+    const HandEntries& manualCells() const;
     QUndoStack* undoStack() const { return m_annulla; }
     // The file the plan was last saved to or loaded from; empty for a new plan.
     QString currentFile() const { return m_percorso; }
@@ -118,10 +118,10 @@ private:
     void FormCreate();
     void FormDestroy();
     void scegliLingua();
-    TCampiCondizioni campiCondizioni() const;
+    ConditionFields campiCondizioni() const;
     // Reads and checks the conditions without applying them; a refusal is shown to the user
     // and leaves the planner, the grid and the fields as they were.
-    bool InizializzaTurniConCampiEdit(TCondizioni& c);
+    bool InizializzaTurniConCampiEdit(Conditions& c);
     void calcolaTurni(bool soloManuali);
     // Runs `lavoro`, then `concludi` on the window's thread. With `aParte`, `lavoro` runs
     // off the window's thread, while the window shows `inCorso` and a progress bar and
@@ -142,7 +142,7 @@ private:
     // What a whole-grid step keeps to undo and redo it.
     struct StatoGriglia {
         GridStore store;
-        ManualCells manuali;
+        HandEntries manuali;
         QString nomi;
     };
     StatoGriglia statoGriglia() const;
@@ -151,7 +151,7 @@ private:
     // between, which are whole copies of the grid too: the window only puts it in place.
     struct GrigliaPronta {
         GridStore griglia;
-        ManualCells manuali;
+        HandEntries manuali;
         QString nomi; // the name list that goes with it
         std::shared_ptr<const StatoGriglia> prima;
         std::shared_ptr<StatoGriglia> dopo;
@@ -167,7 +167,7 @@ private:
     // that prepared the grid off the window's thread may hand in the states before and after
     // the step, which are copies of the whole grid, made there too.
     void cambiaGriglia(const QString& testo,
-        const std::function<void(GridStore&, ManualCells&)>& fill,
+        const std::function<void(GridStore&, HandEntries&)>& fill,
         std::shared_ptr<const StatoGriglia> prima = nullptr,
         std::shared_ptr<const StatoGriglia> dopo = nullptr);
     // Writes `celle` as one step that can be undone; `nomiDopo`, when given, is the name
@@ -248,7 +248,7 @@ private:
     GridModel* m_model;
     QUndoStack* m_annulla;
     QString m_percorso;
-    TCampiCondizioni m_condizioniSalvate;
+    ConditionFields m_condizioniSalvate;
     // Worker rows 1..m_righeLavoratori of the grid as it stands; their typed cells are hand
     // entries.
     int32_t m_righeLavoratori = 0;

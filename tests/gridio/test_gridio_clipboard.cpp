@@ -1,4 +1,4 @@
-#include "GridExport.h"
+#include "ClipboardText.h"
 #include "GridStore.h"
 
 #include <QTest>

@@ -87,7 +87,7 @@ inline void digitaCella(TForm1& f, int col, int row, const QString& testo)
     griglia->commitOpenEditor();
 }
 
-inline QString testoData(int anno, int giorno)
+inline QString dayDateText(int anno, int giorno)
 {
     return QLocale().toString(QDate(anno, 1, 1).addDays(giorno - 1), QLocale::ShortFormat);
 }
@@ -131,7 +131,7 @@ inline Celle layoutAzzerato(const Condizioni& c)
     Celle g;
     const int N = giorniDi(c.anno), S = c.T * c.P, H = c.L + S + 3;
     for (int d = 1; d <= N && c.L >= 1; ++d)
-        g[{ d, 0 }] = testoData(c.anno, d);
+        g[{ d, 0 }] = dayDateText(c.anno, d);
     for (int n = 1; n <= c.L; ++n) {
         g[{ 0, n }] = QStringLiteral("Op%1").arg(n);
         g[{ 0, H + n }] = QStringLiteral("Op%1").arg(n);

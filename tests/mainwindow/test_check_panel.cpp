@@ -150,9 +150,9 @@ void TestCheckPanel::typedProblemOpensItsCell()
     premi(f, "Button3");
     QCOMPARE(voci(f), QStringList {});
     for (int n = 1; row < 0 && n <= kSquadra.L; ++n)
-        if (turnoDellaCella(f.gridStore().cell(col, n), kSquadra.T) > 0)
+        if (shiftOfCell(f.gridStore().cell(col, n), kSquadra.T) > 0)
             row = n;
-    const int turno = turnoDellaCella(f.gridStore().cell(col, row), kSquadra.T);
+    const int turno = shiftOfCell(f.gridStore().cell(col, row), kSquadra.T);
     if (aperta.y() < 0) {
         QVERIFY(turno > 0);
         voce = voce.arg(turno);

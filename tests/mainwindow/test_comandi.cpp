@@ -397,7 +397,7 @@ void TestComandi::leapYearHasEveryDay()
     premi(f, "Button4");
     GridStore& g = f.gridStore();
     QCOMPARE(g.colCount(), 367);
-    QCOMPARE(g.cell(366, 0), testoData(2024, 366));
+    QCOMPARE(g.cell(366, 0), dayDateText(2024, 366));
     digitaCella(f, 366, 2, QStringLiteral("F"));
     digitaCella(f, 366, 3, QStringLiteral("1"));
     premi(f, "Button3");

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "ClipboardText.h"
 #include "FormTest.h"
 #include "PlanFile.h"
 #include "TTurniUnit.h"
@@ -234,7 +235,7 @@ private slots:
         QGuiApplication::clipboard()->setText(testo);
         QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
 
-        const TabellaIncollata tabella = leggiTestoIncollato(testo);
+        const ClipboardTable tabella = parseClipboardText(testo);
         int scritte = 0;
         for (int r = 0; r < int(tabella.size()); ++r)
             for (int c = 0; c < int(tabella[r].size()); ++c)
@@ -391,7 +392,7 @@ private slots:
         PlanFile letto;
         QString errore;
         QVERIFY2(parsePlanFile(byte, &letto, &errore), qPrintable(errore));
-        ManualCells attese = piano.manuali;
+        HandEntries attese = piano.manuali;
         attese.erase(cellKey(9, 1));
         QCOMPARE(letto.manuali, attese);
 

@@ -236,7 +236,7 @@ private slots:
         auto* griglia = trova<GridView>(f, "StringGrid1");
         QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.gridStore().cell(1, 0), testoData(2026, 1));
+        QCOMPARE(f.gridStore().cell(1, 0), dayDateText(2026, 1));
         QCOMPARE(trova<QLineEdit>(f, "Anno")->text(), QStringLiteral("2026"));
         QCOMPARE(f.anno(), 2026);
         QCOMPARE(trova<QLabel>(f, "StatusLine")->text(), QStringLiteral("Annullato: Load."));
@@ -256,7 +256,7 @@ private slots:
         const GridStore& g = f.gridStore();
         int lavorati = 0;
         for (int d = 1; d <= 365; ++d)
-            lavorati += turnoDellaCella(g.cell(d, 1), 3) != 0;
+            lavorati += shiftOfCell(g.cell(d, 1), 3) != 0;
         QCOMPARE(g.cell(3, 11), QString::number(lavorati));
         const QStringList prima = statistiche(g, c);
         QVERIFY(g.cell(3, 12).toInt() > 200);

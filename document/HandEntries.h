@@ -16,10 +16,10 @@ inline quint64 cellKey(int col, int row)
 // row of each column that has any: a grid loaded from a text file can hold millions of hand
 // entries, and a hash set of them took about forty bytes each, twice over for the undo
 // history. Columns and rows are those of a grid, so the bits stay within its size.
-class ManualCells {
+class HandEntries {
 public:
-    ManualCells() = default;
-    ManualCells(std::initializer_list<quint64> keys);
+    HandEntries() = default;
+    HandEntries(std::initializer_list<quint64> keys);
 
     // Answers whether the key was not there before.
     bool insert(quint64 key);
@@ -29,7 +29,7 @@ public:
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     void clear();
-    bool operator==(const ManualCells& other) const;
+    bool operator==(const HandEntries& other) const;
 
     // Keys in ascending order: column by column, rows top to bottom.
     class const_iterator {
@@ -55,11 +55,11 @@ public:
         }
 
     private:
-        friend class ManualCells;
-        const_iterator(const ManualCells* cells, size_t col, size_t bit);
+        friend class HandEntries;
+        const_iterator(const HandEntries* cells, size_t col, size_t bit);
         // Moves to the first key at or after (m_col, m_bit), or to the end.
         void settle();
-        const ManualCells* m_cells = nullptr;
+        const HandEntries* m_cells = nullptr;
         size_t m_col = 0;
         size_t m_bit = 0;
     };

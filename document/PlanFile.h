@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "Condizioni.h"
-#include "GridModel.h"
+#include "Conditions.h"
+#include "HandEntries.h"
 #include "GridStore.h"
 
 // The plan file: everything the user made, so that nothing is lost between sessions: the
@@ -18,19 +18,19 @@ inline constexpr int kPlanFileVersion = 2;
 inline const char* const kPlanFileSuffix = "orvanta";
 
 struct PlanFile {
-    TCampiCondizioni condizioni;
+    ConditionFields condizioni;
     std::vector<QString> nomi;
     GridStore griglia;
-    ManualCells manuali;
+    HandEntries manuali;
 };
 
 // What a plan file holds, read where it lies: the window saves its own grid without first
 // copying it into a PlanFile.
 struct PlanFileParts {
-    const TCampiCondizioni& condizioni;
+    const ConditionFields& condizioni;
     const std::vector<QString>& nomi;
     const GridStore& griglia;
-    const ManualCells& manuali;
+    const HandEntries& manuali;
 };
 
 QByteArray planFileBytes(const PlanFile& plan);

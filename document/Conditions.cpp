@@ -1,4 +1,4 @@
-#include "Condizioni.h"
+#include "Conditions.h"
 
 #include <limits>
 #include <optional>
@@ -58,23 +58,23 @@ std::optional<int32_t> intero(
     return static_cast<int32_t>(valore);
 }
 
-QString testoData(const QDate& data)
+QString dayDateText(const QDate& data)
 {
     return data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
 
-QString erroreAnno(const QString& testo)
+QString yearError(const QString& testo)
 {
     QString errore;
-    intero(testo, QStringLiteral("Anno di elaborazione"), kAnnoMinimo, kAnnoMassimo, &errore);
+    intero(testo, QStringLiteral("Anno di elaborazione"), kMinYear, kMaxYear, &errore);
     return errore;
 }
 
-bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* errore)
+bool readConditions(const ConditionFields& campi, Conditions* out, QString* errore)
 {
-    TCondizioni c;
+    Conditions c;
     struct Campo {
         const QString& testo;
         const char* nome;
@@ -83,9 +83,9 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
     };
     const int32_t minimoInt = std::numeric_limits<int32_t>::min();
     const Campo elenco[] = {
-        { campi.anno, "Anno di elaborazione", kAnnoMinimo, kAnnoMassimo, c.anno },
+        { campi.anno, "Anno di elaborazione", kMinYear, kMaxYear, c.anno },
         { campi.lavoratori, "Numero lavoratori presenti", 1, kSenzaMassimo, c.lavoratori },
-        { campi.numTurni, "Numero turni", 1, kTurniMassimo, c.numTurni },
+        { campi.numTurni, "Numero turni", 1, kMaxShifts, c.numTurni },
         { campi.lavPerTurno, "Lavoratori per turno", 1, kSenzaMassimo, c.lavPerTurno },
         { campi.ripTurni, "Ripetizione turno preferibile", 1, kSenzaMassimo, c.ripTurni },
         { campi.tipoScacchiera, "Tipo scacchiera turno", minimoInt, kSenzaMassimo,
@@ -118,7 +118,7 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
     if (c.dataDa > c.dataA)
         return sbaglia(QStringLiteral("Dal giorno (%1) è successivo ad Al giorno (%2): nessun "
                                       "giorno da pianificare.")
-                           .arg(testoData(c.dataDa), testoData(c.dataA)));
+                           .arg(dayDateText(c.dataDa), dayDateText(c.dataA)));
 
     // The layout the conditions give must fit what a grid file and a worksheet hold: beyond
     // it the grid and the planner would take memory without limit.
@@ -130,15 +130,15 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
         massimo = QStringLiteral("%1 righe").arg(kGridFileMaxRows);
     else if (righe * colonne > kGridFileMaxCells)
         massimo = QStringLiteral("%1 celle (righe per colonne)").arg(kGridFileMaxCells);
-    if (massimo.isEmpty() && lavoroDelCalcolo(c) > kLavoroMassimo)
+    if (massimo.isEmpty() && computationWork(c) > kMaxWork)
         return sbaglia(QStringLiteral("Le condizioni chiedono al calcolo troppo lavoro: %1 posti "
                                       "(giorni per «Numero turni» per «Lavoratori per turno») per "
                                       "%2 «Numero lavoratori presenti» fanno %3, il massimo è %4. "
                                       "Ridurre uno di questi campi.")
                            .arg(int64_t(c.giorniAnno()) * c.numTurni * c.lavPerTurno)
                            .arg(c.lavoratori)
-                           .arg(lavoroDelCalcolo(c))
-                           .arg(kLavoroMassimo));
+                           .arg(computationWork(c))
+                           .arg(kMaxWork));
     if (!massimo.isEmpty())
         return sbaglia(QStringLiteral("Le condizioni danno una griglia di %1 righe e %2 colonne: "
                                       "il massimo è %3. Ridurre il numero di lavoratori, di turni "
@@ -150,14 +150,14 @@ bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* e
     return true;
 }
 
-int64_t lavoroDelCalcolo(const TCondizioni& c)
+int64_t computationWork(const Conditions& c)
 {
     // In floating point: the fields alone may multiply beyond 64 bits.
     const double lavoro = double(c.giorniAnno()) * c.numTurni * c.lavPerTurno * c.lavoratori;
     return lavoro > 9e18 ? INT64_MAX : int64_t(lavoro);
 }
 
-void applicaCondizioni(const TCondizioni& c, TTurni& turni)
+void applyConditions(const Conditions& c, TTurni& turni)
 {
     turni.SetAnno(c.anno);
     turni.SetLavoratori(c.lavoratori);

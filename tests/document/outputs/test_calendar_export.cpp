@@ -121,7 +121,7 @@ private slots:
                 const QString start = e.value("start").toString();
                 const QString end = e.value("end").toString();
                 const QDate day = QDate::fromString(start.left(10), Qt::ISODate);
-                const int shift = turnoDellaCella(grid.cell(day.dayOfYear(), n), sample.shifts);
+                const int shift = shiftOfCell(grid.cell(day.dayOfYear(), n), sample.shifts);
                 QVERIFY2(shift != 0, qPrintable(start));
                 QCOMPARE(e.value("summary").toString(), QStringLiteral("Turno %1").arg(shift));
                 QCOMPARE(e.value("stamp").toString(), QStringLiteral("2024-03-05T09:30:00+00:00"));

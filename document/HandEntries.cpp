@@ -1,14 +1,14 @@
-#include "ManualCells.h"
+#include "HandEntries.h"
 
 #include <bit>
 
-ManualCells::ManualCells(std::initializer_list<quint64> keys)
+HandEntries::HandEntries(std::initializer_list<quint64> keys)
 {
     for (quint64 k : keys)
         insert(k);
 }
 
-bool ManualCells::insert(quint64 key)
+bool HandEntries::insert(quint64 key)
 {
     const size_t col = size_t(key >> 32), row = size_t(key & 0xffffffffu);
     if (col >= m_columns.size())
@@ -24,7 +24,7 @@ bool ManualCells::insert(quint64 key)
     return true;
 }
 
-size_t ManualCells::erase(quint64 key)
+size_t HandEntries::erase(quint64 key)
 {
     if (!count(key))
         return 0;
@@ -34,7 +34,7 @@ size_t ManualCells::erase(quint64 key)
     return 1;
 }
 
-size_t ManualCells::count(quint64 key) const
+size_t HandEntries::count(quint64 key) const
 {
     const size_t col = size_t(key >> 32), row = size_t(key & 0xffffffffu);
     if (col >= m_columns.size() || row / 64 >= m_columns[col].size())
@@ -42,13 +42,13 @@ size_t ManualCells::count(quint64 key) const
     return (m_columns[col][row / 64] >> (row % 64)) & 1;
 }
 
-void ManualCells::clear()
+void HandEntries::clear()
 {
     std::vector<std::vector<uint64_t>>().swap(m_columns);
     m_size = 0;
 }
 
-bool ManualCells::operator==(const ManualCells& other) const
+bool HandEntries::operator==(const HandEntries& other) const
 {
     if (m_size != other.m_size)
         return false;
@@ -58,7 +58,7 @@ bool ManualCells::operator==(const ManualCells& other) const
     return true;
 }
 
-ManualCells::const_iterator::const_iterator(const ManualCells* cells, size_t col, size_t bit)
+HandEntries::const_iterator::const_iterator(const HandEntries* cells, size_t col, size_t bit)
     : m_cells(cells)
     , m_col(col)
     , m_bit(bit)
@@ -66,7 +66,7 @@ ManualCells::const_iterator::const_iterator(const ManualCells* cells, size_t col
     settle();
 }
 
-void ManualCells::const_iterator::settle()
+void HandEntries::const_iterator::settle()
 {
     const auto& columns = m_cells->m_columns;
     while (m_col < columns.size()) {
@@ -86,19 +86,19 @@ void ManualCells::const_iterator::settle()
     m_bit = 0;
 }
 
-ManualCells::const_iterator& ManualCells::const_iterator::operator++()
+HandEntries::const_iterator& HandEntries::const_iterator::operator++()
 {
     ++m_bit;
     settle();
     return *this;
 }
 
-ManualCells::const_iterator ManualCells::begin() const
+HandEntries::const_iterator HandEntries::begin() const
 {
     return const_iterator(this, 0, 0);
 }
 
-ManualCells::const_iterator ManualCells::end() const
+HandEntries::const_iterator HandEntries::end() const
 {
     const_iterator e;
     e.m_cells = this;
@@ -106,7 +106,7 @@ ManualCells::const_iterator ManualCells::end() const
     return e;
 }
 
-ManualCells::const_iterator ManualCells::erase(const_iterator it)
+HandEntries::const_iterator HandEntries::erase(const_iterator it)
 {
     erase(*it);
     return ++it;

@@ -19,16 +19,16 @@ const QString kFormato = QStringLiteral("Orvanta piano turni");
 
 struct CampoTesto {
     const char* chiave;
-    QString TCampiCondizioni::*campo;
+    QString ConditionFields::*campo;
 };
 const CampoTesto kCampi[] = {
-    { "anno", &TCampiCondizioni::anno },
-    { "lavoratori", &TCampiCondizioni::lavoratori },
-    { "numTurni", &TCampiCondizioni::numTurni },
-    { "lavPerTurno", &TCampiCondizioni::lavPerTurno },
-    { "ripTurni", &TCampiCondizioni::ripTurni },
-    { "tipoScacchiera", &TCampiCondizioni::tipoScacchiera },
-    { "maxGGCons", &TCampiCondizioni::maxGGCons },
+    { "anno", &ConditionFields::anno },
+    { "lavoratori", &ConditionFields::lavoratori },
+    { "numTurni", &ConditionFields::numTurni },
+    { "lavPerTurno", &ConditionFields::lavPerTurno },
+    { "ripTurni", &ConditionFields::ripTurni },
+    { "tipoScacchiera", &ConditionFields::tipoScacchiera },
+    { "maxGGCons", &ConditionFields::maxGGCons },
 };
 
 QString quoted(const QString& text)

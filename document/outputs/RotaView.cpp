@@ -19,7 +19,7 @@ bool RotaView::read(const GridStore& grid, int year, RotaView* out, QString* err
             *error = why;
         return false;
     };
-    const GrigliaPrecedente found = leggiGrigliaPrecedente(grid);
+    const PreviousGrid found = readPreviousGrid(grid);
     if (found.rigaStatistiche < 0 || found.lavoratori < 1)
         return refuse(QStringLiteral("La tabella non contiene turni: premere «Calcola!» (o "
                                      "«Azzera») per prepararla."));
@@ -36,7 +36,7 @@ bool RotaView::read(const GridStore& grid, int year, RotaView* out, QString* err
         return refuse(QStringLiteral("La tabella non ha la forma di un calcolo dei turni (righe "
                                      "dei turni o intestazione delle statistiche alterate)."));
 
-    const int gridYear = annoDellaData(grid.cell(1, 0));
+    const int gridYear = yearOfDate(grid.cell(1, 0));
     v.m_year = gridYear != 0 ? gridYear : year;
     if (!QDate(v.m_year, 1, 1).isValid())
         return refuse(QStringLiteral("Anno %1 non valido per la stampa.").arg(v.m_year));
@@ -58,5 +58,5 @@ QString RotaView::text(const Row& row, int day) const
 
 int RotaView::shiftOf(const Row& worker, int day) const
 {
-    return turnoDellaCella(text(worker, day), m_shifts);
+    return shiftOfCell(text(worker, day), m_shifts);
 }

@@ -7,7 +7,7 @@
 class TTurni;
 
 // The ten conditions of a rota as the user typed them on the "Condizioni" tab.
-struct TCampiCondizioni {
+struct ConditionFields {
     QString anno;
     QString lavoratori;
     QString numTurni;
@@ -19,12 +19,12 @@ struct TCampiCondizioni {
     QDate dataDa;
     QDate dataA;
 
-    bool operator==(const TCampiCondizioni&) const = default;
+    bool operator==(const ConditionFields&) const = default;
 };
 
 // The conditions once read and checked: every value is one the planner and the grid layout
 // can work with, so applying them cannot fail half-way.
-struct TCondizioni {
+struct Conditions {
     int32_t anno = 0;
     int32_t lavoratori = 0;
     int32_t numTurni = 0;
@@ -39,23 +39,23 @@ struct TCondizioni {
     int32_t giorniAnno() const { return QDate(anno, 1, 1).daysInYear(); }
 };
 
-inline constexpr int32_t kAnnoMinimo = 1900;
-inline constexpr int32_t kAnnoMassimo = 9999;
-inline constexpr int32_t kTurniMassimo = 12;
+inline constexpr int32_t kMinYear = 1900;
+inline constexpr int32_t kMaxYear = 9999;
+inline constexpr int32_t kMaxShifts = 12;
 // The planner's work grows with the places to fill times the workers it may look at: beyond
 // this the largest cases would take minutes instead of seconds.
-inline constexpr int64_t kLavoroMassimo = 5'000'000'000;
+inline constexpr int64_t kMaxWork = 5'000'000'000;
 
 // Places of the year (days x shifts x workers per shift) times the workers.
-int64_t lavoroDelCalcolo(const TCondizioni& c);
+int64_t computationWork(const Conditions& c);
 
 // Reads and checks the fields. On failure answers false, leaves *out as it was and sets
 // *errore to an Italian sentence that names the field and what it admits.
-bool leggiCondizioni(const TCampiCondizioni& campi, TCondizioni* out, QString* errore);
+bool readConditions(const ConditionFields& campi, Conditions* out, QString* errore);
 
 // Checks the year field alone, for the hint shown beside it while the user types: empty
 // when the text is a year the program works with.
-QString erroreAnno(const QString& testo);
+QString yearError(const QString& testo);
 
 // Copies the conditions into the planner's ten properties.
-void applicaCondizioni(const TCondizioni& c, TTurni& turni);
+void applyConditions(const Conditions& c, TTurni& turni);

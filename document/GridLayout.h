@@ -18,7 +18,7 @@ class TTurni;
 //   row H = L+S+3     the statistics header
 //   rows H+1..H+L     per worker: NoTurno, TurnoPref (typed by the user), days worked,
 //                     Sundays worked, days per month (columns 6..17), days per shift (19..)
-struct LayoutGriglia {
+struct GridLayout {
     int32_t anno = 0;
     int32_t lavoratori = 0;
     int32_t turni = 0;
@@ -35,7 +35,7 @@ struct LayoutGriglia {
 // What a new layout takes over from the grid before it: each worker's typed excluded and
 // preferred shift, and the worker rows of the old layout. Found from the grid itself, so
 // that a loaded file counts as much as a layout this program made.
-struct GrigliaPrecedente {
+struct PreviousGrid {
     // Statistics header row of the old layout; -1 when the grid has none.
     int rigaStatistiche = -1;
     // Worker rows 1..lavoratori of the old layout hold worker entries.
@@ -47,69 +47,60 @@ struct GrigliaPrecedente {
     std::vector<QString> turnoPref;
 };
 
-GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g);
+PreviousGrid readPreviousGrid(const GridStore& g);
 
 // The layout a grid holds, found from its statistics header; none when the grid has no
 // layout of this program or its rows do not add up to one.
-std::optional<LayoutGriglia> layoutDellaGriglia(const GridStore& g, int32_t anno);
+std::optional<GridLayout> layoutOfGrid(const GridStore& g, int32_t anno);
 
 // Worker names, one per line; a missing or empty name stays "Op" + number.
-std::vector<QString> nomiDalTesto(const QString& testo);
-QString testoDaiNomi(const std::vector<QString>& nomi);
+std::vector<QString> namesFromText(const QString& testo);
+QString textFromNames(const std::vector<QString>& nomi);
 // What a worker is called in the grid: the name, or "Op" + number.
-QString etichettaLavoratore(int32_t n, const std::vector<QString>& nomi);
+QString workerLabel(int32_t n, const std::vector<QString>& nomi);
 // The names a grid's worker labels carry (a label "Op" + number is no name).
-std::vector<QString> nomiDallaGriglia(const GridStore& g, int32_t lavoratori);
+std::vector<QString> namesFromGrid(const GridStore& g, int32_t lavoratori);
 // Writes the labels of the worker and statistics rows and the rosters with the names.
-void scriviNomi(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi);
+void writeNames(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi);
 
 // Empties the grid and lays it out for `l`: dates, labels, the statistics header, zero
 // statistics, and the excluded and preferred shifts of the workers that still exist.
-void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima,
+void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima,
     const QLocale& locale, const std::vector<QString>& nomi = {});
 
 // Hands the planner every worker entry of the old layout that `tieni` keeps (all by
 // default; an empty day for rows the old layout did not have) and each worker's excluded and
 // preferred shift; text that is no number is "none".
-void copiaNelPianificatore(const GridStore& g, const GrigliaPrecedente& prima,
-    const LayoutGriglia& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
+void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima,
+    const GridLayout& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
 // Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
 // rosters and the statistics from those rows.
-void scriviRisultato(GridStore& g, const LayoutGriglia& l, const TTurni& turni,
+void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     const std::vector<QString>& nomi = {});
 
 // Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
 // shift go into that shift's rows, each as its name or number; an extra worker, possible
 // through typed entries, is not listed rather than spilling into the next shift's rows.
-void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi = {});
+void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi = {});
 
 // Worker cells that a grid text file, which keeps no origin, holds as hand entries: every
 // non-empty cell that holds no shift number.
-std::vector<std::pair<int, int>> vociManualiDelFile(
+std::vector<std::pair<int, int>> handEntriesOfTextFile(
     const GridStore& g, int32_t lavoratori, int32_t turni);
 
 // Statistics of each worker from the worker rows as they stand: a worked day is a cell
 // holding a shift number 1..T, typed or computed alike.
-void scriviStatistiche(GridStore& g, const LayoutGriglia& l);
+void writeStatistics(GridStore& g, const GridLayout& l);
 
 // Short date text of day `giorno` (1 = 1 January) of `anno`.
-QString testoData(int32_t anno, int32_t giorno, const QLocale& locale);
+QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale);
 
 // The shift number a cell holds, 1..turni; 0 for a free day, a mark or any other number.
-int32_t turnoDellaCella(const QString& testo, int32_t turni);
+int32_t shiftOfCell(const QString& testo, int32_t turni);
 
 // The year of a date text as a grid's date row holds it: the short formats with a 2- or
 // 4-digit year (day, month and year in any of the usual orders, as locales write them) or
 // ISO. A 2-digit year is taken in 2000..2099. 0 when the text reads as no date of the years
 // the program works with.
-int annoDellaData(const QString& testo);
-
-// Cells as a spreadsheet puts them on the clipboard: rows end with CR LF, LF or CR (the last
-// one may be missing), cells are separated by TAB.
-using TabellaIncollata = std::vector<std::vector<QString>>;
-TabellaIncollata leggiTestoIncollato(const QString& testo);
-
-// The distinct characters of the grid that a grid text file cannot hold (they would be
-// written as "?"), separated by blanks; empty when every character fits.
-QString caratteriNonCp1252(const GridStore& g);
+int yearOfDate(const QString& testo);

@@ -57,10 +57,10 @@ RotaCheckBridge::RotaCheckBridge(const GridStore& grid)
 {
 }
 
-void RotaCheckBridge::setConditions(const TCampiCondizioni& fields)
+void RotaCheckBridge::setConditions(const ConditionFields& fields)
 {
-    TCondizioni c;
-    m_conditionsValid = leggiCondizioni(fields, &c, &m_conditionsError);
+    Conditions c;
+    m_conditionsValid = readConditions(fields, &c, &m_conditionsError);
     if (!m_conditionsValid)
         return;
     m_conditions = c;
@@ -82,13 +82,13 @@ void RotaCheckBridge::setConditions(const TCampiCondizioni& fields)
 
 void RotaCheckBridge::rebuild()
 {
-    const GrigliaPrecedente layout = leggiGrigliaPrecedente(m_grid);
+    const PreviousGrid layout = readPreviousGrid(m_grid);
     m_cols = m_grid.colCount();
     m_rows = m_grid.rowCount();
     m_statsRow = layout.rigaStatistiche;
     m_workers = m_statsRow >= 0 ? layout.lavoratori : 0;
     m_days = std::clamp(m_cols - 1, 0, int(RotaChecker::kMaxDay));
-    m_gridYear = annoDellaData(m_grid.cell(1, 0));
+    m_gridYear = yearOfDate(m_grid.cell(1, 0));
 
     m_checker.clear();
     m_checker.setDaysSupplied(m_days);

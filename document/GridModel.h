@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GridStore.h"
-#include "ManualCells.h"
+#include "HandEntries.h"
 
 // Serves the grid cell store to a QTableView. The fixed row and column are not model cells:
 // they are shown by the view's header views, so they neither scroll nor take edits. Model
@@ -38,7 +38,7 @@ public:
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const GridStore& store() const { return m_store; }
-    const ManualCells& manualCells() const { return m_manual; }
+    const HandEntries& manualCells() const { return m_manual; }
     bool isManual(int col, int row) const { return m_manual.count(cellKey(col, row)) != 0; }
 
     // An edit through the view goes to this handler instead of the store when one is set,
@@ -69,7 +69,7 @@ public:
     // when `fill` throws, and the exception goes on to the caller.
     void replaceContent(const std::function<void(GridStore&)>& fill);
     // As replaceContent, replacing the hand-entry marks too.
-    void replaceContent(const std::function<void(GridStore&, ManualCells&)>& fill);
+    void replaceContent(const std::function<void(GridStore&, HandEntries&)>& fill);
 
 signals:
     // A cell changed through the view's editor, in grid coordinates.
@@ -77,6 +77,6 @@ signals:
 
 private:
     GridStore& m_store;
-    ManualCells m_manual;
+    HandEntries m_manual;
     EditHandler m_editHandler;
 };

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "GridLayout.h"
 #include "GridStore.h"
-#include "ManualCells.h"
+#include "HandEntries.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ std::string s(const QString& q)
     return q.toStdString();
 }
 
-TCampiCondizioni campiValidi()
+ConditionFields campiValidi()
 {
-    TCampiCondizioni c;
+    ConditionFields c;
     c.anno = "2026";
     c.lavoratori = "4";
     c.numTurni = "3";
@@ -33,9 +33,9 @@ TCampiCondizioni campiValidi()
 
 TEST(Condizioni, ValidFieldsGiveTheirValues)
 {
-    TCondizioni c;
+    Conditions c;
     QString errore;
-    ASSERT_TRUE(leggiCondizioni(campiValidi(), &c, &errore)) << s(errore);
+    ASSERT_TRUE(readConditions(campiValidi(), &c, &errore)) << s(errore);
     EXPECT_EQ(c.anno, 2026);
     EXPECT_EQ(c.tipoScacchiera, -1);
     EXPECT_EQ(c.giorniAnno(), 365);
@@ -44,38 +44,38 @@ TEST(Condizioni, ValidFieldsGiveTheirValues)
 TEST(Condizioni, RefusalsNameTheFieldAndLeaveTheValue)
 {
     struct Caso {
-        QString TCampiCondizioni::*campo;
+        QString ConditionFields::*campo;
         const char* testo;
         const char* errore;
     };
     const Caso casi[] = {
-        { &TCampiCondizioni::anno, "",
+        { &ConditionFields::anno, "",
             "Anno di elaborazione: il campo è vuoto (ammessi da 1900 a 9999)." },
-        { &TCampiCondizioni::anno, "1899",
+        { &ConditionFields::anno, "1899",
             "Anno di elaborazione: 1899 non è ammesso (ammessi da 1900 a 9999)." },
-        { &TCampiCondizioni::anno, "99999999999999999999",
+        { &ConditionFields::anno, "99999999999999999999",
             "Anno di elaborazione: 99999999999999999999 è troppo grande (ammessi da 1900 a "
             "9999)." },
-        { &TCampiCondizioni::lavoratori, "2147483648",
+        { &ConditionFields::lavoratori, "2147483648",
             "Numero lavoratori presenti: 2147483648 è troppo grande (al massimo 2147483647)." },
-        { &TCampiCondizioni::numTurni, "13",
+        { &ConditionFields::numTurni, "13",
             "Numero turni: 13 è troppo grande (ammessi da 1 a 12)." },
-        { &TCampiCondizioni::lavPerTurno, "0",
+        { &ConditionFields::lavPerTurno, "0",
             "Lavoratori per turno: 0 non è ammesso (almeno 1)." },
-        { &TCampiCondizioni::tipoScacchiera, "-2147483649",
+        { &ConditionFields::tipoScacchiera, "-2147483649",
             "Tipo scacchiera turno: -2147483649 è troppo piccolo (almeno -2147483648)." },
-        { &TCampiCondizioni::tipoScacchiera, "-",
+        { &ConditionFields::tipoScacchiera, "-",
             "Tipo scacchiera turno: «-» non è un numero intero." },
-        { &TCampiCondizioni::maxGGCons, "1x",
+        { &ConditionFields::maxGGCons, "1x",
             "Massimo giorni consecutivi: «1x» non è un numero intero." },
     };
     for (const Caso& caso : casi) {
-        TCampiCondizioni campi = campiValidi();
+        ConditionFields campi = campiValidi();
         campi.*caso.campo = QString::fromUtf8(caso.testo);
-        TCondizioni c;
+        Conditions c;
         c.anno = 7;
         QString errore;
-        EXPECT_FALSE(leggiCondizioni(campi, &c, &errore)) << caso.testo;
+        EXPECT_FALSE(readConditions(campi, &c, &errore)) << caso.testo;
         EXPECT_EQ(s(errore), caso.errore);
         EXPECT_EQ(c.anno, 7) << "a refused value is not written";
     }
@@ -83,17 +83,17 @@ TEST(Condizioni, RefusalsNameTheFieldAndLeaveTheValue)
 
 TEST(Condizioni, DatesBelongToTheYearInOrder)
 {
-    TCampiCondizioni campi = campiValidi();
+    ConditionFields campi = campiValidi();
     campi.dataDa = QDate(2025, 12, 31);
-    TCondizioni c;
+    Conditions c;
     QString errore;
-    EXPECT_FALSE(leggiCondizioni(campi, &c, &errore));
+    EXPECT_FALSE(readConditions(campi, &c, &errore));
     EXPECT_EQ(s(errore), "Dal giorno: la data deve cadere nell'anno 2026.");
     campi.dataDa = QDate(2026, 3, 2);
     campi.dataA = QDate(2026, 3, 1);
-    EXPECT_FALSE(leggiCondizioni(campi, &c, &errore));
+    EXPECT_FALSE(readConditions(campi, &c, &errore));
     campi.dataA = campi.dataDa;
-    EXPECT_TRUE(leggiCondizioni(campi, &c, &errore)) << "a window of one day";
+    EXPECT_TRUE(readConditions(campi, &c, &errore)) << "a window of one day";
 }
 
 TEST(GridLayout, YearOfADateText)
@@ -111,7 +111,7 @@ TEST(GridLayout, YearOfADateText)
         { "32/13/2024", 0 },
     };
     for (const auto& [testo, anno] : casi)
-        EXPECT_EQ(annoDellaData(QString::fromUtf8(testo)), anno) << testo;
+        EXPECT_EQ(yearOfDate(QString::fromUtf8(testo)), anno) << testo;
 }
 
 TEST(GridLayout, ShiftOfACell)
@@ -119,14 +119,14 @@ TEST(GridLayout, ShiftOfACell)
     const std::pair<const char*, int> casi[] = { { "1", 1 }, { "3", 3 }, { "4", 0 }, { "0", 0 },
         { "-1", 0 }, { "03", 3 }, { " 3", 0 }, { "ferie", 0 }, { "", 0 }, { "99999999999", 0 } };
     for (const auto& [testo, turno] : casi)
-        EXPECT_EQ(turnoDellaCella(QString::fromUtf8(testo), 3), turno) << testo;
+        EXPECT_EQ(shiftOfCell(QString::fromUtf8(testo), 3), turno) << testo;
 }
 
 TEST(GridLayout, OldLayoutFoundFromItsHeader)
 {
     GridStore g;
-    const LayoutGriglia l { 2026, 3, 2, 1, 365 };
-    preparaLayout(g, l, {}, QLocale(QLocale::Italian));
+    const GridLayout l { 2026, 3, 2, 1, 365 };
+    layOutGrid(g, l, {}, QLocale(QLocale::Italian));
     g.setCell(1, l.rigaStatistiche() + 2, QStringLiteral("2"));
     g.setCell(2, l.rigaStatistiche() + 3, QStringLiteral("1"));
     // A header typed higher up is not the statistics block.
@@ -135,7 +135,7 @@ TEST(GridLayout, OldLayoutFoundFromItsHeader)
     g.setCell(3, 1, QStringLiteral("GiorniLav"));
     g.setCell(4, 1, QStringLiteral("Dom.Lavorate"));
 
-    const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
+    const PreviousGrid p = readPreviousGrid(g);
     EXPECT_EQ(p.rigaStatistiche, 3 + 2 + 3);
     EXPECT_EQ(p.lavoratori, 3);
     EXPECT_EQ(p.noTurno, (std::vector<QString> { "", "2", "" }));
@@ -143,23 +143,23 @@ TEST(GridLayout, OldLayoutFoundFromItsHeader)
 
     GridStore senza;
     senza.setRowCount(7);
-    EXPECT_EQ(leggiGrigliaPrecedente(senza).rigaStatistiche, -1);
-    EXPECT_EQ(leggiGrigliaPrecedente(senza).lavoratori, 6);
+    EXPECT_EQ(readPreviousGrid(senza).rigaStatistiche, -1);
+    EXPECT_EQ(readPreviousGrid(senza).lavoratori, 6);
 }
 
 TEST(GridLayout, StatisticsAndRosterFromTheWorkerRows)
 {
     GridStore g;
     // 2026 begins on a Thursday: days 4 and 32 (1 February) are Sundays.
-    const LayoutGriglia l { 2026, 2, 2, 1, 365 };
-    preparaLayout(g, l, {}, QLocale(QLocale::Italian));
+    const GridLayout l { 2026, 2, 2, 1, 365 };
+    layOutGrid(g, l, {}, QLocale(QLocale::Italian));
     const std::pair<int, const char*> worker1[]
         = { { 1, "1" }, { 4, "2" }, { 32, "2" }, { 33, "ferie" }, { 34, "3" }, { 35, "0" } };
     for (const auto& [d, t] : worker1)
         g.setCell(d, 1, QString::fromUtf8(t));
     g.setCell(1, 2, QStringLiteral("1")); // two workers on shift 1 of day 1, with P = 1
-    scriviTurni(g, l);
-    scriviStatistiche(g, l);
+    writeRosters(g, l);
+    writeStatistics(g, l);
 
     const int H = l.rigaStatistiche();
     auto riga = [&](int r, int da, int a) {
@@ -272,11 +272,11 @@ TEST(PlanFile, OnlyRegularFilesAreRead)
 
 // Hand entries as bits: the set answers like a set of keys, walks them in ascending order
 // across word and column boundaries, and survives removal while walking.
-TEST(ManualCells, BehavesAsASetOfKeysInOrder)
+TEST(HandEntries, BehavesAsASetOfKeysInOrder)
 {
     const std::vector<quint64> chiavi = { cellKey(0, 0), cellKey(0, 63), cellKey(0, 64),
         cellKey(0, 1000), cellKey(2, 127), cellKey(2, 128), cellKey(7, 5) };
-    ManualCells m;
+    HandEntries m;
     for (auto it = chiavi.rbegin(); it != chiavi.rend(); ++it)
         EXPECT_TRUE(m.insert(*it));
     EXPECT_FALSE(m.insert(cellKey(2, 127)));
@@ -288,7 +288,7 @@ TEST(ManualCells, BehavesAsASetOfKeysInOrder)
     EXPECT_EQ(m.count(cellKey(99, 0)), 0u);
 
     // Equal whatever the order of insertion and whatever room removed keys left behind.
-    ManualCells altra = { cellKey(7, 5), cellKey(0, 0), cellKey(9, 9000) };
+    HandEntries altra = { cellKey(7, 5), cellKey(0, 0), cellKey(9, 9000) };
     altra.erase(cellKey(9, 9000));
     for (quint64 k : chiavi)
         altra.insert(k);

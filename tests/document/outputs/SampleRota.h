@@ -22,7 +22,7 @@ struct SampleRota {
     // (worker, day) -> text
     std::map<std::pair<int, int>, QString> marks;
 
-    LayoutGriglia layout() const
+    GridLayout layout() const
     {
         return { year, workers, shifts, perShift, QDate(year, 1, 1).daysInYear() };
     }
@@ -35,8 +35,8 @@ struct SampleRota {
     GridStore grid() const
     {
         GridStore g;
-        const LayoutGriglia l = layout();
-        preparaLayout(g, l, GrigliaPrecedente {}, QLocale(QLocale::Italian, QLocale::Italy));
+        const GridLayout l = layout();
+        layOutGrid(g, l, PreviousGrid {}, QLocale(QLocale::Italian, QLocale::Italy));
         for (int n = 1; n <= workers; ++n) {
             if (n <= names.size()) {
                 g.setCell(0, n, names[n - 1]);
@@ -49,8 +49,8 @@ struct SampleRota {
         }
         for (const auto& [at, text] : marks)
             g.setCell(at.second, at.first, text);
-        scriviTurni(g, l);
-        scriviStatistiche(g, l);
+        writeRosters(g, l);
+        writeStatistics(g, l);
         return g;
     }
 };

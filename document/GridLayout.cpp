@@ -65,7 +65,7 @@ bool numeroDellaCella(const QString& testo, int64_t& valore)
 
 } // namespace
 
-int32_t turnoDellaCella(const QString& testo, int32_t turni)
+int32_t shiftOfCell(const QString& testo, int32_t turni)
 {
     int64_t v = 0;
     if (!numeroDellaCella(testo, v) || v < 1 || v > turni)
@@ -73,14 +73,14 @@ int32_t turnoDellaCella(const QString& testo, int32_t turni)
     return static_cast<int32_t>(v);
 }
 
-QString testoData(int32_t anno, int32_t giorno, const QLocale& locale)
+QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale)
 {
     return locale.toString(QDate(anno, 1, 1).addDays(giorno - 1), QLocale::ShortFormat);
 }
 
-GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g)
+PreviousGrid readPreviousGrid(const GridStore& g)
 {
-    GrigliaPrecedente p;
+    PreviousGrid p;
     // The statistics block is the last of a layout: the lowest header row is the real one,
     // whatever a user may have typed above it.
     for (int r = g.rowCount() - 1; r >= 1; --r) {
@@ -110,21 +110,21 @@ GrigliaPrecedente leggiGrigliaPrecedente(const GridStore& g)
     return p;
 }
 
-std::optional<LayoutGriglia> layoutDellaGriglia(const GridStore& g, int32_t anno)
+std::optional<GridLayout> layoutOfGrid(const GridStore& g, int32_t anno)
 {
-    const GrigliaPrecedente p = leggiGrigliaPrecedente(g);
+    const PreviousGrid p = readPreviousGrid(g);
     if (p.rigaStatistiche < 0 || p.turni == 0)
         return std::nullopt;
     const int32_t S = p.rigaStatistiche - p.lavoratori - 3;
     if (S < 0 || S % p.turni != 0 || S == 0)
         return std::nullopt;
-    LayoutGriglia l { anno, p.lavoratori, p.turni, S / p.turni, std::max(g.colCount() - 1, 0) };
+    GridLayout l { anno, p.lavoratori, p.turni, S / p.turni, std::max(g.colCount() - 1, 0) };
     if (l.righe() != g.rowCount())
         return std::nullopt;
     return l;
 }
 
-std::vector<QString> nomiDalTesto(const QString& testo)
+std::vector<QString> namesFromText(const QString& testo)
 {
     std::vector<QString> nomi;
     for (const QString& riga : testo.split(QLatin1Char('\n')))
@@ -134,7 +134,7 @@ std::vector<QString> nomiDalTesto(const QString& testo)
     return nomi;
 }
 
-QString testoDaiNomi(const std::vector<QString>& nomi)
+QString textFromNames(const std::vector<QString>& nomi)
 {
     QStringList righe;
     for (const QString& n : nomi)
@@ -144,14 +144,14 @@ QString testoDaiNomi(const std::vector<QString>& nomi)
     return righe.join(QLatin1Char('\n'));
 }
 
-QString etichettaLavoratore(int32_t n, const std::vector<QString>& nomi)
+QString workerLabel(int32_t n, const std::vector<QString>& nomi)
 {
     if (n >= 1 && n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty())
         return nomi[n - 1];
     return etichetta("Op", n);
 }
 
-std::vector<QString> nomiDallaGriglia(const GridStore& g, int32_t lavoratori)
+std::vector<QString> namesFromGrid(const GridStore& g, int32_t lavoratori)
 {
     std::vector<QString> nomi;
     for (int32_t n = 1; n <= lavoratori; ++n) {
@@ -163,30 +163,30 @@ std::vector<QString> nomiDallaGriglia(const GridStore& g, int32_t lavoratori)
     return nomi;
 }
 
-void scriviNomi(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi)
+void writeNames(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        const QString nome = etichettaLavoratore(n, nomi);
+        const QString nome = workerLabel(n, nomi);
         g.setCell(0, n, nome);
         g.setCell(0, l.rigaStatistiche() + n, nome);
     }
-    scriviTurni(g, l, nomi);
+    writeRosters(g, l, nomi);
 }
 
-std::vector<std::pair<int, int>> vociManualiDelFile(
+std::vector<std::pair<int, int>> handEntriesOfTextFile(
     const GridStore& g, int32_t lavoratori, int32_t turni)
 {
     std::vector<std::pair<int, int>> celle;
     for (int32_t n = 1; n <= lavoratori; ++n)
         for (int d = 1; d < g.colCount(); ++d) {
             const QString& testo = g.cell(d, n);
-            if (!testo.isEmpty() && turnoDellaCella(testo, turni) == 0)
+            if (!testo.isEmpty() && shiftOfCell(testo, turni) == 0)
                 celle.emplace_back(d, n);
         }
     return celle;
 }
 
-void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente& prima,
+void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima,
     const QLocale& locale, const std::vector<QString>& nomi)
 {
     g.clearAll();
@@ -194,9 +194,9 @@ void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente
     g.setColCount(l.colonne());
 
     for (int32_t d = 1; d <= l.giorni; ++d)
-        g.setCell(d, 0, testoData(l.anno, d, locale));
+        g.setCell(d, 0, dayDateText(l.anno, d, locale));
     for (int32_t n = 1; n <= l.lavoratori; ++n)
-        g.setCell(0, n, etichettaLavoratore(n, nomi));
+        g.setCell(0, n, workerLabel(n, nomi));
     // Roster rows come in blocks of P per shift, so each label repeats P times.
     for (int32_t e = 1; e <= l.righeTurni(); ++e)
         g.setCell(
@@ -216,7 +216,7 @@ void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente
     const auto portate = static_cast<int32_t>(prima.noTurno.size());
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const int32_t riga = H + n;
-        g.setCell(0, riga, etichettaLavoratore(n, nomi));
+        g.setCell(0, riga, workerLabel(n, nomi));
         if (n <= portate) {
             g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
             g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
@@ -230,8 +230,8 @@ void preparaLayout(GridStore& g, const LayoutGriglia& l, const GrigliaPrecedente
     }
 }
 
-void copiaNelPianificatore(const GridStore& g, const GrigliaPrecedente& prima,
-    const LayoutGriglia& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni)
+void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima,
+    const GridLayout& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const bool haRiga = n <= prima.lavoratori;
@@ -252,17 +252,17 @@ void copiaNelPianificatore(const GridStore& g, const GrigliaPrecedente& prima,
         turni.SetTurnoPref(n, valore(prima.turnoPref, n));
 }
 
-void scriviRisultato(
-    GridStore& g, const LayoutGriglia& l, const TTurni& turni, const std::vector<QString>& nomi)
+void writeResult(
+    GridStore& g, const GridLayout& l, const TTurni& turni, const std::vector<QString>& nomi)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n)
         for (int32_t d = 1; d <= l.giorni; ++d)
             g.setCell(d, n, fromCp1252(turni.GetRisultato(n, d)));
-    scriviTurni(g, l, nomi);
-    scriviStatistiche(g, l);
+    writeRosters(g, l, nomi);
+    writeStatistics(g, l);
 }
 
-void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString>& nomi)
+void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)
 {
     const int32_t S = l.righeTurni();
     for (int32_t d = 1; d <= l.giorni; ++d)
@@ -281,7 +281,7 @@ void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString
     for (int32_t d = 1; d <= l.giorni; ++d) {
         std::fill(quanti.begin(), quanti.end(), 0);
         for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            const int32_t k = turnoDellaCella(g.cell(d, n), l.turni);
+            const int32_t k = shiftOfCell(g.cell(d, n), l.turni);
             if (k == 0 || quanti[k - 1] >= l.perTurno)
                 continue;
             g.setCell(d, l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1],
@@ -291,7 +291,7 @@ void scriviTurni(GridStore& g, const LayoutGriglia& l, const std::vector<QString
     }
 }
 
-void scriviStatistiche(GridStore& g, const LayoutGriglia& l)
+void writeStatistics(GridStore& g, const GridLayout& l)
 {
     const std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
     std::vector<int> mese(static_cast<size_t>(l.giorni) + 1, 0);
@@ -306,7 +306,7 @@ void scriviStatistiche(GridStore& g, const LayoutGriglia& l)
         int32_t perMese[12] = {};
         std::fill(perTurno.begin(), perTurno.end(), 0);
         for (int32_t d = 1; d <= l.giorni; ++d) {
-            const int32_t k = turnoDellaCella(g.cell(d, n), l.turni);
+            const int32_t k = shiftOfCell(g.cell(d, n), l.turni);
             if (k == 0)
                 continue;
             ++lavorati;
@@ -324,7 +324,7 @@ void scriviStatistiche(GridStore& g, const LayoutGriglia& l)
     }
 }
 
-int annoDellaData(const QString& testo)
+int yearOfDate(const QString& testo)
 {
     const QString t = testo.trimmed();
     if (t.isEmpty() || t.size() > 40)
@@ -361,52 +361,4 @@ int annoDellaData(const QString& testo)
     if (data.isValid() && data.year() >= 1900 && data.year() <= 9999)
         return data.year();
     return 0;
-}
-
-TabellaIncollata leggiTestoIncollato(const QString& testo)
-{
-    TabellaIncollata tabella;
-    QString t = testo;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    for (const QString& riga : t.split(QLatin1Char('\n'))) {
-        std::vector<QString> celle;
-        for (const QString& cella : riga.split(QLatin1Char('\t')))
-            celle.push_back(cella);
-        tabella.push_back(std::move(celle));
-    }
-    return tabella;
-}
-
-QString caratteriNonCp1252(const GridStore& g)
-{
-    QHash<char16_t, bool> entra;
-    std::set<char16_t> persi;
-    for (int c = 0; c < g.colCount(); ++c) {
-        throwIfStopRequested();
-        for (int r = 0; r < g.rowCount(); ++r)
-            for (QChar ch : g.cell(c, r)) {
-                const char16_t u = ch.unicode();
-                if (u < 0x80)
-                    continue;
-                auto it = entra.find(u);
-                if (it == entra.end())
-                    it = entra.insert(u, fromCp1252(toCp1252(QString(ch))) == QString(ch));
-                if (!*it)
-                    persi.insert(u);
-            }
-    }
-    QStringList elenco;
-    for (char16_t u : persi) {
-        if (elenco.size() == 20) {
-            elenco << QStringLiteral("…");
-            break;
-        }
-        // Half of a character beyond the basic plane shows as the replacement mark.
-        const QChar ch(u);
-        elenco << (ch.isSurrogate() ? QString(QChar::ReplacementCharacter) : QString(ch));
-    }
-    return elenco.join(QLatin1Char(' '));
 }

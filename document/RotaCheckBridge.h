@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Condizioni.h"
+#include "Conditions.h"
 #include "RotaCheck.h"
 
 class GridStore;
@@ -30,7 +30,7 @@ public:
 
     explicit RotaCheckBridge(const GridStore& grid);
 
-    void setConditions(const TCampiCondizioni& fields);
+    void setConditions(const ConditionFields& fields);
     // Which worker cells the user made by hand, for the scorecard's count.
     void setHandEntryTest(std::function<bool(int col, int row)> test)
     {
@@ -82,7 +82,7 @@ private:
 
     bool m_conditionsValid = false;
     QString m_conditionsError;
-    TCondizioni m_conditions;
+    Conditions m_conditions;
 
     // Layout found in the grid at the last rebuild.
     int m_cols = 0;

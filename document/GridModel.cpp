@@ -99,7 +99,7 @@ void GridModel::writeCells(const std::vector<CellWrite>& writes)
     }
 }
 
-void GridModel::replaceContent(const std::function<void(GridStore&, ManualCells&)>& fill)
+void GridModel::replaceContent(const std::function<void(GridStore&, HandEntries&)>& fill)
 {
     beginResetModel();
     try {

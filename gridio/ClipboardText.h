@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class GridStore;
+
+// Clipboard text of a rectangle of cells (grid coordinates, 0-based, all inclusive): rows
+// top to bottom, cells left to right, a TAB between neighbouring cells and CR LF after
+// every row, the last one included. Texts are copied unchanged, without quoting.
+QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom);
+
+// Cells as a spreadsheet puts them on the clipboard: rows end with CR LF, LF or CR (the last
+// one may be missing), cells are separated by TAB.
+using ClipboardTable = std::vector<std::vector<QString>>;
+ClipboardTable parseClipboardText(const QString& testo);
