@@ -34,7 +34,7 @@ void rispostaDuranteIlCalcolo(benchmark::State& state)
     for (auto _ : state) {
         TForm1 form;
         impostaSquadra(form, lavoratori, 12, lavoratori / 10);
-        form.setSogliaSottofondo(0);
+        form.setComputationThreshold(0);
         QElapsedTimer orologio;
         orologio.start();
         qint64 ultimo = 0;
@@ -47,7 +47,7 @@ void rispostaDuranteIlCalcolo(benchmark::State& state)
         });
         battito.start();
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        while (form.lavoroInCorso())
+        while (form.isWorkRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         totale = double(orologio.nsecsElapsed()) / 1e6;
         // One more beat, so the gap of writing the grid is measured too.
@@ -87,7 +87,7 @@ struct Battito {
         ultimo = 0;
         timer.start();
         lavoro();
-        while (form.lavoroInCorso())
+        while (form.isWorkRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const qint64 fine = orologio.nsecsElapsed();
         while (ultimo < fine)
@@ -137,7 +137,7 @@ void rispostaDuranteIFile(benchmark::State& state)
     for (auto _ : state) {
         TForm1 form;
         Battito battito;
-        state.counters["carica_ms"] = battito.misura(form, [&] { form.apriFile(grande); });
+        state.counters["carica_ms"] = battito.misura(form, [&] { form.openFile(grande); });
         state.counters["carica_pausa_ms"] = battito.massimo;
         state.counters["carica_picco_MB"] = piccoMB();
         if (form.gridStore().rowCount() < 2)

@@ -10,7 +10,7 @@ HandEntries::HandEntries(std::initializer_list<quint64> keys)
 
 bool HandEntries::insert(quint64 key)
 {
-    const size_t col = size_t(key >> 32), row = size_t(key & 0xffffffffu);
+    const size_t col = size_t(cellKeyCol(key)), row = size_t(cellKeyRow(key));
     if (col >= m_columns.size())
         m_columns.resize(col + 1);
     std::vector<uint64_t>& bits = m_columns[col];
@@ -28,7 +28,7 @@ size_t HandEntries::erase(quint64 key)
 {
     if (!count(key))
         return 0;
-    const size_t col = size_t(key >> 32), row = size_t(key & 0xffffffffu);
+    const size_t col = size_t(cellKeyCol(key)), row = size_t(cellKeyRow(key));
     m_columns[col][row / 64] &= ~(uint64_t(1) << (row % 64));
     --m_size;
     return 1;
@@ -36,7 +36,7 @@ size_t HandEntries::erase(quint64 key)
 
 size_t HandEntries::count(quint64 key) const
 {
-    const size_t col = size_t(key >> 32), row = size_t(key & 0xffffffffu);
+    const size_t col = size_t(cellKeyCol(key)), row = size_t(cellKeyRow(key));
     if (col >= m_columns.size() || row / 64 >= m_columns[col].size())
         return 0;
     return (m_columns[col][row / 64] >> (row % 64)) & 1;

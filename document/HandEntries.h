@@ -11,6 +11,14 @@ inline quint64 cellKey(int col, int row)
 {
     return (quint64(quint32(col)) << 32) | quint32(row);
 }
+inline int cellKeyCol(quint64 key)
+{
+    return int(key >> 32);
+}
+inline int cellKeyRow(quint64 key)
+{
+    return int(key & 0xffffffffu);
+}
 
 // Cells the user typed, pasted or loaded as a mark, keyed by cellKey(col, row). One bit per
 // row of each column that has any: a grid loaded from a text file can hold millions of hand

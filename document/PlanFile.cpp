@@ -179,10 +179,10 @@ QByteArray planFileBytes(const PlanFileParts& plan)
     QJsonArray manuali;
     std::vector<int> righe;
     for (size_t i = 0; i < chiavi.size();) {
-        const int col = int(chiavi[i] >> 32);
+        const int col = cellKeyCol(chiavi[i]);
         righe.clear();
-        for (; i < chiavi.size() && int(chiavi[i] >> 32) == col; ++i) {
-            const int row = int(chiavi[i] & 0xffffffffu);
+        for (; i < chiavi.size() && cellKeyCol(chiavi[i]) == col; ++i) {
+            const int row = cellKeyRow(chiavi[i]);
             if (row < g.rowCount())
                 righe.push_back(row);
         }

@@ -15,6 +15,7 @@ public:
 
     int colCount() const { return m_cols; }
     int rowCount() const { return m_rows; }
+    qint64 cellCount() const { return qint64(colCount()) * rowCount(); }
     int fixedCols() const { return m_fixedCols; }
     int fixedRows() const { return m_fixedRows; }
 

@@ -1,10 +1,12 @@
-// The window's output commands: print preview, PDF file and personal calendars. Kept apart
-// from Unit1.cpp so the rest of the window can change without touching them.
+// The window's output commands: the workbook, the clipboard, print preview, PDF file and
+// personal calendars.
 
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include "CalendarExport.h"
+#include "CheckPanel.h"
+#include "ClipboardText.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "RotaPrint.h"
@@ -37,95 +41,31 @@ QString inVirgolette(const QString& percorso)
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(percorso));
 }
 
-QString conTasto(const QString& suggerimento, const QKeySequence& tasto)
-{
-    return QStringLiteral("%1 (%2)").arg(suggerimento, tasto.toString(QKeySequence::NativeText));
-}
-
 } // namespace
 
-void TForm1::creaControlliUscite(QHBoxLayout* comandi, QGridLayout* campi)
-{
-    auto pulsante = [&](QPushButton*& membro, const char* nome, const char* testo,
-                        const QKeySequence& tasto, const char* suggerimento) {
-        membro = new QPushButton(QString::fromUtf8(testo), Panel1);
-        membro->setObjectName(QLatin1String(nome));
-        membro->setMinimumSize(px(75), px(25));
-        membro->setAutoDefault(false);
-        membro->setShortcut(tasto);
-        membro->setToolTip(conTasto(QString::fromUtf8(suggerimento), tasto));
-        comandi->addWidget(membro);
-    };
-    pulsante(m_stampa, "m_stampa", "Stampa…", QKeySequence(Qt::CTRL | Qt::Key_P),
-        "Anteprima e stampa dei turni: una pagina A4 orizzontale per mese");
-    pulsante(m_esportaPdf, "m_esportaPdf", "Esporta PDF",
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-        "Salva in un file PDF le pagine che la stampa produrrebbe, senza stampante");
-    pulsante(m_esportaCalendari, "m_esportaCalendari", "Esporta calendari",
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-        "Un file .ics per lavoratore, con un evento per ogni giorno di turno, da importare "
-        "nel calendario del telefono");
-    connect(m_stampa, &QPushButton::clicked, this, &TForm1::stampaClick);
-    connect(m_esportaPdf, &QPushButton::clicked, this, &TForm1::esportaPdfClick);
-    connect(m_esportaCalendari, &QPushButton::clicked, this, &TForm1::esportaCalendariClick);
-
-    // Settings of the outputs, under the conditions: label above, as every field there.
-    QWidget* pagina = campi->parentWidget();
-    m_orariTurni = new QLineEdit(pagina);
-    m_orariTurni->setObjectName(QStringLiteral("m_orariTurni"));
-    m_orariTurni->setFixedWidth(px(121) * 2 + campi->horizontalSpacing());
-    m_orariTurni->setPlaceholderText(QStringLiteral("1=06:00-14:00; 2=14:00-22:00"));
-    m_orariTurni->setToolTip(QStringLiteral(
-        "Orari dei turni per i calendari e la legenda della stampa, per esempio "
-        "«1=06:00-14:00; 2=14:00-22:00; 3=22:00-06:00». Un turno che finisce "
-        "prima di iniziare termina il giorno dopo. Vuoto: eventi di giornata intera."));
-    auto* etichetta = new QLabel(QStringLiteral("Orari turni (facoltativi)"), pagina);
-    etichetta->setObjectName(QStringLiteral("m_orariTurniLabel"));
-    etichetta->setBuddy(m_orariTurni);
-    auto* box = new QVBoxLayout;
-    box->setSpacing(px(3));
-    box->addWidget(etichetta);
-    box->addWidget(m_orariTurni, 0, Qt::AlignLeft);
-    campi->addLayout(box, 3, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
-
-    m_paginePerLavoratore
-        = new QCheckBox(QStringLiteral("Stampa anche una pagina per lavoratore"), pagina);
-    m_paginePerLavoratore->setObjectName(QStringLiteral("m_paginePerLavoratore"));
-    m_paginePerLavoratore->setToolTip(
-        QStringLiteral("Dopo i mesi, una pagina per ogni lavoratore con tutto l'anno (12 righe "
-                       "per 31 giorni), da consegnare a ciascuno"));
-    campi->addWidget(m_paginePerLavoratore, 4, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
-
-    setTabOrder(Button7, m_stampa);
-    setTabOrder(m_stampa, m_esportaPdf);
-    setTabOrder(m_esportaPdf, m_esportaCalendari);
-    setTabOrder(DataA, m_orariTurni);
-    setTabOrder(m_orariTurni, m_paginePerLavoratore);
-}
-
-bool TForm1::preparaUscita(RotaView& rota, RotaPrintOptions& opzioni)
+bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
 {
     QString errore;
-    if (!RotaView::read(m_store, fAnno, &rota, &errore)
+    if (!RotaView::read(m_document->store(), fAnno, &rota, &errore)
         || !parseShiftTimes(m_orariTurni->text(), rota.shifts(), &opzioni.times, &errore)) {
-        mostraStato(QStringLiteral("Nulla è stato prodotto."));
-        mostraErrore(errore);
+        showStatus(QStringLiteral("Nulla è stato prodotto."));
+        showError(errore);
         return false;
     }
     opzioni.workerPages = m_paginePerLavoratore->isChecked();
-    opzioni.isHandEntry = m_immissioniAMano
-        ? m_immissioniAMano
-        : HandEntryTest([this](int col, int row) { return m_model->isManual(col, row); });
+    opzioni.isHandEntry = m_handEntryTest
+        ? m_handEntryTest
+        : HandEntryTest([this](int col, int row) { return m_document->isHandEntry(col, row); });
     opzioni.printedOn = QDate::currentDate();
     return true;
 }
 
 void TForm1::stampaClick()
 {
-    eseguiComando([this] {
+    runCommand([this] {
         RotaView rota;
         RotaPrintOptions opzioni;
-        if (!preparaUscita(rota, opzioni))
+        if (!prepareOutput(rota, opzioni))
             return;
         QPrinter stampante(QPrinter::HighResolution);
         stampante.setPageLayout(rotaPageLayout());
@@ -140,16 +80,16 @@ void TForm1::stampaClick()
             paintRota(*p, rota, opzioni);
         });
         if (anteprima.exec() == QDialog::Accepted)
-            mostraStato(QStringLiteral("Turni %1 inviati alla stampante.").arg(rota.year()));
+            showStatus(QStringLiteral("Turni %1 inviati alla stampante.").arg(rota.year()));
     });
 }
 
 void TForm1::esportaPdfClick()
 {
-    eseguiComando([this] {
+    runCommand([this] {
         RotaView rota;
         RotaPrintOptions opzioni;
-        if (!preparaUscita(rota, opzioni))
+        if (!prepareOutput(rota, opzioni))
             return;
         const QString nome = FileDialog::getSaveFileName(this, QStringLiteral("Esporta PDF"),
             QDir(QDir::currentPath()).filePath(QStringLiteral("Turni %1.pdf").arg(rota.year())),
@@ -166,41 +106,38 @@ void TForm1::esportaPdfClick()
         auto pdf = std::make_shared<Pdf>();
         pdf->rota = std::move(rota);
         pdf->opzioni = std::move(opzioni);
-        eseguiLavoro(
-            grigliaGrande(kCostoPdf),
+        WorkRunner::Work lavoro { m_runner->isLarge(m_document->store().cellCount(), kCostoPdf),
             QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
             QStringLiteral("Interrompe la scrittura del PDF: un file con quel nome resta com'era "
                            "(Esc)"),
+            QStringLiteral("Esportazione annullata: %1 non è stato scritto.")
+                .arg(inVirgolette(nome)),
             [pdf, nome](const std::atomic<bool>&) {
                 pdf->scritto
                     = writeRotaPdf(pdf->rota, pdf->opzioni, nome, &pdf->pagine, &pdf->errore);
             },
-            [this, pdf, nome](bool interrotto) {
-                if (interrotto) {
-                    mostraStato(QStringLiteral("Esportazione annullata: %1 non è stato scritto.")
-                                    .arg(inVirgolette(nome)),
-                        nome);
-                    return;
-                }
+            [this, pdf, nome] {
                 if (!pdf->scritto) {
-                    mostraStato(QStringLiteral("PDF non scritto: ") + inVirgolette(nome), nome);
-                    mostraErrore(pdf->errore);
+                    showStatus(QStringLiteral("PDF non scritto: ") + inVirgolette(nome), nome);
+                    showError(pdf->errore);
                     return;
                 }
-                mostraStato(QStringLiteral("PDF scritto: %1, %2 pagine.")
+                showStatus(QStringLiteral("PDF scritto: %1, %2 pagine.")
                                 .arg(inVirgolette(nome))
                                 .arg(pdf->pagine),
                     nome);
-            });
+            } };
+        lavoro.stoppedTip = nome;
+        runWork(std::move(lavoro));
     });
 }
 
 void TForm1::esportaCalendariClick()
 {
-    eseguiComando([this] {
+    runCommand([this] {
         RotaView rota;
         RotaPrintOptions opzioni;
-        if (!preparaUscita(rota, opzioni))
+        if (!prepareOutput(rota, opzioni))
             return;
         const QString cartella = FileDialog::getExistingDirectory(
             this, QStringLiteral("Cartella dei calendari"), QDir::currentPath());
@@ -220,20 +157,17 @@ void TForm1::esportaCalendariClick()
         s->orari = std::move(opzioni.times);
         // Made first, off the window's thread for a large team, so the user can be asked
         // about the files they would replace; written after the answer.
-        eseguiLavoro(
-            grigliaGrande(kCostoCalendari), QStringLiteral("Preparazione dei calendari…"),
+        runWork({ m_runner->isLarge(m_document->store().cellCount(), kCostoCalendari),
+            QStringLiteral("Preparazione dei calendari…"),
             QStringLiteral("Interrompe l'esportazione: nessun calendario viene scritto (Esc)"),
+            QStringLiteral("Esportazione dei calendari annullata."),
             [s, cartella](const std::atomic<bool>&) {
                 s->calendari = workerCalendars(s->rota, s->orari, QDateTime::currentDateTimeUtc());
                 for (const WorkerCalendar& c : s->calendari)
                     if (QFileInfo::exists(QDir(cartella).filePath(c.fileName)))
                         s->esistenti << c.fileName;
             },
-            [this, s, cartella](bool interrotto) {
-                if (interrotto) {
-                    mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
-                    return;
-                }
+            [this, s, cartella] {
                 const QStringList& esistenti = s->esistenti;
                 if (!esistenti.isEmpty()
                     && MessageBox::show(this, QMessageBox::Question,
@@ -245,49 +179,103 @@ void TForm1::esportaCalendariClick()
                                    + (esistenti.size() > 3 ? QStringLiteral(", …") : QString())),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                         != QMessageBox::Yes) {
-                    mostraStato(QStringLiteral("Esportazione dei calendari annullata."));
+                    showStatus(QStringLiteral("Esportazione dei calendari annullata."));
                     return;
                 }
-                eseguiLavoro(
-                    grigliaGrande(kCostoCalendari),
+                WorkRunner::Work scrittura { m_runner->isLarge(m_document->store().cellCount(), kCostoCalendari),
                     QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
                     QStringLiteral(
                         "Interrompe la scrittura dei calendari: quelli già scritti restano "
                         "(Esc)"),
+                    QString(),
                     [s, cartella](const std::atomic<bool>&) {
                         s->riuscita
                             = writeWorkerCalendars(s->calendari, cartella, &s->errore, &s->scritti);
                     },
-                    [this, s, cartella](bool interrotto) {
-                        if (interrotto && !s->riuscita) {
-                            mostraStato(
-                                QStringLiteral(
-                                    "Esportazione dei calendari interrotta: scritti %1 file "
-                                    "su %2 in %3.")
-                                    .arg(s->scritti)
-                                    .arg(s->calendari.size())
-                                    .arg(inVirgolette(cartella)),
-                                cartella);
-                            return;
-                        }
+                    [this, s, cartella] {
                         if (!s->riuscita) {
-                            mostraStato(
+                            showStatus(
                                 QStringLiteral("Calendari non scritti (o scritti in parte) in ")
                                     + inVirgolette(cartella),
                                 cartella);
-                            mostraErrore(s->errore);
+                            showError(s->errore);
                             return;
                         }
                         int eventi = 0;
                         for (const WorkerCalendar& c : s->calendari)
                             eventi += c.events;
-                        mostraStato(
+                        showStatus(
                             QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
                                 .arg(inVirgolette(cartella))
                                 .arg(s->calendari.size())
                                 .arg(eventi),
                             cartella);
-                    });
-            });
+                    } };
+                scrittura.doneDespiteStop = [s] { return s->riuscita; };
+                scrittura.stoppedTip = cartella;
+                scrittura.stoppedSaying = [s, cartella] {
+                    return QStringLiteral(
+                        "Esportazione dei calendari interrotta: scritti %1 file su %2 in %3.")
+                        .arg(s->scritti)
+                        .arg(s->calendari.size())
+                        .arg(inVirgolette(cartella));
+                };
+                runWork(std::move(scrittura));
+            } });
+    });
+}
+
+void TForm1::Button1Click()
+{
+    runCommand([this] {
+        auto check = std::make_shared<const WorkbookSheet>(m_checkPanel->workbookSheet());
+        auto written = std::make_shared<WorkbookExport>();
+        const GridStore& g = m_document->store();
+        runWork({ m_runner->isLarge(g.cellCount()),
+            QStringLiteral("Scrittura della cartella di lavoro…"),
+            QStringLiteral("Interrompe la scrittura: nessuna cartella di lavoro viene aperta (Esc)"),
+            QStringLiteral("Esportazione annullata: nessuna cartella di lavoro è stata scritta."),
+            [this, check, written, year = fAnno](const std::atomic<bool>&) {
+                *written = writeExportWorkbook(m_document->store(), year, check.get());
+            },
+            [this, written] {
+                // The desktop takes the workbook from the window's thread.
+                openExportedWorkbook(*written, m_workbookOpener);
+                // Shown even when an application answered: that answer does not prove a
+                // window opened.
+                if (!written->path.isEmpty()) {
+                    const QString path = QDir::toNativeSeparators(written->path);
+                    QString status = QStringLiteral("Cartella di lavoro scritta in: ") + path;
+                    if (!written->notice.isEmpty())
+                        status += QLatin1Char(' ') + written->notice;
+                    showStatus(status, path);
+                } else {
+                    showStatus(QStringLiteral("Cartella di lavoro non scritta."));
+                }
+                if (!written->error.isEmpty())
+                    showError(written->error);
+            } });
+    });
+}
+
+void TForm1::Button5Click()
+{
+    runCommand([this] {
+        const QRect r = selectionRect();
+        auto text = std::make_shared<QString>();
+        // The clipboard itself belongs to the window's thread; only the text is made aside.
+        runWork({ m_runner->isLarge(int64_t(r.width()) * r.height()),
+            QStringLiteral("Copia negli appunti…"),
+            QStringLiteral("Interrompe la copia: gli appunti restano com'erano (Esc)"),
+            QStringLiteral("Copia annullata: gli appunti non sono cambiati."),
+            [this, r, text](const std::atomic<bool>&) {
+                *text = clipboardText(m_document->store(), r.left(), r.top(), r.right(), r.bottom());
+            },
+            [this, r, text] {
+                QGuiApplication::clipboard()->setText(*text);
+                showStatus(QStringLiteral("Copiate negli appunti %1 righe per %2 colonne.")
+                               .arg(r.height())
+                               .arg(r.width()));
+            } });
     });
 }

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     const QStringList argomenti = QCoreApplication::arguments();
     for (qsizetype i = 1; i < argomenti.size(); ++i) {
         if (!argomenti[i].startsWith(QLatin1Char('-'))) {
-            Form1.apriFile(argomenti[i]);
+            Form1.openFile(argomenti[i]);
             break;
         }
     }

@@ -208,12 +208,12 @@ inline void salva(TForm1& f, const QString& nome)
 {
     FileDialog::setNextFileName(nome);
     premi(f, "Button6");
-    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
 }
 
 inline void carica(TForm1& f, const QString& nome)
 {
     FileDialog::setNextFileName(nome);
     premi(f, "Button7");
-    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
 }

@@ -162,7 +162,7 @@ void TestComandi::resetLayout()
     const QString diverso = confronta(g, layoutAzzerato(c));
     QVERIFY2(diverso.isEmpty(), qPrintable(diverso));
     QCOMPARE(paginaAttiva(f), 1);
-    QCOMPARE(f.anno(), c.anno);
+    QCOMPARE(f.year(), c.anno);
     QCOMPARE(f.turni().GetLavoratori(), c.L);
     QCOMPARE(MessageBox::takeShown().size(), 0);
 }
@@ -172,7 +172,7 @@ void TestComandi::resetLeavesOnlyItsLayout()
     TForm1 f;
     imposta(f, {});
     premi(f, "Button4");
-    GridStore& g = f.gridStore();
+    const GridStore& g = f.gridStore();
     // Excluded and preferred shifts of workers 1 and 4, and stray texts: a separator,
     // column 5 of the statistics, a roster cell and the corner.
     const Celle preferenze { { { 1, 11 }, "2" }, { { 2, 14 }, "3" } };
@@ -180,7 +180,7 @@ void TestComandi::resetLeavesOnlyItsLayout()
     for (const Celle* celle : { &preferenze, &altro })
         for (auto it = celle->begin(); it != celle->end(); ++it)
             digitaCella(f, it.key().first, it.key().second, it.value());
-    g.setCell(0, 0, QStringLiteral("angolo"));
+    f.document().writeCells(QStringLiteral("Angolo"), { { 0, 0, QStringLiteral("angolo"), false } });
 
     premi(f, "Button4");
     Celle atteso = layoutAzzerato({});
@@ -349,7 +349,7 @@ void TestComandi::badConditionStopsTheCommand()
     TForm1 f;
     imposta(f, {});
     premi(f, "Button3");
-    f.markGridSaved();
+    f.document().markSaved(f.document().filePath());
     trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(0);
     const GridStore prima = f.gridStore();
     const int32_t lavoratori = f.turni().GetLavoratori(), turni = f.turni().GetNumTurni();
@@ -369,7 +369,7 @@ void TestComandi::badConditionStopsTheCommand()
     QCOMPARE(f.turni().GetLavoratori(), lavoratori);
     QCOMPARE(f.turni().GetNumTurni(), turni);
     QCOMPARE(trova<QLineEdit>(f, qPrintable(campo))->text(), testo);
-    QVERIFY(f.undoStack()->isClean());
+    QVERIFY(f.document().undoStack()->isClean());
     QCOMPARE(paginaAttiva(f), 0);
 }
 
@@ -395,7 +395,7 @@ void TestComandi::leapYearHasEveryDay()
     TForm1 f;
     imposta(f, { 2024, 4, 3, 1 });
     premi(f, "Button4");
-    GridStore& g = f.gridStore();
+    const GridStore& g = f.gridStore();
     QCOMPARE(g.colCount(), 367);
     QCOMPARE(g.cell(366, 0), dayDateText(2024, 366));
     digitaCella(f, 366, 2, QStringLiteral("F"));
@@ -430,7 +430,7 @@ void TestComandi::rosterHoldsAtMostPWorkers()
     TForm1 f;
     imposta(f, { 2023, 4, 1, 1 });
     premi(f, "Button4");
-    GridStore& g = f.gridStore();
+    const GridStore& g = f.gridStore();
     for (int n = 1; n <= 4; ++n) {
         for (int d = 1; d <= 2; ++d)
             digitaCella(f, d, n, QStringLiteral("1"));
@@ -462,7 +462,8 @@ void TestComandi::fixedRowAndColumnComeBack()
     imposta(f, {});
     premi(f, "Button3");
     for (const char* comando : { "Button4", "Button3" }) {
-        f.replaceGrid([](GridStore& g) { g.setRowCount(1); }); // as a one-row file would
+        f.document().replaceGrid(QStringLiteral("Modifica della tabella"),
+            [](GridStore& g, HandEntries&) { g.setRowCount(1); }); // as a one-row file would
         QCOMPARE(f.gridStore().fixedRows(), 0);
         QVERIFY(!trova<GridView>(f, "StringGrid1")->horizontalHeader()->isVisibleTo(&f));
         premi(f, comando);

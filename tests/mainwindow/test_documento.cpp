@@ -24,8 +24,8 @@ QString stato(const TForm1& f)
 QString documento(const TForm1& f)
 {
     QStringList manuali;
-    for (quint64 k : f.manualCells())
-        manuali << QStringLiteral("%1,%2").arg(k >> 32).arg(k & 0xffffffffu);
+    for (quint64 k : f.document().handEntries())
+        manuali << QStringLiteral("%1,%2").arg(cellKeyCol(k)).arg(cellKeyRow(k));
     manuali.sort();
     return istantanea(f.gridStore()) + QStringLiteral("manuali: ") + manuali.join(' ')
         + QStringLiteral("\nnomi: ") + trova<QPlainTextEdit>(f, "NomiLavoratori")->toPlainText();
@@ -105,9 +105,9 @@ private slots:
         digitaCella(f, 11, 1, QStringLiteral("2"));
         premi(f, "Button3");
         const GridStore& g = f.gridStore();
-        QVERIFY(f.manualCells().count(cellKey(10, 1)));
-        QVERIFY(f.manualCells().count(cellKey(11, 1)));
-        QCOMPARE(f.manualCells().size(), size_t(2));
+        QVERIFY(f.document().handEntries().count(cellKey(10, 1)));
+        QVERIFY(f.document().handEntries().count(cellKey(11, 1)));
+        QCOMPARE(f.document().handEntries().size(), size_t(2));
 
         // Worker 2 may no longer work shift 1: only "Ricalcola" re-plans the computed days.
         digitaCella(f, 1, 10 + 2, QStringLiteral("1"));
@@ -121,7 +121,7 @@ private slots:
             QVERIFY2(g.cell(d, 2) != QLatin1String("1"), qPrintable(QString::number(d)));
         QCOMPARE(g.cell(10, 1), QStringLiteral("ferie"));
         QCOMPARE(g.cell(11, 1), QStringLiteral("2"));
-        QCOMPARE(f.manualCells().size(), size_t(2));
+        QCOMPARE(f.document().handEntries().size(), size_t(2));
         QVERIFY(stato(f).startsWith(QStringLiteral("Turni ricalcolati")));
         QCOMPARE(MessageBox::takeShown().size(), 0);
     }
@@ -141,11 +141,11 @@ private slots:
         passo([&] { digitaCella(f, 3, 1, QStringLiteral("malattia")); });
         passo([&] { premi(f, "Button3"); });
         salva(f, file);
-        QVERIFY(!f.gridModified());
+        QVERIFY(!f.document().isModified());
         const int salvato = stati.size() - 1;
         passo([&] { digitaCella(f, 1, 10 + 2, QStringLiteral("1")); });
         passo([&] { premi(f, "ButtonRicalcola"); });
-        passo([&] { f.rinominaLavoratore(3, QStringLiteral("Dario")); });
+        passo([&] { f.renameWorker(3, QStringLiteral("Dario")); });
         passo([&] {
             auto* griglia = trova<GridView>(f, "StringGrid1");
             griglia->setCurrentCell(5, 2);
@@ -167,26 +167,26 @@ private slots:
             QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(documento(f) == stati[i], qPrintable(QStringLiteral("undo to %1").arg(i)));
             // Back at the saved state the plan is clean again.
-            QCOMPARE(f.gridModified(), i != salvato);
+            QCOMPARE(f.document().isModified(), i != salvato);
         }
         for (int i = 1; i < stati.size(); ++i) {
             QTest::keyClick(griglia, i % 2 ? Qt::Key_Y : Qt::Key_Z,
                 i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY2(documento(f) == stati[i], qPrintable(QStringLiteral("redo to %1").arg(i)));
-            QCOMPARE(f.gridModified(), i != salvato);
+            QCOMPARE(f.document().isModified(), i != salvato);
         }
 
         // A load is a step too: undone, the grid before it comes back, unsaved.
         const QString primaDelCarico = documento(f);
         carica(f, file);
         QCOMPARE(documento(f), stati[salvato]);
-        QVERIFY(!f.gridModified());
+        QVERIFY(!f.document().isModified());
         QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(documento(f), primaDelCarico);
-        QVERIFY(f.gridModified());
+        QVERIFY(f.document().isModified());
         QTest::keyClick(griglia, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(documento(f), stati[salvato]);
-        QVERIFY(!f.gridModified());
+        QVERIFY(!f.document().isModified());
     }
 
     void oneCellEditKeepsLittleHistory()
@@ -194,14 +194,14 @@ private slots:
         TForm1 f;
         imposta(f, { 2026, 4, 3, 1 });
         premi(f, "Button4");
-        const int prima = f.undoStack()->count();
+        const int prima = f.document().undoStack()->count();
         digitaCella(f, 7, 2, QStringLiteral("x"));
-        QCOMPARE(f.undoStack()->count(), prima + 1);
-        QCOMPARE(f.undoStack()->text(f.undoStack()->count() - 1),
+        QCOMPARE(f.document().undoStack()->count(), prima + 1);
+        QCOMPARE(f.document().undoStack()->text(f.document().undoStack()->count() - 1),
             QStringLiteral("Modifica di una cella"));
         // Typing the same text again is no step.
         digitaCella(f, 7, 2, QStringLiteral("x"));
-        QCOMPARE(f.undoStack()->count(), prima + 1);
+        QCOMPARE(f.document().undoStack()->count(), prima + 1);
     }
 
     void pasteFromASpreadsheet_data()
@@ -231,7 +231,7 @@ private slots:
         const GridStore& g = f.gridStore();
         auto* griglia = trova<GridView>(f, "StringGrid1");
         griglia->setCurrentCell(da.x(), da.y());
-        const int passi = f.undoStack()->count();
+        const int passi = f.document().undoStack()->count();
         QGuiApplication::clipboard()->setText(testo);
         QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
 
@@ -244,15 +244,15 @@ private slots:
                     ++scritte;
                 }
         QCOMPARE(scritte, incollate);
-        QCOMPARE(f.undoStack()->count(), passi + 1);
+        QCOMPARE(f.document().undoStack()->count(), passi + 1);
         QVERIFY2(stato(f).startsWith(QStringLiteral("Incollate %1 celle.").arg(incollate)),
             qPrintable(stato(f)));
         QCOMPARE(stato(f).contains(QStringLiteral("%1 celle cadevano fuori").arg(scartate)),
             scartate > 0);
         // Pasted worker cells are hand entries; the roster rows below them are not.
         if (da == QPoint(10, 1)) {
-            QVERIFY(f.manualCells().count(cellKey(10, 1)));
-            QVERIFY(!f.manualCells().count(cellKey(11, 2))); // an empty cell
+            QVERIFY(f.document().handEntries().count(cellKey(10, 1)));
+            QVERIFY(!f.document().handEntries().count(cellKey(11, 2))); // an empty cell
         }
     }
 
@@ -315,8 +315,8 @@ private slots:
         QVERIFY(trova<QCheckBox>(g, "NoLavDomenica")->isChecked());
         QCOMPARE(trova<QDateEdit>(g, "DataDa")->date(), QDate(2024, 2, 1));
         QCOMPARE(trova<QDateEdit>(g, "DataA")->date(), QDate(2024, 11, 30));
-        QVERIFY(!g.gridModified());
-        QCOMPARE(g.currentFile(), cartella.file(QStringLiteral("piano.orvanta")));
+        QVERIFY(!g.document().isModified());
+        QCOMPARE(g.document().filePath(), cartella.file(QStringLiteral("piano.orvanta")));
         // Ctrl+S writes to the same file without asking.
         digitaCella(g, 41, 3, QStringLiteral("x"));
         QVERIFY(g.isWindowModified());
@@ -418,7 +418,7 @@ private slots:
         TForm1 f;
         imposta(f, { 2026, 4, 3, 1 });
         premi(f, "Button3");
-        f.markGridSaved();
+        f.document().markSaved(f.document().filePath());
         const QString prima = documento(f);
         const QString percorso = cartella.file(QStringLiteral("rotto.orvanta"));
         QVERIFY(scriviFile(percorso, byte));
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(box.size(), 1);
         QVERIFY2(box[0].text.contains(motivo), qPrintable(box[0].text));
         QCOMPARE(documento(f), prima);
-        QVERIFY(!f.gridModified());
+        QVERIFY(!f.document().isModified());
         QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("4"));
     }
 };

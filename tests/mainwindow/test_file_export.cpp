@@ -66,7 +66,7 @@ void TestFileExport::toFileThenLoad()
 
     salva(f, percorso);
     QCOMPARE(errori().size(), 0);
-    QVERIFY(!f.gridModified());
+    QVERIFY(!f.document().isModified());
     QList<FileDialog::Shown> dialoghi = FileDialog::takeShown();
     QCOMPARE(dialoghi.size(), 1);
     QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptSave);
@@ -88,13 +88,13 @@ void TestFileExport::toFileThenLoad()
     // The load must bring back the size too, and must leave the conditions alone.
     scrivi(f, "NumLavoratori", QStringLiteral("5"));
     premi(f, "Button4");
-    QVERIFY(f.gridModified());
+    QVERIFY(f.document().isModified());
     QCOMPARE(f.turni().GetLavoratori(), 5);
 
     carica(f, percorso);
     QCOMPARE(errori().size(), 0);
     QCOMPARE(istantanea(f.gridStore(), 0), salvata);
-    QVERIFY(!f.gridModified());
+    QVERIFY(!f.document().isModified());
     QCOMPARE(f.turni().GetLavoratori(), 5);
     QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("5"));
     dialoghi = FileDialog::takeShown();
@@ -136,7 +136,7 @@ void TestFileExport::saveDialogAddsSuffix()
     QVERIFY(visto.isNull()); // freed with the command
     QCOMPARE(errori().size(), 0);
     QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.orvanta") });
-    QVERIFY(!f.gridModified());
+    QVERIFY(!f.document().isModified());
 }
 
 void TestFileExport::loadRefused_data()
@@ -169,7 +169,7 @@ void TestFileExport::loadRefused()
     QVERIFY2(box[0].text.contains(motivo), qPrintable(box[0].text));
     QVERIFY2(box[0].text.contains(percorso), qPrintable(box[0].text));
     QCOMPARE(istantanea(f.gridStore()), prima);
-    QVERIFY(f.gridModified());
+    QVERIFY(f.document().isModified());
 }
 
 void TestFileExport::cancelledDialog_data()
@@ -193,7 +193,7 @@ void TestFileExport::cancelledDialog()
     QCOMPARE(FileDialog::takeShown().size(), 1);
     QCOMPARE(errori().size(), 0);
     QCOMPARE(istantanea(f.gridStore()), prima);
-    QVERIFY(f.gridModified());
+    QVERIFY(f.document().isModified());
     QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.txt") });
 }
 
@@ -297,14 +297,14 @@ void TestFileExport::toClipboard()
     for (int tasto : tasti)
         QTest::keyClick(griglia, Qt::Key(tasto), Qt::ShiftModifier);
     const QString prima = istantanea(f.gridStore());
-    const bool modificata = f.gridModified();
+    const bool modificata = f.document().isModified();
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
 
     premi(f, "Button5");
     QCOMPARE(errori().size(), 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(atteso));
     QCOMPARE(istantanea(f.gridStore()), prima);
-    QCOMPARE(f.gridModified(), modificata);
+    QCOMPARE(f.document().isModified(), modificata);
 }
 
 void TestFileExport::toExcel_data()
@@ -341,7 +341,7 @@ void TestFileExport::toExcel()
 
     TForm1 f;
     premi(f, "Button4");
-    f.markGridSaved();
+    f.document().markSaved(f.document().filePath());
     const QString prima = istantanea(f.gridStore());
     QStringList aperti;
     bool scrittaPrima = true; // the workbook is complete before it is handed over
@@ -355,7 +355,7 @@ void TestFileExport::toExcel()
     const QList<MessageBox::Shown> box = errori();
     const QString stato = trova<QLabel>(f, "StatusLine")->text();
     QCOMPARE(istantanea(f.gridStore()), prima);
-    QVERIFY(!f.gridModified());
+    QVERIFY(!f.document().isModified());
     if (!scritta) {
         QCOMPARE(aperti.size(), 0);
         QCOMPARE(box.size(), 1);
@@ -413,7 +413,7 @@ void TestFileExport::sizeGuard()
     imposta(f, condizioni);
     premi(f, qPrintable(pulsante));
     // A layout this large is made off the window's thread.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
     QList<MessageBox::Shown> box = errori();
     if (massimo.isEmpty()) {
         QCOMPARE(box.size(), 0);

@@ -94,7 +94,7 @@ void TestFinestra::defaults()
     const auto* anno = trova<QLineEdit>(f, "Anno");
     QCOMPARE(anno->text(), QString::number(oggi));
     QCOMPARE(etichettaDi(f, anno), QStringLiteral("Anno di elaborazione"));
-    QCOMPARE(f.anno(), oggi);
+    QCOMPARE(f.year(), oggi);
     const auto* domenica = trova<QCheckBox>(f, "NoLavDomenica");
     QCOMPARE(domenica->text(), QStringLiteral("No lavoro alla domenica"));
     QVERIFY(!domenica->isChecked());
@@ -126,7 +126,7 @@ void TestFinestra::defaults()
     QCOMPARE(g.fixedCols(), 1);
     QCOMPARE(g.fixedRows(), 1);
     QCOMPARE(f.selectionRect(), QRect(QPoint(1, 1), QPoint(1, 1)));
-    QVERIFY(!f.gridModified());
+    QVERIFY(!f.document().isModified());
 }
 
 void TestFinestra::tabOrder()
@@ -192,12 +192,12 @@ void TestFinestra::annoTypedDigitByDigit()
     auto* anno = trova<QLineEdit>(f, "Anno");
     auto* avviso = trova<QLabel>(f, "AnnoAvviso");
     anno->setText(inizio);
-    QCOMPARE(f.anno(), oggi);
+    QCOMPARE(f.year(), oggi);
 
     for (qsizetype i = 0; i < cifre.size(); ++i) {
         QTest::keyClick(anno, cifre.at(i).toLatin1());
         const int atteso = anni.at(i) ? anni.at(i) : oggi;
-        QCOMPARE(f.anno(), atteso);
+        QCOMPARE(f.year(), atteso);
         QVERIFY2(datePerAnno(f, atteso), qPrintable(anno->text()));
         const int scritto = anno->text().toInt();
         QCOMPARE(avviso->text().isEmpty(), scritto >= 1900 && scritto <= 9999);
@@ -235,7 +235,7 @@ void TestFinestra::annoNotANumber()
     const QString avviso = trova<QLabel>(f, "AnnoAvviso")->text();
     QVERIFY2(avviso.startsWith(QStringLiteral("Anno di elaborazione: ")), qPrintable(avviso));
     QVERIFY2(avviso.contains(QStringLiteral("1900 a 9999")), qPrintable(avviso));
-    QCOMPARE(f.anno(), 2026);
+    QCOMPARE(f.year(), 2026);
     QVERIFY(datePerAnno(f, 2026));
 }
 
@@ -323,7 +323,7 @@ void TestFinestra::leavingAsksAboutUnsavedChanges()
     QVERIFY(QTest::qWaitForWindowExposed(&f));
 
     if (modifica.startsWith(QLatin1String("saved")))
-        f.markGridSaved();
+        f.document().markSaved(f.document().filePath());
     if (modifica.endsWith(QLatin1String("cell")))
         digitaCella(f, 2, 2, QStringLiteral("ferie"));
     if (modifica.startsWith(QLatin1String("Azzera")))
@@ -331,7 +331,7 @@ void TestFinestra::leavingAsksAboutUnsavedChanges()
     if (modifica.startsWith(QLatin1String("Calcola!")))
         premi(f, "Button3");
     if (modifica.endsWith(QLatin1String("saved")))
-        f.markGridSaved();
+        f.document().markSaved(f.document().filePath());
     if (modifica == QLatin1String("bad Azzera")) {
         scrivi(f, "NumTurni", QString());
         premi(f, "Button4");

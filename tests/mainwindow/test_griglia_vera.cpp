@@ -198,13 +198,13 @@ private slots:
         QCOMPARE(box[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QVERIFY2(box[0].text.contains(QStringLiteral("mancano")), qPrintable(box[0].text));
         QCOMPARE(istantanea(f.gridStore()), prima);
-        QVERIFY(f.gridModified());
+        QVERIFY(f.document().isModified());
 
         MessageBox::setNextAnswer(QMessageBox::Yes);
         carica(f, percorso);
         QCOMPARE(MessageBox::takeShown().size(), 1);
         QCOMPARE(f.gridStore().rowCount(), 15);
-        QVERIFY(!f.gridModified());
+        QVERIFY(!f.document().isModified());
     }
 
     void fileOfAnotherYearSetsTheYear()
@@ -219,7 +219,7 @@ private slots:
 
         carica(f, percorso);
         QCOMPARE(trova<QLineEdit>(f, "Anno")->text(), QStringLiteral("2024"));
-        QCOMPARE(f.anno(), 2024);
+        QCOMPARE(f.year(), 2024);
         QCOMPARE(trova<QDateEdit>(f, "DataDa")->date(), QDate(2024, 1, 1));
         QCOMPARE(trova<QDateEdit>(f, "DataA")->date(), QDate(2024, 12, 31));
         const QString stato = trova<QLabel>(f, "StatusLine")->text();
@@ -238,7 +238,7 @@ private slots:
         QTest::keyClick(griglia, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.gridStore().cell(1, 0), dayDateText(2026, 1));
         QCOMPARE(trova<QLineEdit>(f, "Anno")->text(), QStringLiteral("2026"));
-        QCOMPARE(f.anno(), 2026);
+        QCOMPARE(f.year(), 2026);
         QCOMPARE(trova<QLabel>(f, "StatusLine")->text(), QStringLiteral("Annullato: Load."));
     }
 
@@ -308,17 +308,17 @@ private slots:
         calcola(f, { 2026, 4, 3, 1 }, true);
         const QString prima = istantanea(f.gridStore());
         const int32_t annoPrima = f.turni().GetAnno();
-        f.setSogliaSottofondo(0); // every computation counts as long
+        f.setComputationThreshold(0); // every computation counts as long
 
         // Stopped: the grid and the planner stay as they were.
         imposta(f, { 2026, 300, 12, 30 });
         premi(f, "Button3");
-        QVERIFY(f.lavoroInCorso());
+        QVERIFY(f.isWorkRunning());
         QVERIFY(trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
         QVERIFY(!trova<QPushButton>(f, "Button3")->isEnabled());
         QVERIFY(!trova<GridView>(f, "StringGrid1")->isEnabled());
         premi(f, "ButtonInterrompi");
-        QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
         QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
         QVERIFY(trova<QPushButton>(f, "Button3")->isEnabled());
         QCOMPARE(istantanea(f.gridStore()), prima);
@@ -330,7 +330,7 @@ private slots:
         // Finished aside, the result is the one computed in the foreground.
         imposta(f, { 2026, 6, 3, 1 });
         premi(f, "Button3");
-        QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
         TForm1 g;
         calcola(g, { 2026, 4, 3, 1 }, true);
         calcola(g, { 2026, 6, 3, 1 }, false);
@@ -348,7 +348,7 @@ private slots:
                      QStringLiteral("Le condizioni chiedono al calcolo troppo lavoro"))
                 && box[0].text.contains(QStringLiteral("«Lavoratori per turno»")),
             qPrintable(box[0].text));
-        QVERIFY(!f.lavoroInCorso());
+        QVERIFY(!f.isWorkRunning());
     }
 
     void firstSizeFitsTheScreen()

@@ -37,7 +37,7 @@ QString statoDi(const TForm1& f)
 
 void attendiFine(const TForm1& f)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!f.lavoroInCorso(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
 }
 
 // A computed rota with names and one hand entry: a plan with everything a load carries.
@@ -45,7 +45,7 @@ void preparaPiano(TForm1& f, const Condizioni& c)
 {
     imposta(f, c);
     premi(f, "Button3");
-    f.rinominaLavoratore(2, QStringLiteral("Bianca"));
+    f.renameWorker(2, QStringLiteral("Bianca"));
     digitaCella(f, 5, 1, QStringLiteral("ferie"));
 }
 
@@ -53,7 +53,7 @@ void preparaPiano(TForm1& f, const Condizioni& c)
 QString tuttoDi(const TForm1& f)
 {
     QStringList manuali;
-    for (quint64 k : f.manualCells())
+    for (quint64 k : f.document().handEntries())
         manuali << QString::number(k);
     manuali.sort();
     return istantanea(f.gridStore()) + manuali.join(QLatin1Char(',')) + QLatin1Char('\n')
@@ -165,11 +165,11 @@ private slots:
         preparaPiano(prima, { 2026, 4, 3, 1 });
         QCOMPARE(tuttoDi(aParte), tuttoDi(prima));
 
-        davanti.apriFile(percorso);
-        QVERIFY(!davanti.lavoroInCorso());
-        aParte.setSogliaFile(0);
-        aParte.apriFile(percorso);
-        QVERIFY(aParte.lavoroInCorso());
+        davanti.openFile(percorso);
+        QVERIFY(!davanti.isWorkRunning());
+        aParte.setFileThreshold(0);
+        aParte.openFile(percorso);
+        QVERIFY(aParte.isWorkRunning());
         QVERIFY(trova<QProgressBar>(aParte, "Avanzamento")->isVisibleTo(&aParte));
         QVERIFY(!trova<GridView>(aParte, "StringGrid1")->isEnabled());
         QVERIFY(statoDi(aParte).startsWith(QStringLiteral("Caricamento di ")));
@@ -179,17 +179,17 @@ private slots:
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
         QCOMPARE(trova<QPlainTextEdit>(aParte, "NomiLavoratori")->toPlainText(),
             trova<QPlainTextEdit>(davanti, "NomiLavoratori")->toPlainText());
-        QVERIFY(!aParte.gridModified());
+        QVERIFY(!aParte.document().isModified());
 
         // The undo states made aside bring back the grid before the load, and the load again.
         for (TForm1* f : { &davanti, &aParte })
-            f->undoStack()->undo();
+            f->document().undoStack()->undo();
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
         QCOMPARE(istantanea(aParte.gridStore()), istantanea(prima.gridStore()));
         for (TForm1* f : { &davanti, &aParte })
-            f->undoStack()->redo();
+            f->document().undoStack()->redo();
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
-        QVERIFY(!aParte.gridModified());
+        QVERIFY(!aParte.document().isModified());
     }
 
     // A stop asked before the window learns that the load ended counts, by "Annulla" or by
@@ -214,14 +214,14 @@ private slots:
         TForm1 f;
         preparaPiano(f, { 2026, 4, 3, 1 });
         const QString prima = tuttoDi(f);
-        const int passi = f.undoStack()->count();
-        f.setSogliaFile(0);
+        const int passi = f.document().undoStack()->count();
+        f.setFileThreshold(0);
         auto* fuoco = trova<GridView>(f, "StringGrid1");
         fuoco->setFocus();
-        f.apriFile(percorso);
-        QVERIFY(f.lavoroInCorso());
+        f.openFile(percorso);
+        QVERIFY(f.isWorkRunning());
         // A second file handed over meanwhile waits for the user to ask again.
-        f.apriFile(percorso);
+        f.openFile(percorso);
         QVERIFY(statoDi(f).startsWith(QStringLiteral("Un lavoro è già in corso")));
         if (conEsc)
             QTest::keyClick(trova<QPushButton>(f, "ButtonInterrompi"), Qt::Key_Escape);
@@ -229,8 +229,8 @@ private slots:
             premi(f, "ButtonInterrompi");
         attendiFine(f);
         QCOMPARE(tuttoDi(f), prima);
-        QCOMPARE(f.undoStack()->count(), passi);
-        QVERIFY(f.currentFile().isEmpty());
+        QCOMPARE(f.document().undoStack()->count(), passi);
+        QVERIFY(f.document().filePath().isEmpty());
         QCOMPARE(statoDi(f), QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
         QVERIFY(MessageBox::takeShown().isEmpty());
         QVERIFY(trova<QPushButton>(f, "Button7")->isEnabled());
@@ -254,14 +254,14 @@ private slots:
         const QString aParte = m_dir.filePath(QStringLiteral("a_parte") + suffisso);
         FileDialog::setNextFileName(davanti);
         premi(f, "Button6");
-        QVERIFY(!f.lavoroInCorso());
-        f.setSogliaFile(0);
+        QVERIFY(!f.isWorkRunning());
+        f.setFileThreshold(0);
         FileDialog::setNextFileName(aParte);
         premi(f, "Button6");
-        QVERIFY(f.lavoroInCorso());
+        QVERIFY(f.isWorkRunning());
         attendiFine(f);
         QCOMPARE(leggi(aParte), leggi(davanti));
-        QCOMPARE(f.currentFile(), aParte);
+        QCOMPARE(f.document().filePath(), aParte);
         QVERIFY2(statoDi(f).startsWith(QStringLiteral("Salvato"))
                 && statoDi(f).contains(QStringLiteral("a_parte")),
             qPrintable(statoDi(f)));
@@ -277,10 +277,10 @@ private slots:
         const QString percorso = m_dir.filePath(QStringLiteral("fermato.orvanta"));
         scriviByte(percorso, "vecchio piano");
         const QStringList prima = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
-        f.setSogliaFile(0);
+        f.setFileThreshold(0);
         FileDialog::setNextFileName(percorso);
         premi(f, "Button6");
-        QVERIFY(f.lavoroInCorso());
+        QVERIFY(f.isWorkRunning());
         premi(f, "ButtonInterrompi");
         attendiFine(f);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), prima);
@@ -288,8 +288,8 @@ private slots:
         qInfo("the save was %s", fermato ? "stopped" : "done before the stop");
         if (fermato) {
             QVERIFY(statoDi(f).startsWith(QStringLiteral("Salvataggio annullato")));
-            QVERIFY(f.gridModified());
-            QVERIFY(f.currentFile().isEmpty());
+            QVERIFY(f.document().isModified());
+            QVERIFY(f.document().filePath().isEmpty());
         } else {
             QVERIFY(statoDi(f).startsWith(QStringLiteral("Salvato")));
             PlanFile piano;
@@ -308,11 +308,11 @@ private slots:
             preparaPiano(*f, { 2026, 4, 3, 1 });
             imposta(*f, { 2025, 7, 2, 2 });
         }
-        aParte.setSogliaFile(0);
+        aParte.setFileThreshold(0);
         const QString prima = tuttoDi(aParte);
         const QString grigliaPrima = istantanea(aParte.gridStore());
         premi(aParte, "Button4");
-        QVERIFY(aParte.lavoroInCorso());
+        QVERIFY(aParte.isWorkRunning());
         premi(aParte, "ButtonInterrompi");
         attendiFine(aParte);
         QCOMPARE(tuttoDi(aParte), prima);
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
         QCOMPARE(statoDi(aParte), statoDi(davanti));
         for (TForm1* f : { &davanti, &aParte })
-            f->undoStack()->undo();
+            f->document().undoStack()->undo();
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
         QCOMPARE(istantanea(aParte.gridStore()), grigliaPrima);
     }
@@ -354,25 +354,25 @@ private slots:
         trova<GridView>(f, "StringGrid1")->selectAll();
         for (bool aParte : { false, true }) {
             if (aParte)
-                f.setSogliaFile(0);
+                f.setFileThreshold(0);
             QGuiApplication::clipboard()->clear();
             premi(f, "Button5");
-            QCOMPARE(f.lavoroInCorso(), aParte);
+            QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             appunti << QGuiApplication::clipboard()->text();
             premi(f, "Button1");
-            QCOMPARE(f.lavoroInCorso(), aParte);
+            QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(':'), 0, 0);
             FileDialog::setNextFileName(aParte ? pdfAParte : pdfDavanti);
             premi(f, "m_esportaPdf");
-            QCOMPARE(f.lavoroInCorso(), aParte);
+            QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(','), 1);
             FileDialog::setNextFileName(m_dir.filePath(
                 aParte ? QStringLiteral("cal_a_parte") : QStringLiteral("cal_davanti")));
             premi(f, "m_esportaCalendari");
-            QCOMPARE(f.lavoroInCorso(), aParte);
+            QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(':'), 1);
         }

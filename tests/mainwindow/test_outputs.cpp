@@ -13,7 +13,8 @@ void calcola(TForm1& f, const Condizioni& c)
 {
     imposta(f, c);
     premi(f, "Button3");
-    f.replaceGrid([](GridStore& g) { g.setCell(0, 1, QStringLiteral("Mario Rossi")); });
+    f.document().replaceGrid(QStringLiteral("Modifica della tabella"),
+        [](GridStore& g, HandEntries&) { g.setCell(0, 1, QStringLiteral("Mario Rossi")); });
     digitaCella(f, 2, 1, QStringLiteral("ferie"));
 }
 

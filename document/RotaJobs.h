@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "Conditions.h"
+#include "GridLayout.h"
+#include "RotaDocument.h"
+
+class TTurni;
+
+// The long parts of the commands as plain functions. Each reads the document, which no step
+// changes while it runs, and builds what the document then puts in place, so it runs on
+// either thread; off the window's thread it stops at the next StopRequest check.
+
+GridLayout layoutFor(const Conditions& c);
+// "anno 2024, 12 lavoratori, 3 turni da 2", for the status line.
+QString describeConditions(const Conditions& c);
+
+// "Calcola!" and "Ricalcola": the planner plans a copy of itself, which replaces the window's
+// own only once it has succeeded, so a computation that fails or is stopped leaves both the
+// grid and the planner as they were.
+struct ComputeJob {
+    Conditions conditions;
+    bool handOnly = false;
+    PreviousGrid previous;
+    GridLayout layout;
+    std::vector<QString> names;
+    std::shared_ptr<TTurni> planner;
+    PreparedGrid result;
+};
+
+// Copies the planner, gives it the conditions and every worker entry of the grid as it stands
+// (only the hand entries with `handOnly`), and reads what the new layout takes over. Quick: it
+// runs on the window's thread, before the work is handed out.
+std::shared_ptr<ComputeJob> startCompute(
+    const RotaDocument& document, const TTurni& planner, const Conditions& c, bool handOnly);
+// Plans the year and lays out the new grid with its undo states. `stop` is the planner's own
+// stop flag, which it looks at once a day.
+void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& locale,
+    const std::atomic<bool>& stop);
+
+// "Azzera": the empty layout of the conditions, keeping each worker's excluded and preferred
+// shift and the names.
+PreparedGrid resetGrid(const RotaDocument& document, const GridLayout& layout,
+    const QLocale& locale);
+
+// Load: a plan file or a grid text file, told apart by their first bytes; everything is read,
+// checked and laid out before the document changes.
+struct LoadResult {
+    bool plan = false;
+    bool ok = false;
+    QString error;
+    // Plan only: the conditions as typed.
+    ConditionFields conditions;
+    // Grid text file only: why it may not be what its user saved.
+    QString defect;
+    PreparedGrid grid;
+};
+LoadResult loadPlanOrGrid(const QString& path, const RotaDocument& document);
+
+// Save: the plan file, or the grid alone as a text file.
+struct SaveResult {
+    bool ok = false;
+    QString error;
+};
+SaveResult savePlanOrGrid(const RotaDocument& document, const QString& path, bool asText);

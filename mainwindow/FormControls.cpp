@@ -1,0 +1,442 @@
+// The window's widgets, their places, tab order and connections: how the window looks and
+// what each control calls, kept apart from what the commands do (Unit1.cpp).
+
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QSizePolicy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "CheckPanel.h"
+#include "GridView.h"
+
+namespace {
+
+QString withKey(const QString& tip, const QKeySequence& key)
+{
+    return QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText));
+}
+
+} // namespace
+
+int TForm1::px(int pixels) const
+{
+    return static_cast<int>(std::lround(pixels * logicalDpiY() / 96.0));
+}
+
+void TForm1::createControls()
+{
+    setWindowTitle(QStringLiteral("Calcola Orvanta "));
+    QFont carattere(QStringLiteral("Tahoma"));
+    carattere.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans") });
+    carattere.setPointSize(8);
+    setFont(carattere);
+
+    auto nomina = [](QWidget* w, const char* nome) {
+        w->setObjectName(QLatin1String(nome));
+        return w;
+    };
+    auto pulsante = [&](QWidget* padre, const char* nome, const char* testo) {
+        auto* b = new QPushButton(QString::fromUtf8(testo), padre);
+        nomina(b, nome);
+        b->setMinimumSize(px(75), px(25));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // Command buttons: reading and computing on the left, handing the grid out on the right.
+    Panel1 = new QFrame(this);
+    nomina(Panel1, "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(px(73));
+    Button7 = pulsante(Panel1, "Button7", "Load");
+    Button4 = pulsante(Panel1, "Button4", "Azzera");
+    Button3 = pulsante(Panel1, "Button3", "Calcola!");
+    Button6 = pulsante(Panel1, "Button6", "To File");
+    Button5 = pulsante(Panel1, "Button5", "To Clipboard");
+    Button1 = pulsante(Panel1, "Button1", "To Excel!");
+    ButtonRicalcola = pulsante(Panel1, "ButtonRicalcola", "Ricalcola");
+    ButtonRicalcola->setToolTip(QStringLiteral(
+        "Pianifica di nuovo dalle condizioni, tenendo solo le voci inserite a mano"));
+    ButtonAnnulla = pulsante(Panel1, "ButtonAnnulla", "Annulla");
+    ButtonAnnulla->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
+    ButtonRipeti = pulsante(Panel1, "ButtonRipeti", "Ripeti");
+    ButtonRipeti->setToolTip(
+        QStringLiteral("Ripete la modifica annullata (Ctrl+Y o Ctrl+Maiusc+Z)"));
+    Button7->setToolTip(QStringLiteral("Apre un piano o una tabella di testo (Ctrl+O)"));
+    Button6->setToolTip(QStringLiteral(
+        "Salva il piano o la tabella con un nome (Ctrl+Maiusc+S; Ctrl+S salva sul file attuale)"));
+    // Two rows: the grid's commands and files above, printing and calendars below, so that
+    // the window's first width need not grow with every command.
+    auto* righeComandi = new QVBoxLayout(Panel1);
+    righeComandi->setContentsMargins(px(31), px(4), px(46), px(4));
+    righeComandi->setSpacing(px(4));
+    auto* comandi = new QHBoxLayout;
+    comandi->setSpacing(px(6));
+    righeComandi->addLayout(comandi);
+    auto* uscite = new QHBoxLayout;
+    uscite->setSpacing(px(6));
+    uscite->addStretch(1);
+    righeComandi->addLayout(uscite);
+    for (QPushButton* b : { Button7, Button4, Button3, ButtonRicalcola })
+        comandi->addWidget(b);
+    comandi->addSpacing(px(12));
+    for (QPushButton* b : { ButtonAnnulla, ButtonRipeti })
+        comandi->addWidget(b);
+    comandi->addStretch(1);
+    for (QPushButton* b : { Button6, Button5, Button1 })
+        comandi->addWidget(b);
+
+    Panel2 = new QFrame(this);
+    nomina(Panel2, "Panel2");
+    Panel2->setFrameStyle(QFrame::NoFrame);
+    Panel2->setFixedHeight(px(37));
+    Button2 = pulsante(Panel2, "Button2", "Uscita");
+    StatusLine = new QLabel(Panel2);
+    nomina(StatusLine, "StatusLine");
+    // A long path must not widen the window; the user can still select and copy it.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Avanzamento = new QProgressBar(Panel2);
+    nomina(Avanzamento, "Avanzamento");
+    // The planner does not say how far it is: the bar only shows that it is working.
+    Avanzamento->setRange(0, 0);
+    Avanzamento->setMaximumWidth(px(160));
+    Avanzamento->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
+    Avanzamento->hide();
+    ButtonInterrompi = pulsante(Panel2, "ButtonInterrompi", "Annulla");
+    ButtonInterrompi->setToolTip(
+        QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
+    ButtonInterrompi->hide();
+    auto* uscita = new QHBoxLayout(Panel2);
+    uscita->setContentsMargins(px(8), px(6), px(6), px(6));
+    uscita->addWidget(Avanzamento, 0, Qt::AlignVCenter);
+    uscita->addWidget(ButtonInterrompi, 0, Qt::AlignTop);
+    uscita->addWidget(StatusLine, 1, Qt::AlignVCenter);
+    uscita->addWidget(Button2, 0, Qt::AlignTop);
+
+    PageControl1 = new QTabWidget(this);
+    nomina(PageControl1, "PageControl1");
+    Condizioni = nomina(new QWidget, "Condizioni");
+    TabSheet2 = nomina(new QWidget, "TabSheet2");
+    PageControl1->addTab(Condizioni, QStringLiteral("    Condizioni    "));
+    PageControl1->addTab(TabSheet2, QStringLiteral("    Risultati    "));
+
+    // Fields in three columns, each with its label above it.
+    auto* campi = new QGridLayout(Condizioni);
+    campi->setContentsMargins(px(62), px(29), px(12), px(12));
+    campi->setHorizontalSpacing(px(65));
+    campi->setVerticalSpacing(px(11));
+    const auto soloCifre = QRegularExpression(QStringLiteral("[0-9]*"));
+    // Cells are top-aligned so that the labels of a row, and the fields below them, line up
+    // whatever each field's own height.
+    auto cella = [&](QLabel* testo, QWidget* campo, int riga, int colonna) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(px(3));
+        if (testo) {
+            testo->setBuddy(campo);
+            box->addWidget(testo);
+        } else {
+            box->addSpacing(fontMetrics().height() + box->spacing());
+        }
+        box->addWidget(campo, 0, Qt::AlignLeft);
+        campi->addLayout(box, riga, colonna, Qt::AlignLeft | Qt::AlignTop);
+    };
+    auto campoTesto = [&](const char* nome, const char* testo, const char* predefinito, bool cifre,
+                          int riga, int colonna) {
+        auto* campo = new QLineEdit(QString::fromUtf8(predefinito), Condizioni);
+        nomina(campo, nome);
+        campo->setFixedWidth(px(121));
+        if (cifre)
+            campo->setValidator(new QRegularExpressionValidator(soloCifre, campo));
+        auto* testoEtichetta = new QLabel(QString::fromUtf8(testo), Condizioni);
+        testoEtichetta->setObjectName(QLatin1String(nome) + QLatin1String("Label"));
+        cella(testoEtichetta, campo, riga, colonna);
+        return campo;
+    };
+    auto campoData = [&](const char* nome) {
+        auto* data = new QDateEdit(Condizioni);
+        nomina(data, nome);
+        data->setCalendarPopup(true);
+        // A 4-digit year whatever the locale: the short formats of some locales show 2.
+        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        data->setFixedWidth(px(121));
+        return data;
+    };
+
+    TipoScacchiera = campoTesto("TipoScacchiera", "Tipo scacchiera turno:", "-1", false, 0, 0);
+    NumTurni = campoTesto("NumTurni", "Numero turni", "3", true, 1, 0);
+    LavPerTurno = campoTesto("LavPerTurno", "Lavoratori per turno", "1", true, 2, 0);
+    NumLavoratori = campoTesto("NumLavoratori", "Numero lavoratori presenti", "4", true, 3, 0);
+    RipTurno = campoTesto("RipTurno", "Ripetizione turno preferibile", "5", true, 0, 1);
+    MaxGiorniConsecutivi
+        = campoTesto("MaxGiorniConsecutivi", "Massimo giorni consecutivi", "6", true, 1, 1);
+    NoLavDomenica = new QCheckBox(QStringLiteral("No lavoro alla domenica"), Condizioni);
+    nomina(NoLavDomenica, "NoLavDomenica");
+    NoLavDomenica->setMinimumWidth(px(137));
+    NoLavDomenica->setMinimumHeight(NumTurni->sizeHint().height());
+    cella(nullptr, NoLavDomenica, 2, 1);
+    // The year is set at start; see FormCreate.
+    Anno = campoTesto("Anno", "Anno di elaborazione", "", true, 0, 2);
+    // A year being typed is not an error yet: what is wrong with it shows here, and a
+    // command refuses it only when it runs.
+    AnnoAvviso = new QLabel(Condizioni);
+    nomina(AnnoAvviso, "AnnoAvviso");
+    AnnoAvviso->setWordWrap(true);
+    AnnoAvviso->setMinimumWidth(px(220));
+    AnnoAvviso->setStyleSheet(QStringLiteral("color: #b00000"));
+    campi->addWidget(AnnoAvviso, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
+    DataDa = campoData("DataDa");
+    Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);
+    nomina(Label1, "Label1");
+    cella(Label1, DataDa, 1, 2);
+    DataA = campoData("DataA");
+    Label2 = new QLabel(QStringLiteral("Al giorno:"), Condizioni);
+    nomina(Label2, "Label2");
+    cella(Label2, DataA, 2, 2);
+    NomiLavoratori = new QPlainTextEdit(Condizioni);
+    nomina(NomiLavoratori, "NomiLavoratori");
+    NomiLavoratori->setToolTip(QStringLiteral(
+        "Un nome per riga, nell'ordine dei lavoratori; una riga vuota lascia \"Op\" e il numero"));
+    NomiLavoratori->setTabChangesFocus(true);
+    NomiLavoratori->setMinimumSize(px(200), px(120));
+    auto* etichettaNomi
+        = new QLabel(QStringLiteral("Nomi dei lavoratori (uno per riga):"), Condizioni);
+    etichettaNomi->setObjectName(QStringLiteral("NomiLavoratoriLabel"));
+    etichettaNomi->setBuddy(NomiLavoratori);
+    auto* boxNomi = new QVBoxLayout;
+    boxNomi->setSpacing(px(3));
+    boxNomi->addWidget(etichettaNomi);
+    boxNomi->addWidget(NomiLavoratori, 1);
+    campi->addLayout(boxNomi, 4, 0, 1, 3);
+    campi->setColumnStretch(3, 1);
+    campi->setRowStretch(4, 1);
+
+    StringGrid1 = new GridView(TabSheet2);
+    nomina(StringGrid1, "StringGrid1");
+    StringGrid1->setGridModel(m_document->model());
+    StringGrid1->setDrawCellHook(
+        [this](QPainter* p, int col, int row, const QRect& rect, GridView::CellState stato) {
+            StringGrid1DrawCell(p, col, row, rect, stato);
+        });
+    // Day columns as wide as the longest date text they show.
+    const QString dataLunga = QLocale().toString(QDate(2000, 12, 28), QLocale::ShortFormat);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(
+        std::max(px(64), StringGrid1->fontMetrics().horizontalAdvance(dataLunga) + px(8)));
+    StringGrid1->setCurrentCell(1, 1);
+    auto* risultati = new QVBoxLayout(TabSheet2);
+    risultati->setContentsMargins(0, 0, 0, 0);
+    risultati->addWidget(StringGrid1);
+
+    auto* finestra = new QVBoxLayout(this);
+    finestra->setContentsMargins(0, 0, 0, 0);
+    finestra->setSpacing(0);
+    finestra->addWidget(Panel1);
+    // The rota check below the tabs: it answers the conditions as well as the grid.
+    m_checkPanel = new CheckPanel(
+        m_document->model(), StringGrid1, [this] { return m_document->conditions(); });
+    nomina(m_checkPanel, "m_checkPanel");
+    auto* divisore = new QSplitter(Qt::Vertical, this);
+    divisore->addWidget(PageControl1);
+    divisore->addWidget(m_checkPanel);
+    divisore->setStretchFactor(0, 1);
+    divisore->setSizes({ px(440), px(170) });
+    finestra->addWidget(divisore, 1);
+    finestra->addWidget(Panel2);
+
+    const QList<QWidget*> ordine { Button3, ButtonRicalcola, ButtonAnnulla, ButtonRipeti, Button1,
+        Button4, Button5, Button6, Button7, TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori,
+        RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, NomiLavoratori,
+        StringGrid1, m_checkPanel, Button2 };
+    for (qsizetype i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+    createOutputControls(uscite, campi);
+
+    resize(px(937), px(725));
+}
+
+void TForm1::createOutputControls(QHBoxLayout* comandi, QGridLayout* campi)
+{
+    auto pulsante = [&](QPushButton*& membro, const char* nome, const char* testo,
+                        const QKeySequence& tasto, const char* suggerimento) {
+        membro = new QPushButton(QString::fromUtf8(testo), Panel1);
+        membro->setObjectName(QLatin1String(nome));
+        membro->setMinimumSize(px(75), px(25));
+        membro->setAutoDefault(false);
+        membro->setShortcut(tasto);
+        membro->setToolTip(withKey(QString::fromUtf8(suggerimento), tasto));
+        comandi->addWidget(membro);
+    };
+    pulsante(m_stampa, "m_stampa", "Stampa…", QKeySequence(Qt::CTRL | Qt::Key_P),
+        "Anteprima e stampa dei turni: una pagina A4 orizzontale per mese");
+    pulsante(m_esportaPdf, "m_esportaPdf", "Esporta PDF",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+        "Salva in un file PDF le pagine che la stampa produrrebbe, senza stampante");
+    pulsante(m_esportaCalendari, "m_esportaCalendari", "Esporta calendari",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        "Un file .ics per lavoratore, con un evento per ogni giorno di turno, da importare "
+        "nel calendario del telefono");
+    connect(m_stampa, &QPushButton::clicked, this, &TForm1::stampaClick);
+    connect(m_esportaPdf, &QPushButton::clicked, this, &TForm1::esportaPdfClick);
+    connect(m_esportaCalendari, &QPushButton::clicked, this, &TForm1::esportaCalendariClick);
+
+    // Settings of the outputs, under the conditions: label above, as every field there.
+    QWidget* pagina = campi->parentWidget();
+    m_orariTurni = new QLineEdit(pagina);
+    m_orariTurni->setObjectName(QStringLiteral("m_orariTurni"));
+    m_orariTurni->setFixedWidth(px(121) * 2 + campi->horizontalSpacing());
+    m_orariTurni->setPlaceholderText(QStringLiteral("1=06:00-14:00; 2=14:00-22:00"));
+    m_orariTurni->setToolTip(QStringLiteral(
+        "Orari dei turni per i calendari e la legenda della stampa, per esempio "
+        "«1=06:00-14:00; 2=14:00-22:00; 3=22:00-06:00». Un turno che finisce "
+        "prima di iniziare termina il giorno dopo. Vuoto: eventi di giornata intera."));
+    auto* etichetta = new QLabel(QStringLiteral("Orari turni (facoltativi)"), pagina);
+    etichetta->setObjectName(QStringLiteral("m_orariTurniLabel"));
+    etichetta->setBuddy(m_orariTurni);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(px(3));
+    box->addWidget(etichetta);
+    box->addWidget(m_orariTurni, 0, Qt::AlignLeft);
+    campi->addLayout(box, 3, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+
+    m_paginePerLavoratore
+        = new QCheckBox(QStringLiteral("Stampa anche una pagina per lavoratore"), pagina);
+    m_paginePerLavoratore->setObjectName(QStringLiteral("m_paginePerLavoratore"));
+    m_paginePerLavoratore->setToolTip(
+        QStringLiteral("Dopo i mesi, una pagina per ogni lavoratore con tutto l'anno (12 righe "
+                       "per 31 giorni), da consegnare a ciascuno"));
+    campi->addWidget(m_paginePerLavoratore, 4, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+
+    setTabOrder(Button7, m_stampa);
+    setTabOrder(m_stampa, m_esportaPdf);
+    setTabOrder(m_esportaPdf, m_esportaCalendari);
+    setTabOrder(DataA, m_orariTurni);
+    setTabOrder(m_orariTurni, m_paginePerLavoratore);
+}
+
+void TForm1::connectControls()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
+    connect(ButtonRicalcola, &QPushButton::clicked, this, &TForm1::ButtonRicalcolaClick);
+    connect(ButtonInterrompi, &QPushButton::clicked, this, [this] { m_runner->stop(); });
+    connect(m_runner.get(), &WorkRunner::backgroundChanged, this, &TForm1::showBackgroundWork);
+
+    QUndoStack* undo = m_document->undoStack();
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { undoOrRedo(false); });
+    connect(ButtonRipeti, &QPushButton::clicked, this, [this] { undoOrRedo(true); });
+    connect(undo, &QUndoStack::canUndoChanged, ButtonAnnulla, &QWidget::setEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, ButtonRipeti, &QWidget::setEnabled);
+    ButtonAnnulla->setEnabled(undo->canUndo());
+    ButtonRipeti->setEnabled(undo->canRedo());
+    connect(m_document, &RotaDocument::modificationChanged, this, &TForm1::updateTitle);
+    connect(m_document, &RotaDocument::namesChanged, this, &TForm1::showNames);
+    // A grid brought back keeps its own year, as a loaded one does: the Sundays and the next
+    // computation follow its dates, not the year a later load put in the field.
+    connect(m_document, &RotaDocument::gridYearRestored, this, [this](int year) {
+        if (year != fAnno)
+            Anno->setText(QString::number(year));
+    });
+    // A model reset forgets the current cell; keep it where it was, as far as the new size
+    // allows.
+    auto* model = m_document->model();
+    auto current = std::make_shared<QPoint>();
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this, current] {
+        StringGrid1->commitOpenEditor();
+        *current = StringGrid1->currentCell();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this,
+        [this, current] { StringGrid1->setCurrentCell(current->x(), current->y()); });
+
+    // Ctrl+Z in a condition field undoes the typing there; everywhere else it undoes the
+    // grid's last step. None of them may change the grid while work off the window's thread
+    // reads it.
+    auto shortcut = [this](const QKeySequence& keys, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, action] {
+            if (!m_runner->isRunning())
+                action();
+        });
+    };
+    shortcut(QKeySequence::Undo, [this] { undoOrRedo(false); });
+    for (const QKeySequence& keys : { QKeySequence(QKeySequence::Redo),
+             QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
+        shortcut(keys, [this] { undoOrRedo(true); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveFile(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { Button6Click(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Button7Click(); });
+    connect(StringGrid1, &GridView::copyRequested, this, &TForm1::Button5Click);
+    connect(StringGrid1, &GridView::pasteRequested, this, &TForm1::pasteClipboard);
+    connect(StringGrid1, &GridView::deleteRequested, this, &TForm1::clearSelection);
+    connect(StringGrid1, &GridView::undoRequested, this, [this] { undoOrRedo(false); });
+    connect(StringGrid1, &GridView::redoRequested, this, [this] { undoOrRedo(true); });
+    connect(StringGrid1, &GridView::renameOrEditRequested, this, [this] {
+        // F2 on a worker's whole row renames the worker; on a cell it edits the cell.
+        const QRect r = selectionRect();
+        const bool wholeRow = r.top() == r.bottom()
+            && r.left() == m_document->model()->gridColumn(0)
+            && r.right() == m_document->store().colCount() - 1;
+        if (wholeRow) {
+            renameFromRow(r.top());
+            return;
+        }
+        StringGrid1->edit(StringGrid1->currentIndex());
+    });
+    connect(StringGrid1->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+        [this](int section) { renameFromRow(m_document->model()->gridRow(section)); });
+
+    m_namesTimer = new QTimer(this);
+    m_namesTimer->setSingleShot(true);
+    m_namesTimer->setInterval(400);
+    connect(m_namesTimer, &QTimer::timeout, this, &TForm1::applyNames);
+    connect(NomiLavoratori, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showingNames)
+            m_namesTimer->start();
+    });
+    // The document keeps the conditions as typed, so that it knows when they differ from the
+    // saved ones.
+    auto mirror = [this] { m_document->setConditions(conditionFields()); };
+    for (QLineEdit* field : { TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori, RipTurno,
+             MaxGiorniConsecutivi, Anno })
+        connect(field, &QLineEdit::textChanged, this, mirror);
+    connect(NoLavDomenica, &QCheckBox::toggled, this, mirror);
+    connect(DataDa, &QDateEdit::dateChanged, this, mirror);
+    connect(DataA, &QDateEdit::dateChanged, this, mirror);
+    m_checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
+        TipoScacchiera, MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
+    connect(
+        m_checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
+
+    // Esc must press "Uscita" from every control, the grid's cell editor included, which
+    // would otherwise take it to cancel the edit; only popups and dialogs, which are
+    // windows of their own, keep it.
+    qApp->installEventFilter(this);
+}

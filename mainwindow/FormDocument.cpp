@@ -1,0 +1,307 @@
+// The window's side of the document: the fields and the names list it mirrors, the cell
+// commands of the grid (paste, delete, rename), and loading and saving a plan.
+
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ClipboardText.h"
+#include "GridFile.h"
+#include "GridLayout.h"
+#include "MessageBox.h"
+#include "PlanFile.h"
+#include "RotaJobs.h"
+
+namespace {
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+ConditionFields TForm1::conditionFields() const
+{
+    ConditionFields c;
+    c.anno = Anno->text();
+    c.lavoratori = NumLavoratori->text();
+    c.numTurni = NumTurni->text();
+    c.lavPerTurno = LavPerTurno->text();
+    c.ripTurni = RipTurno->text();
+    c.tipoScacchiera = TipoScacchiera->text();
+    c.maxGGCons = MaxGiorniConsecutivi->text();
+    c.noLavDomenica = NoLavDomenica->isChecked();
+    c.dataDa = DataDa->date();
+    c.dataA = DataA->date();
+    return c;
+}
+
+void TForm1::setConditionFields(const ConditionFields& c)
+{
+    // The year first: it moves the date pickers, whose dates come from the plan afterwards.
+    Anno->setText(c.anno);
+    NumLavoratori->setText(c.lavoratori);
+    NumTurni->setText(c.numTurni);
+    LavPerTurno->setText(c.lavPerTurno);
+    RipTurno->setText(c.ripTurni);
+    TipoScacchiera->setText(c.tipoScacchiera);
+    MaxGiorniConsecutivi->setText(c.maxGGCons);
+    NoLavDomenica->setChecked(c.noLavDomenica);
+    DataDa->setDate(c.dataDa);
+    DataA->setDate(c.dataA);
+}
+
+void TForm1::applyNames()
+{
+    m_namesTimer->stop();
+    const QString text = NomiLavoratori->toPlainText();
+    if (text == m_shownNames)
+        return;
+    m_shownNames = text;
+    m_document->setNames(text);
+}
+
+void TForm1::showNames(const QString& text)
+{
+    m_namesTimer->stop();
+    if (NomiLavoratori->toPlainText() != text) {
+        m_showingNames = true;
+        NomiLavoratori->setPlainText(text);
+        m_showingNames = false;
+    }
+    // The editor's own reading of the list is what the next typing is compared with.
+    m_shownNames = NomiLavoratori->toPlainText();
+}
+
+void TForm1::renameFromRow(int gridRow)
+{
+    const int n = m_document->workerOfRow(gridRow);
+    if (n == 0) {
+        showStatus(QStringLiteral("Solo le righe dei lavoratori si possono rinominare."));
+        return;
+    }
+    applyNames();
+    const std::vector<QString> names = m_document->names();
+    QString name = n <= static_cast<int>(names.size()) ? names[n - 1] : QString();
+    if (!MessageBox::getText(this, QStringLiteral("Rinomina"),
+            QStringLiteral("Nome del lavoratore %1 (vuoto per \"Op%1\"):").arg(n), &name))
+        return;
+    renameWorker(n, name);
+}
+
+void TForm1::renameWorker(int n, const QString& name)
+{
+    if (n < 1)
+        return;
+    applyNames();
+    m_document->renameWorker(n, name);
+    showStatus(QStringLiteral("Lavoratore %1 rinominato: %2.")
+                   .arg(n)
+                   .arg(workerLabel(n, m_document->names())));
+}
+
+void TForm1::pasteClipboard()
+{
+    runCommand([this] {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text.isEmpty()) {
+            showStatus(QStringLiteral("Negli appunti non c'è testo da incollare."));
+            return;
+        }
+        const QPoint at = StringGrid1->currentCell();
+        const GridStore& g = m_document->store();
+        std::vector<CellWrite> cells;
+        qint64 outside = 0;
+        const ClipboardTable table = parseClipboardText(text);
+        for (int r = 0; r < static_cast<int>(table.size()); ++r)
+            for (int c = 0; c < static_cast<int>(table[r].size()); ++c) {
+                const qint64 col = qint64(at.x()) + c, row = qint64(at.y()) + r;
+                if (col < g.fixedCols() || row < g.fixedRows() || col >= g.colCount()
+                    || row >= g.rowCount()) {
+                    ++outside;
+                    continue;
+                }
+                const bool entry = row <= m_document->workerRows();
+                cells.push_back({ int(col), int(row), table[r][c], entry });
+            }
+        const qsizetype pasted = qsizetype(cells.size());
+        m_document->writeCells(QStringLiteral("Incolla"), std::move(cells));
+        QString status = QStringLiteral("Incollate %1 celle.").arg(pasted);
+        if (outside > 0)
+            status += QStringLiteral(" %1 celle cadevano fuori dalla tabella e non sono state "
+                                     "incollate.")
+                          .arg(outside);
+        showStatus(status);
+    });
+}
+
+void TForm1::clearSelection()
+{
+    const QRect r = selectionRect();
+    const GridStore& g = m_document->store();
+    std::vector<CellWrite> cells;
+    for (int col = r.left(); col <= r.right(); ++col)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (!g.cell(col, row).isEmpty())
+                cells.push_back({ col, row, QString(), false });
+    const size_t count = cells.size();
+    m_document->writeCells(QStringLiteral("Cancella"), std::move(cells));
+    showStatus(QStringLiteral("Cancellate %1 celle.").arg(count));
+}
+
+void TForm1::saveFile()
+{
+    if (m_document->filePath().isEmpty()) {
+        Button6Click();
+        return;
+    }
+    runCommand([this] { saveTo(m_document->filePath()); });
+}
+
+void TForm1::saveTo(const QString& given)
+{
+    StringGrid1->commitOpenEditor();
+    // A name without a suffix is a plan, as the dialog's default says.
+    QString name = given;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1Char('.') + QLatin1String(kPlanFileSuffix);
+    applyNames();
+    if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
+        writeTo(name, false);
+        return;
+    }
+    // The text file keeps one byte per character: say which characters it would lose. On a
+    // large grid the look at every text is long work of its own.
+    auto lost = std::make_shared<QString>();
+    const GridStore& g = m_document->store();
+    runWork({ m_runner->isLarge(g.cellCount()),
+        QStringLiteral("Controllo dei caratteri per %1…").arg(quoted(name)),
+        QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
+        QStringLiteral("Salvataggio annullato."),
+        [this, lost](const std::atomic<bool>&) {
+            *lost = charactersOutsideCp1252(m_document->store());
+        },
+        [this, name, lost] {
+            if (!lost->isEmpty()
+                && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
+                       QStringLiteral("Il file di testo non può contenere questi caratteri, che "
+                                      "diventerebbero «?»: %1\n\nIl piano Orvanta (.orvanta) li "
+                                      "conserva tutti. Salvare comunque come testo?")
+                           .arg(*lost),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    != QMessageBox::Yes) {
+                showStatus(QStringLiteral("Salvataggio annullato."));
+                return;
+            }
+            writeTo(name, true);
+        } });
+}
+
+void TForm1::writeTo(const QString& name, bool asText)
+{
+    auto result = std::make_shared<SaveResult>();
+    const GridStore& g = m_document->store();
+    WorkRunner::Work work { m_runner->isLarge(g.cellCount()),
+        QStringLiteral("Salvataggio di %1…").arg(quoted(name)),
+        QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
+        QStringLiteral("Salvataggio annullato: %1 non è stato scritto, l'eventuale file "
+                       "precedente è intatto.")
+            .arg(quoted(name)),
+        [this, result, name, asText](const std::atomic<bool>&) {
+            *result = savePlanOrGrid(*m_document, name, asText);
+        },
+        [this, result, name] {
+            if (!result->ok) {
+                showStatus(QStringLiteral("File non salvato: ") + quoted(name), name);
+                showError(result->error);
+                return;
+            }
+            m_document->markSaved(name);
+            const GridStore& g = m_document->store();
+            showStatus(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
+                           .arg(quoted(name))
+                           .arg(g.rowCount())
+                           .arg(g.colCount()),
+                name);
+        } };
+    // Once the new file has taken the old one's place the save has happened, however late
+    // the stop came.
+    work.doneDespiteStop = [result] { return result->ok; };
+    work.stoppedTip = name;
+    runWork(std::move(work));
+}
+
+void TForm1::openFile(const QString& name)
+{
+    runCommand([this, name] {
+        // Everything is read, checked and laid out before the grid changes, so a bad file, or
+        // a load stopped half-way, leaves the grid as it was.
+        applyNames();
+        auto loaded = std::make_shared<LoadResult>();
+        runWork({ QFileInfo(name).size() > m_runner->thresholds().fileBytes,
+            QStringLiteral("Caricamento di %1…").arg(quoted(name)),
+            QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
+            QStringLiteral("Caricamento annullato: la tabella non è cambiata."),
+            [this, name, loaded](const std::atomic<bool>&) {
+                *loaded = loadPlanOrGrid(name, *m_document);
+            },
+            [this, name, loaded] {
+                if (!loaded->ok) {
+                    showStatus(QStringLiteral("File non caricato: ") + quoted(name), name);
+                    showError(loaded->error);
+                    return;
+                }
+                placeLoaded(*loaded, name);
+            } });
+    });
+}
+
+void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
+{
+    if (!loaded.plan && !loaded.defect.isEmpty()
+        && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
+               QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(quoted(name), loaded.defect),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+        showStatus(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
+        return;
+    }
+    if (loaded.plan)
+        setConditionFields(loaded.conditions);
+    m_document->placeGrid(QStringLiteral("Load"), loaded.grid);
+    const GridStore& g = m_document->store();
+    QString status;
+    if (loaded.plan) {
+        const size_t entries = m_document->handEntries().size();
+        status = QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4.")
+                     .arg(quoted(name))
+                     .arg(g.rowCount())
+                     .arg(g.colCount())
+                     .arg(entries == 1 ? QStringLiteral("1 voce manuale")
+                                       : QStringLiteral("%1 voci manuali").arg(entries));
+    } else {
+        status = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
+                     .arg(quoted(name))
+                     .arg(g.rowCount())
+                     .arg(g.colCount());
+        // The file keeps its year only in its dates: the grid's Sundays and the next
+        // computation must use that year, not the one the field showed before.
+        const int year = yearOfDate(g.cell(1, 0));
+        if (year != 0 && year != fAnno) {
+            Anno->setText(QString::number(year));
+            status += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
+                          .arg(year);
+        }
+    }
+    m_document->markSaved(name);
+    showStatus(status, name);
+}
