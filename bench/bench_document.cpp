@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <malloc.h>
+#include <optional>
 
 #include "GridFile.h"
 #include "GridModel.h"
@@ -39,10 +40,15 @@ struct Grande {
     QTemporaryDir dir;
 };
 
+// Made on first use, and ended by main while the application, which the window needs to
+// close, still exists.
+std::optional<Grande> g_grande;
+
 Grande& grande()
 {
-    static Grande g;
-    return g;
+    if (!g_grande)
+        g_grande.emplace();
+    return *g_grande;
 }
 
 void salvaPiano(benchmark::State& state)
@@ -156,5 +162,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_grande.reset();
     return 0;
 }

@@ -220,7 +220,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     // Children dying after this class has gone may still signal (a field emptied, the undo
     // history cleared): nothing of this class may run then.
     for (QObject* figlio : findChildren<QObject*>())
