@@ -18,6 +18,7 @@
 #include "RotaCheckBridge.h"
 #include "TTurniUnit.h"
 #include "Unit1.h"
+#include "WindowWait.h"
 
 namespace {
 
@@ -113,6 +114,10 @@ void BM_WindowEdit(benchmark::State& state)
         f.Button4Click();
     else
         f.Button3Click();
+    attendiLavoro(f);
+    if (!grigliaDelLayout(state, f, state.range(0), state.range(1), state.range(2),
+            QDate(kYear, 1, 1).daysInYear()))
+        return;
     auto* panel = f.findChild<CheckPanel*>(QStringLiteral("m_checkPanel"));
     auto* model = f.findChild<GridModel*>();
     const QModelIndex cell = model->indexOfCell(kDay, 1);
@@ -151,5 +156,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return grigliaSbagliata() ? 1 : 0;
 }

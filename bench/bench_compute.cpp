@@ -9,6 +9,7 @@
 
 #include "MessageBox.h"
 #include "Unit1.h"
+#include "WindowWait.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ void imposta(TForm1& f, const benchmark::State& state)
     f.findChild<QLineEdit*>(QStringLiteral("Anno"))->setText(QStringLiteral("2024"));
 }
 
+// The layout of the team `imposta` typed, in 2024's 366 days.
+bool grigliaGiusta(benchmark::State& state, const TForm1& f)
+{
+    return grigliaDelLayout(state, f, state.range(0), state.range(1), state.range(2), 366);
+}
+
 void BM_Calcola(benchmark::State& state)
 {
     TForm1 f;
@@ -28,9 +35,12 @@ void BM_Calcola(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         f.Button4Click();
+        attendiLavoro(f);
         state.ResumeTiming();
         f.Button3Click();
+        attendiLavoro(f);
     }
+    grigliaGiusta(state, f);
     if (!MessageBox::takeShown().isEmpty())
         state.SkipWithError("the command showed a message");
 }
@@ -39,8 +49,11 @@ void BM_Azzera(benchmark::State& state)
 {
     TForm1 f;
     imposta(f, state);
-    for (auto _ : state)
+    for (auto _ : state) {
         f.Button4Click();
+        attendiLavoro(f);
+    }
+    grigliaGiusta(state, f);
 }
 
 // Painting the visible part of the grid must cost the same whatever the grid's size.
@@ -49,6 +62,9 @@ void BM_DisegnaGriglia(benchmark::State& state)
     TForm1 f;
     imposta(f, state);
     f.Button4Click();
+    attendiLavoro(f);
+    if (!grigliaGiusta(state, f))
+        return;
     f.show();
     auto* griglia = f.findChild<QTableView*>(QStringLiteral("StringGrid1"));
     griglia->scrollToBottom();
@@ -79,5 +95,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return grigliaSbagliata() ? 1 : 0;
 }

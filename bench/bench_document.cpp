@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <malloc.h>
+#include <optional>
 
 #include "GridFile.h"
 #include "GridModel.h"
 #include "PlanFile.h"
 #include "Unit1.h"
+#include "WindowWait.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ struct Grande {
         form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))->setText(QStringLiteral("20"));
         form.findChild<QLineEdit*>(QStringLiteral("Anno"))->setText(QStringLiteral("2024"));
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        attendiLavoro(form);
+        // Every figure below is of this grid; one of another size would mean nothing.
+        if (const std::string errore = fuoriLayout(form, 1000, 12, 20, 366); !errore.empty())
+            qFatal("%s", errore.c_str());
         plan.griglia = form.gridStore();
         plan.nomi = { QStringLiteral("Ωmega"), QStringLiteral("Euro €") };
         plan.condizioni.anno = QStringLiteral("2024");
@@ -39,10 +45,15 @@ struct Grande {
     QTemporaryDir dir;
 };
 
+// Made on first use, and ended by main while the application, which the window needs to
+// close, still exists.
+std::optional<Grande> g_grande;
+
 Grande& grande()
 {
-    static Grande g;
-    return g;
+    if (!g_grande)
+        g_grande.emplace();
+    return *g_grande;
 }
 
 void salvaPiano(benchmark::State& state)
@@ -133,9 +144,10 @@ void memoriaAnnulla(benchmark::State& state)
         QCoreApplication::processEvents();
         const double primaCalcolo = double(inUso());
         g.form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        QCoreApplication::processEvents();
+        attendiLavoro(g.form);
         calcolo = double(inUso()) - primaCalcolo;
     }
+    grigliaDelLayout(state, g.form, 1000, 12, 20, 366);
     state.counters["byte_per_modifica_cella"] = cella;
     state.counters["byte_per_calcola"] = calcolo;
 }
@@ -156,5 +168,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    g_grande.reset();
+    return grigliaSbagliata() ? 1 : 0;
 }

@@ -1,11 +1,13 @@
 // How the window answers while long work runs off its thread: the longest gap between two
-// events it processed, from the click on "Calcola!" to the grid written, and from the start
-// of a load or a save of a large file to its end.
+// events it processed, from the click on "Calcola!" until the window is done with the new
+// grid, and from the start of a load or a save of a large file until it is done with that.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include "FileDialog.h"
 #include "Unit1.h"
+#include "WindowWait.h"
 
 namespace {
 
@@ -27,46 +30,21 @@ void impostaSquadra(TForm1& form, int lavoratori, int turni, int perTurno)
     form.findChild<QLineEdit*>(QStringLiteral("LavPerTurno"))->setText(QString::number(perTurno));
 }
 
-void rispostaDuranteIlCalcolo(benchmark::State& state)
-{
-    const int lavoratori = int(state.range(0));
-    double massimo = 0, totale = 0;
-    for (auto _ : state) {
-        TForm1 form;
-        impostaSquadra(form, lavoratori, 12, lavoratori / 10);
-        form.setComputationThreshold(0);
-        QElapsedTimer orologio;
-        orologio.start();
-        qint64 ultimo = 0;
-        QTimer battito;
-        battito.setInterval(1);
-        QObject::connect(&battito, &QTimer::timeout, [&] {
-            const qint64 ora = orologio.nsecsElapsed();
-            massimo = std::max(massimo, double(ora - ultimo) / 1e6);
-            ultimo = ora;
-        });
-        battito.start();
-        form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        while (form.isWorkRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        totale = double(orologio.nsecsElapsed()) / 1e6;
-        // One more beat, so the gap of writing the grid is measured too.
-        const qint64 scritta = orologio.nsecsElapsed();
-        while (ultimo < scritta)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    // The longest gap is writing the grid, which happens on the window's thread once the
-    // planner is done; while the planner works the window answers every few milliseconds.
-    state.counters["pausa_massima_ms"] = massimo;
-    state.counters["calcolo_ms"] = totale;
-}
-
-// Beats every millisecond and records the longest gap between two beats while `lavoro`
-// starts work and the window runs until it has ended, its last pause included.
+// Beats every millisecond and records the longest gap between two beats, from the start of
+// `lavoro` until the window has ended the work and handled its result: the grid put in place
+// and what that leaves for the event loop, such as the check panel's update. Between beats the
+// loop sleeps, so the measurement takes no core from the work it measures.
 struct Battito {
+    // A gap this long means the window was busy with something; once it has answered without
+    // one for kQuiete after the work ended, it has nothing of the result left to do.
+    static constexpr qint64 kOccupata = 10'000'000, kQuiete = 200'000'000; // ns
     QElapsedTimer orologio;
     qint64 ultimo = 0;
+    qint64 finito = -1;
+    qint64 libera = 0;
     double massimo = 0;
+    const TForm1* form = nullptr;
+    QEventLoop attesa;
     QTimer timer;
 
     Battito()
@@ -75,27 +53,56 @@ struct Battito {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 ora = orologio.nsecsElapsed();
             massimo = std::max(massimo, double(ora - ultimo) / 1e6);
+            if (ora - ultimo > kOccupata)
+                libera = ora;
             ultimo = ora;
+            if (finito < 0 && !form->isWorkRunning())
+                finito = ora;
+            if (finito >= 0 && ora - std::max(finito, libera) >= kQuiete)
+                attesa.quit();
         });
     }
 
-    // Answers the whole time in milliseconds.
-    double misura(const TForm1& form, const std::function<void()>& lavoro)
+    // Answers the time in milliseconds until the window was done with the result.
+    double misura(const TForm1& f, const std::function<void()>& lavoro)
     {
+        form = &f;
         massimo = 0;
+        finito = -1;
+        libera = 0;
         orologio.start();
         ultimo = 0;
         timer.start();
         lavoro();
-        while (form.isWorkRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const qint64 fine = orologio.nsecsElapsed();
-        while (ultimo < fine)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        attesa.exec();
         timer.stop();
-        return double(fine) / 1e6;
+        return double(std::max(finito, libera)) / 1e6;
     }
 };
+
+int giorniDellAnno(const TForm1& form)
+{
+    const int anno = form.findChild<QLineEdit*>(QStringLiteral("Anno"))->text().toInt();
+    return QDate(anno, 1, 1).daysInYear();
+}
+
+void rispostaDuranteIlCalcolo(benchmark::State& state)
+{
+    const int lavoratori = int(state.range(0));
+    for (auto _ : state) {
+        TForm1 form;
+        impostaSquadra(form, lavoratori, 12, lavoratori / 10);
+        form.setComputationThreshold(0);
+        Battito battito;
+        state.counters["calcolo_ms"] = battito.misura(
+            form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button3"))->click(); });
+        // The longest gap is putting the grid in place and checking it, on the window's
+        // thread once the planner is done; while the planner works the window answers every
+        // few milliseconds.
+        state.counters["pausa_massima_ms"] = battito.massimo;
+        grigliaDelLayout(state, form, lavoratori, 12, lavoratori / 10, giorniDellAnno(form));
+    }
+}
 
 // The process's peak resident memory so far.
 double piccoMB()
@@ -140,8 +147,12 @@ void rispostaDuranteIFile(benchmark::State& state)
         state.counters["carica_ms"] = battito.misura(form, [&] { form.openFile(grande); });
         state.counters["carica_pausa_ms"] = battito.massimo;
         state.counters["carica_picco_MB"] = piccoMB();
-        if (form.gridStore().rowCount() < 2)
+        if (form.gridStore().colCount() != 1000 || form.gridStore().rowCount() != celle / 1000) {
+            std::fprintf(stderr, "the file did not load\n");
             state.SkipWithError("the file did not load");
+            grigliaSbagliata() = true;
+            break;
+        }
         for (const char* nome : { "testo.txt", "piano.orvanta" }) {
             const std::string chiave = QByteArray(nome).split('.')[1].toStdString();
             FileDialog::setNextFileName(dir.filePath(QLatin1String(nome)));
@@ -162,6 +173,9 @@ void rispostaDuranteLeUscite(benchmark::State& state)
         TForm1 form;
         impostaSquadra(form, 1000, 12, 20);
         form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        attendiLavoro(form);
+        if (!grigliaDelLayout(state, form, 1000, 12, 20, giorniDellAnno(form)))
+            break;
         form.setWorkbookOpener([](const QString&) { return true; });
         Battito battito;
         const struct {
@@ -194,6 +208,8 @@ void rispostaDuranteAzzera(benchmark::State& state)
             form, [&] { form.findChild<QPushButton*>(QStringLiteral("Button4"))->click(); });
         state.counters["azzera_pausa_ms"] = battito.massimo;
         state.counters["celle"] = double(form.gridStore().colCount()) * form.gridStore().rowCount();
+        grigliaDelLayout(
+            state, form, lavoratori, 12, std::max(1, lavoratori / 675), giorniDellAnno(form));
     }
 }
 
@@ -229,5 +245,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return grigliaSbagliata() ? 1 : 0;
 }
