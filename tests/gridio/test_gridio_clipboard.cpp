@@ -46,6 +46,64 @@ private slots:
                      selection.bottom()),
             expected);
     }
+
+    // What a spreadsheet puts on the clipboard, read back as rows of cells. Rows are written
+    // "a|b" with "/" between them, so each expected table is stated, not computed; "" is one
+    // row of one empty cell.
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("one cell, no line end") << QStringLiteral("5") << QStringLiteral("5");
+        QTest::newRow("one cell, CR LF") << QStringLiteral("5\r\n") << QStringLiteral("5");
+        QTest::newRow("as this program copies") << QStringLiteral("a\tb\r\nc\td\r\n")
+                                                << QStringLiteral("a|b/c|d");
+        QTest::newRow("LF rows") << QStringLiteral("a\tb\nc\td\n") << QStringLiteral("a|b/c|d");
+        QTest::newRow("CR rows") << QStringLiteral("a\rb\r") << QStringLiteral("a/b");
+        QTest::newRow("mixed row ends") << QStringLiteral("a\r\nb\nc\rd")
+                                        << QStringLiteral("a/b/c/d");
+        QTest::newRow("only the last line end is dropped")
+            << QStringLiteral("a\n\n") << QStringLiteral("a/");
+        QTest::newRow("empty cells keep their places")
+            << QStringLiteral("\tb\t\r\n\t\t\r\n") << QStringLiteral("|b|/||");
+        QTest::newRow("ragged rows stay ragged") << QStringLiteral("a\nb\tc\td\ne\tf")
+                                                 << QStringLiteral("a/b|c|d/e|f");
+        QTest::newRow("texts unchanged: quotes, spaces, letters beyond Latin-1")
+            << QStringLiteral("\"x\"\t é € \r\n=1+1\tΩ") << QStringLiteral("\"x\"| é € /=1+1|Ω");
+        QTest::newRow("a lone line end is one empty cell") << QStringLiteral("\n")
+                                                           << QStringLiteral("");
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QString rows;
+        for (const std::vector<QString>& row : parseClipboardText(text)) {
+            QStringList cells;
+            for (const QString& cell : row)
+                cells << cell;
+            rows += QLatin1Char('[') + cells.join(QLatin1Char('|')) + QLatin1Char(']');
+        }
+        QCOMPARE(rows, QLatin1Char('[') + expected.split(QLatin1Char('/')).join(QStringLiteral("]["))
+                + QLatin1Char(']'));
+    }
+
+    // Copy then paste gives back the rectangle, whatever its texts.
+    void copyThenParse()
+    {
+        GridStore grid;
+        grid.setCell(1, 1, QStringLiteral("è"));
+        grid.setCell(3, 2, QStringLiteral("ferie"));
+        const ClipboardTable table = parseClipboardText(clipboardText(grid, 1, 1, 3, 2));
+        QCOMPARE(table.size(), size_t(2));
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(table[r].size(), size_t(3));
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(table[r][c], grid.cell(1 + c, 1 + r));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClipboardText)
