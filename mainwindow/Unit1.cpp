@@ -1,8 +1,6 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
@@ -11,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -21,29 +18,13 @@
 #include <stdexcept>
 
 #include "CheckPanel.h"
-#include "ClipboardText.h"
 #include "Errori.h"
 #include "FileDialog.h"
-#include "GridFile.h"
 #include "MessageBox.h"
 #include "PlanFile.h"
 #include "RotaJobs.h"
 #include "SundayColumns.h"
 #include "TTurniUnit.h"
-
-namespace {
-
-QString quoted(const QString& path)
-{
-    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
-}
-
-QString withCells(const QString& text, const GridStore& g)
-{
-    return text.arg(g.rowCount()).arg(g.colCount());
-}
-
-} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
@@ -150,7 +131,13 @@ void TForm1::showStatus(const QString& text, const QString& tip)
     StatusLine->setToolTip(tip);
 }
 
-bool TForm1::InizializzaTurniConCampiEdit(Conditions& c)
+void TForm1::InizializzaTurniConCampiEdit(const Conditions& c)
+{
+    applyConditions(c, *Turni);
+    fAnno = c.anno;
+}
+
+bool TForm1::checkFields(Conditions& c)
 {
     QString error;
     if (!readConditions(conditionFields(), &c, &error)) {
@@ -208,7 +195,7 @@ void TForm1::compute(bool handOnly)
         return;
     runCommand([this, handOnly] {
         Conditions c;
-        if (!InizializzaTurniConCampiEdit(c))
+        if (!checkFields(c))
             return;
         applyNames();
         auto job = startCompute(*m_document, *Turni, c, handOnly);
@@ -239,15 +226,14 @@ void TForm1::Button4Click()
 {
     runCommand([this] {
         Conditions c;
-        if (!InizializzaTurniConCampiEdit(c))
+        if (!checkFields(c))
             return;
         applyNames();
         const GridLayout l = layoutFor(c);
         // Sized with the conditions of the previous command: the layout below does not read
         // the planner's rows, and the next "Calcola!" sizes it again.
         Turni->Inizializza();
-        applyConditions(c, *Turni);
-        fAnno = c.anno;
+        InizializzaTurniConCampiEdit(c);
         auto ready = std::make_shared<PreparedGrid>();
         runWork({ m_runner->isLarge(int64_t(l.righe()) * l.colonne()),
             QStringLiteral("Preparazione della tabella: %1…").arg(describeConditions(c)),

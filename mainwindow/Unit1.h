@@ -116,7 +116,11 @@ private:
     void setConditionFields(const ConditionFields& c);
     // Reads and checks the conditions; a refusal is shown to the user and leaves the planner,
     // the grid and the fields as they were.
-    bool InizializzaTurniConCampiEdit(Conditions& c);
+    bool checkFields(Conditions& c);
+    // Copies checked conditions into the planner's properties and the year into fAnno. A
+    // computation does so on its own copy of the planner, which replaces Turni only once it
+    // has succeeded.
+    void InizializzaTurniConCampiEdit(const Conditions& c);
     void compute(bool handOnly);
     // Hands `work` to the runner once names still being typed have become their own step.
     bool runWork(WorkRunner::Work work);

@@ -5,6 +5,10 @@
 #include "StopRequest.h"
 
 struct WorkRunner::Running {
+    explicit Running(Work w)
+        : work(std::move(w))
+    {
+    }
     Work work;
     std::atomic<bool> stopped { false };
     std::exception_ptr error;
@@ -46,8 +50,7 @@ bool WorkRunner::start(Work work)
         finishDone(work);
         return true;
     }
-    auto running = std::make_shared<Running>();
-    running->work = std::move(work);
+    auto running = std::make_shared<Running>(std::move(work));
     running->thread = QThread::create([running] {
         const StopFlagScope flag(&running->stopped);
         try {

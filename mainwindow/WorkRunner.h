@@ -20,6 +20,17 @@ class WorkRunner : public QObject {
 
 public:
     struct Work {
+        Work(bool background, QString busy, QString stopTip, QString stopped,
+            std::function<void(const std::atomic<bool>& stop)> run, std::function<void()> done)
+            : background(background)
+            , busy(std::move(busy))
+            , stopTip(std::move(stopTip))
+            , stopped(std::move(stopped))
+            , run(std::move(run))
+            , done(std::move(done))
+        {
+        }
+
         // Off the window's thread, with the busy bar and "Annulla".
         bool background = false;
         // "Salvataggio di «…»…": the status line and the busy bar's tooltip while it runs.
