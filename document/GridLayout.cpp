@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Conditions.h"
 #include "Cp1252.h"
 #include "GridStore.h"
 #include "StopRequest.h"
@@ -78,29 +79,44 @@ QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale)
     return locale.toString(QDate(anno, 1, 1).addDays(giorno - 1), QLocale::ShortFormat);
 }
 
-PreviousGrid readPreviousGrid(const GridStore& g)
+FoundLayout findGridLayout(const GridStore& g)
 {
-    PreviousGrid p;
+    FoundLayout f;
     // The statistics block is the last of a layout: the lowest header row is the real one,
     // whatever a user may have typed above it.
     for (int r = g.rowCount() - 1; r >= 1; --r) {
         if (eIntestazioneStatistiche(g, r)) {
-            p.rigaStatistiche = r;
+            f.statisticsRow = r;
             break;
         }
     }
-    if (p.rigaStatistiche < 0) {
+    if (f.statisticsRow < 0) {
         // No layout of this program: every row below the dates may hold worker entries.
-        p.lavoratori = std::max(g.rowCount() - 1, 0);
-        return p;
+        f.workers = std::max(g.rowCount() - 1, 0);
+        return f;
     }
-    // The header row stands at L + S + 3, so the old layout had at most H - 3 workers,
-    // and one statistics row per worker below the header.
-    p.lavoratori
-        = std::clamp(g.rowCount() - 1 - p.rigaStatistiche, 0, std::max(p.rigaStatistiche - 3, 0));
-    while (p.turni < 12
-        && g.cell(kColPrimoTurno + p.turni, p.rigaStatistiche) == etichetta("Turno", p.turni + 1))
-        ++p.turni;
+    const int H = f.statisticsRow;
+    // The header row stands at L + S + 3, so the layout had at most H - 3 workers, and one
+    // statistics row per worker below the header.
+    f.workers = std::clamp(g.rowCount() - 1 - H, 0, std::max(H - 3, 0));
+    while (f.shifts < kMaxShifts
+        && g.cell(kColPrimoTurno + f.shifts, H) == etichetta("Turno", f.shifts + 1))
+        ++f.shifts;
+    const int32_t S = H - f.workers - 3;
+    if (f.workers >= 1 && f.shifts >= 1 && S > 0 && S % f.shifts == 0)
+        f.perShift = S / f.shifts;
+    return f;
+}
+
+PreviousGrid readPreviousGrid(const GridStore& g)
+{
+    const FoundLayout f = findGridLayout(g);
+    PreviousGrid p;
+    p.rigaStatistiche = f.statisticsRow;
+    p.lavoratori = f.workers;
+    p.turni = f.shifts;
+    if (p.rigaStatistiche < 0)
+        return p;
     p.noTurno.reserve(p.lavoratori);
     p.turnoPref.reserve(p.lavoratori);
     for (int32_t n = 1; n <= p.lavoratori; ++n) {
@@ -112,16 +128,10 @@ PreviousGrid readPreviousGrid(const GridStore& g)
 
 std::optional<GridLayout> layoutOfGrid(const GridStore& g, int32_t anno)
 {
-    const PreviousGrid p = readPreviousGrid(g);
-    if (p.rigaStatistiche < 0 || p.turni == 0)
+    const FoundLayout f = findGridLayout(g);
+    if (!f.rosterAddsUp())
         return std::nullopt;
-    const int32_t S = p.rigaStatistiche - p.lavoratori - 3;
-    if (S < 0 || S % p.turni != 0 || S == 0)
-        return std::nullopt;
-    GridLayout l { anno, p.lavoratori, p.turni, S / p.turni, std::max(g.colCount() - 1, 0) };
-    if (l.righe() != g.rowCount())
-        return std::nullopt;
-    return l;
+    return GridLayout { anno, f.workers, f.shifts, f.perShift, std::max(g.colCount() - 1, 0) };
 }
 
 std::vector<QString> namesFromText(const QString& testo)

@@ -32,6 +32,27 @@ struct GridLayout {
     int32_t colonne() const { return giorni + 1; }
 };
 
+// Where a grid's parts stand, found from the grid's own cells, so that a loaded or hand-edited
+// grid counts as much as a layout this program made. Every reader of a grid's layout asks
+// here, so the outputs, the check and a new layout cannot tell the same grid apart.
+struct FoundLayout {
+    // The lowest statistics header row; -1 when the grid has none.
+    int statisticsRow = -1;
+    // Worker rows 1..workers: one per statistics row below the header, at most H - 3; without
+    // a header every row below the dates.
+    int32_t workers = 0;
+    // Shifts named in the header ("Turno1".."TurnoN" from column 19), no more than the
+    // conditions allow: a "Turno13" typed after a 12-shift header names no shift.
+    int32_t shifts = 0;
+    // Roster rows per shift; 0 unless there are workers, named shifts and a non-empty roster of
+    // as many rows for each shift.
+    int32_t perShift = 0;
+
+    bool rosterAddsUp() const { return perShift > 0; }
+};
+
+FoundLayout findGridLayout(const GridStore& g);
+
 // What a new layout takes over from the grid before it: each worker's typed excluded and
 // preferred shift, and the worker rows of the old layout. Found from the grid itself, so
 // that a loaded file counts as much as a layout this program made.

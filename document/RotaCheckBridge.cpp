@@ -76,17 +76,16 @@ void RotaCheckBridge::setConditions(const ConditionFields& fields)
     k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
     k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
     m_checker.setConditions(k);
-    m_rosterMatches = m_statsRow >= 0
-        && int64_t(m_statsRow) - m_workers - 3 == int64_t(c.numTurni) * c.lavPerTurno;
+    matchRoster();
 }
 
 void RotaCheckBridge::rebuild()
 {
-    const PreviousGrid layout = readPreviousGrid(m_grid);
+    m_layout = findGridLayout(m_grid);
     m_cols = m_grid.colCount();
     m_rows = m_grid.rowCount();
-    m_statsRow = layout.rigaStatistiche;
-    m_workers = m_statsRow >= 0 ? layout.lavoratori : 0;
+    m_statsRow = m_layout.statisticsRow;
+    m_workers = m_statsRow >= 0 ? m_layout.workers : 0;
     m_days = std::clamp(m_cols - 1, 0, int(RotaChecker::kMaxDay));
     m_gridYear = yearOfDate(m_grid.cell(1, 0));
 
@@ -105,9 +104,16 @@ void RotaCheckBridge::rebuild()
     k.workers = m_workers;
     m_checker.setConditions(k);
     if (m_conditionsValid)
-        m_rosterMatches = m_statsRow >= 0
-            && int64_t(m_statsRow) - m_workers - 3
-                == int64_t(m_conditions.numTurni) * m_conditions.lavPerTurno;
+        matchRoster();
+}
+
+void RotaCheckBridge::matchRoster()
+{
+    // Roster findings go on the rows the conditions give a shift's places; those are the
+    // grid's only when the grid was laid out for the same shifts of as many workers, not
+    // merely for as many roster rows.
+    m_rosterMatches = m_layout.rosterAddsUp() && m_layout.shifts == m_conditions.numTurni
+        && m_layout.perShift == m_conditions.lavPerTurno;
 }
 
 bool RotaCheckBridge::settingCell(int col, int row) const
@@ -150,9 +156,10 @@ bool RotaCheckBridge::previewCell(int col, int row, const QString& text)
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows || row == 0)
         return false;
+    // The header row also names the shifts, which tell whether the roster is the conditions'.
+    if (col >= 1 && row == m_statsRow)
+        return false;
     if (col >= 1 && col <= kLastHeaderCol) {
-        if (row == m_statsRow)
-            return false;
         for (const char* word : kHeaderWords)
             if (text == QLatin1String(word))
                 return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Conditions.h"
+#include "GridLayout.h"
 #include "RotaCheck.h"
 
 class GridStore;
@@ -69,6 +70,7 @@ private:
     bool settingCell(int col, int row) const;
     void readCell(int col, int row, const QString& text);
     void readNames();
+    void matchRoster();
     void mark(int col, int row);
     void markCoverage();
     int32_t parsedShift(int32_t worker, int32_t day) const;
@@ -85,6 +87,7 @@ private:
     Conditions m_conditions;
 
     // Layout found in the grid at the last rebuild.
+    FoundLayout m_layout;
     int m_cols = 0;
     int m_rows = 0;
     int m_statsRow = -1;

@@ -306,3 +306,86 @@ TEST(HandEntries, BehavesAsASetOfKeysInOrder)
     EXPECT_TRUE(m.empty());
     EXPECT_EQ(m.begin(), m.end());
 }
+
+#include "RotaCheckBridge.h"
+
+// Every reader of a grid's layout (a new layout, the outputs, the check) gets these answers.
+TEST(GridLayout, FoundFromTheGridsOwnCells)
+{
+    struct Case {
+        const char* name;
+        GridLayout laidOut;
+        std::function<void(GridStore&, const GridLayout&)> edit;
+        FoundLayout expected; // statisticsRow, workers, shifts, perShift
+    };
+    const GridLayout twoOfTwo { 2026, 3, 2, 2, 365 }; // header at row 3 + 4 + 3
+    const GridLayout twelve { 2026, 2, 12, 1, 365 };
+    const GridLayout twoOfOne { 2026, 2, 2, 1, 365 }; // H - 3 rows fit 2 shifts without workers
+    auto write = [](int col, int row, const char* text) {
+        return [=](GridStore& g, const GridLayout& l) {
+            g.setCell(col, row < 0 ? l.rigaStatistiche() : row, QString::fromUtf8(text));
+        };
+    };
+    const Case cases[] = {
+        { "as laid out", twoOfTwo, {}, { 10, 3, 2, 2 } },
+        { "a header typed higher up", twoOfTwo,
+            [](GridStore& g, const GridLayout&) {
+                const char* words[] = { "NoTurno", "TurnoPref", "GiorniLav", "Dom.Lavorate" };
+                for (int col = 1; col <= 4; ++col)
+                    g.setCell(col, 1, QString::fromUtf8(words[col - 1]));
+            },
+            { 10, 3, 2, 2 } },
+        // No grid of this program names a 13th shift: a typed one names none.
+        { "Turno13 typed after 12 shifts", twelve, write(19 + 12, -1, "Turno13"),
+            { 17, 2, 12, 1 } },
+        { "shift names gone", twoOfTwo, write(19, -1, ""), { 10, 3, 0, 0 } },
+        { "a row added at the bottom", twoOfTwo,
+            [](GridStore& g, const GridLayout& l) { g.setRowCount(l.righe() + 1); },
+            { 10, 4, 2, 0 } },
+        // Without a single worker the grid holds no rota, however its roster rows divide.
+        { "statistics rows cut off", twoOfOne,
+            [](GridStore& g, const GridLayout& l) { g.setRowCount(l.rigaStatistiche() + 1); },
+            { 7, 0, 2, 0 } },
+        { "fewer columns than days", twoOfTwo,
+            [](GridStore& g, const GridLayout&) { g.setColCount(32); }, { 10, 3, 2, 2 } },
+        { "no header", twoOfTwo, write(3, -1, "x"), { -1, 13, 0, 0 } }, // every row below the dates
+    };
+    for (const Case& c : cases) {
+        GridStore g;
+        layOutGrid(g, c.laidOut, {}, QLocale(QLocale::Italian));
+        if (c.edit)
+            c.edit(g, c.laidOut);
+        const FoundLayout f = findGridLayout(g);
+        EXPECT_EQ(f.statisticsRow, c.expected.statisticsRow) << c.name;
+        EXPECT_EQ(f.workers, c.expected.workers) << c.name;
+        EXPECT_EQ(f.shifts, c.expected.shifts) << c.name;
+        EXPECT_EQ(f.perShift, c.expected.perShift) << c.name;
+        const auto l = layoutOfGrid(g, 2026);
+        EXPECT_EQ(l.has_value(), c.expected.perShift > 0) << c.name;
+        if (l)
+            EXPECT_EQ(l->giorni, g.colCount() - 1) << c.name;
+    }
+}
+
+// The check marks missing places on the roster rows only when the grid was laid out for the
+// conditions' shifts: as many roster rows cut another way are not them.
+TEST(GridLayout, CheckedRosterIsTheConditionsOnlyWhenShiftsMatch)
+{
+    struct Case {
+        int shifts, perShift; // of the layout; the conditions ask for 3 of 2
+        bool differs;
+    };
+    const Case cases[] = { { 3, 2, false }, { 2, 3, true }, { 6, 1, true } };
+    for (const Case& c : cases) {
+        GridStore g;
+        layOutGrid(g, { 2026, 4, c.shifts, c.perShift, 365 }, {}, QLocale(QLocale::Italian));
+        ConditionFields fields = campiValidi();
+        fields.lavPerTurno = "2";
+        RotaCheckBridge bridge(g);
+        bridge.setConditions(fields);
+        bridge.rebuild();
+        bridge.check();
+        EXPECT_EQ(s(bridge.note()).find("turni diversi") != std::string::npos, c.differs)
+            << c.shifts << "x" << c.perShift << ": " << s(bridge.note());
+    }
+}
