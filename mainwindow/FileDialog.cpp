@@ -3,16 +3,17 @@
 #include <optional>
 
 namespace {
+bool s_testing = false;
 std::optional<QString> s_nextFileName;
 QList<FileDialog::Shown> s_shown;
 
 QString ask(QFileDialog& dialog)
 {
-    if (s_nextFileName) {
+    if (s_testing || s_nextFileName) {
         // Recorded from the dialog itself, so tests see what the user would have seen.
         s_shown.append({ dialog.acceptMode(), dialog.parentWidget(), dialog.windowTitle(),
             dialog.directory().absolutePath(), dialog.nameFilters(), dialog.defaultSuffix() });
-        const QString answer = *s_nextFileName;
+        const QString answer = s_nextFileName.value_or(QString());
         s_nextFileName.reset();
         return answer;
     }
@@ -48,6 +49,13 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, 
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return ask(dialog);
+}
+
+void FileDialog::setTesting(bool on)
+{
+    s_testing = on;
+    s_nextFileName.reset();
+    s_shown.clear();
 }
 
 void FileDialog::setNextFileName(const QString& fileName)

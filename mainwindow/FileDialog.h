@@ -30,6 +30,10 @@ public:
         QString defaultSuffix;
     };
 
+    // Use only for testing: while on, no dialog is shown. Each one is recorded and answers
+    // the name set by setNextFileName, or an empty name, as if cancelled, when none is set.
+    // Switching it clears what the previous test left.
+    static void setTesting(bool on);
     // Use only for testing: the next dialog is not shown. It is recorded and answers
     // `fileName`, an empty name standing for a cancelled dialog.
     static void setNextFileName(const QString& fileName);

@@ -1,11 +1,9 @@
-// The conditions value and the grid layout, without a window.
+// The grid layout, without a window.
 
 #include <gtest/gtest.h>
 
-#include "Conditions.h"
 #include "GridLayout.h"
 #include "GridStore.h"
-#include "HandEntries.h"
 
 namespace {
 
@@ -14,87 +12,7 @@ std::string s(const QString& q)
     return q.toStdString();
 }
 
-ConditionFields campiValidi()
-{
-    ConditionFields c;
-    c.anno = "2026";
-    c.lavoratori = "4";
-    c.numTurni = "3";
-    c.lavPerTurno = "1";
-    c.ripTurni = "5";
-    c.tipoScacchiera = "-1";
-    c.maxGGCons = "6";
-    c.dataDa = QDate(2026, 1, 1);
-    c.dataA = QDate(2026, 12, 31);
-    return c;
-}
-
 } // namespace
-
-TEST(Condizioni, ValidFieldsGiveTheirValues)
-{
-    Conditions c;
-    QString errore;
-    ASSERT_TRUE(readConditions(campiValidi(), &c, &errore)) << s(errore);
-    EXPECT_EQ(c.anno, 2026);
-    EXPECT_EQ(c.tipoScacchiera, -1);
-    EXPECT_EQ(c.giorniAnno(), 365);
-}
-
-TEST(Condizioni, RefusalsNameTheFieldAndLeaveTheValue)
-{
-    struct Caso {
-        QString ConditionFields::*campo;
-        const char* testo;
-        const char* errore;
-    };
-    const Caso casi[] = {
-        { &ConditionFields::anno, "",
-            "Anno di elaborazione: il campo è vuoto (ammessi da 1900 a 9999)." },
-        { &ConditionFields::anno, "1899",
-            "Anno di elaborazione: 1899 non è ammesso (ammessi da 1900 a 9999)." },
-        { &ConditionFields::anno, "99999999999999999999",
-            "Anno di elaborazione: 99999999999999999999 è troppo grande (ammessi da 1900 a "
-            "9999)." },
-        { &ConditionFields::lavoratori, "2147483648",
-            "Numero lavoratori presenti: 2147483648 è troppo grande (al massimo 2147483647)." },
-        { &ConditionFields::numTurni, "13",
-            "Numero turni: 13 è troppo grande (ammessi da 1 a 12)." },
-        { &ConditionFields::lavPerTurno, "0",
-            "Lavoratori per turno: 0 non è ammesso (almeno 1)." },
-        { &ConditionFields::tipoScacchiera, "-2147483649",
-            "Tipo scacchiera turno: -2147483649 è troppo piccolo (almeno -2147483648)." },
-        { &ConditionFields::tipoScacchiera, "-",
-            "Tipo scacchiera turno: «-» non è un numero intero." },
-        { &ConditionFields::maxGGCons, "1x",
-            "Massimo giorni consecutivi: «1x» non è un numero intero." },
-    };
-    for (const Caso& caso : casi) {
-        ConditionFields campi = campiValidi();
-        campi.*caso.campo = QString::fromUtf8(caso.testo);
-        Conditions c;
-        c.anno = 7;
-        QString errore;
-        EXPECT_FALSE(readConditions(campi, &c, &errore)) << caso.testo;
-        EXPECT_EQ(s(errore), caso.errore);
-        EXPECT_EQ(c.anno, 7) << "a refused value is not written";
-    }
-}
-
-TEST(Condizioni, DatesBelongToTheYearInOrder)
-{
-    ConditionFields campi = campiValidi();
-    campi.dataDa = QDate(2025, 12, 31);
-    Conditions c;
-    QString errore;
-    EXPECT_FALSE(readConditions(campi, &c, &errore));
-    EXPECT_EQ(s(errore), "Dal giorno: la data deve cadere nell'anno 2026.");
-    campi.dataDa = QDate(2026, 3, 2);
-    campi.dataA = QDate(2026, 3, 1);
-    EXPECT_FALSE(readConditions(campi, &c, &errore));
-    campi.dataA = campi.dataDa;
-    EXPECT_TRUE(readConditions(campi, &c, &errore)) << "a window of one day";
-}
 
 TEST(GridLayout, YearOfADateText)
 {
@@ -177,134 +95,6 @@ TEST(GridLayout, StatisticsAndRosterFromTheWorkerRows)
     EXPECT_EQ(s(g.cell(1, l.primaRigaTurni())), "1");
     EXPECT_EQ(s(g.cell(1, l.primaRigaTurni() + 1)), "");
     EXPECT_EQ(s(g.cell(4, l.primaRigaTurni() + 1)), "1");
-}
-
-#include <random>
-
-#include "PlanFile.h"
-
-TEST(PlanFile, RoundTripKeepsEveryCellAndMark)
-{
-    PlanFile piano;
-    piano.condizioni.anno = "2026";
-    piano.condizioni.tipoScacchiera = "-1";
-    piano.condizioni.noLavDomenica = true;
-    piano.condizioni.dataDa = QDate(2026, 3, 1);
-    piano.condizioni.dataA = QDate(2026, 3, 31);
-    piano.nomi = { "Ω", "", "€ \"quoted\" \\ tab\t" };
-    GridStore& g = piano.griglia;
-    g.setColCount(4);
-    g.setRowCount(6);
-    g.setCell(1, 1, "1");
-    g.setCell(1, 3, ""); // an empty cell between two full ones
-    g.setCell(1, 4, "ferie");
-    g.setCell(2, 2, "two\nlines"); // a column that cannot be one text
-    g.setCell(3, 5, "last");
-    piano.manuali = { cellKey(1, 4), cellKey(2, 2) };
-
-    PlanFile letto;
-    QString errore;
-    ASSERT_TRUE(parsePlanFile(planFileBytes(piano), &letto, &errore)) << s(errore);
-    EXPECT_EQ(letto.condizioni, piano.condizioni);
-    EXPECT_EQ(letto.nomi, piano.nomi);
-    EXPECT_EQ(letto.griglia.colCount(), 4);
-    EXPECT_EQ(letto.griglia.rowCount(), 6);
-    for (int c = 0; c < 6; ++c)
-        for (int r = 0; r < 8; ++r)
-            EXPECT_EQ(s(letto.griglia.cell(c, r)), s(g.cell(c, r))) << c << "," << r;
-    EXPECT_EQ(letto.manuali, piano.manuali);
-}
-
-TEST(PlanFile, AnyBytesRefusedWholeOrReadWhole)
-{
-    PlanFile piano;
-    piano.condizioni.anno = "2026";
-    piano.condizioni.dataDa = QDate(2026, 1, 1);
-    piano.condizioni.dataA = QDate(2026, 12, 31);
-    piano.griglia.setCell(2, 2, "x");
-    const QByteArray intero = planFileBytes(piano);
-    std::mt19937 caso(7);
-    for (int prova = 0; prova < 3000; ++prova) {
-        QByteArray byte = intero;
-        const int modifiche = 1 + int(caso() % 4);
-        for (int m = 0; m < modifiche; ++m) {
-            const int dove = int(caso() % byte.size());
-            switch (caso() % 3) {
-            case 0:
-                byte[dove] = char(caso());
-                break;
-            case 1:
-                byte.remove(dove, 1 + int(caso() % 8));
-                break;
-            default:
-                byte.insert(dove, char(caso()));
-            }
-        }
-        PlanFile letto;
-        letto.condizioni.anno = "prima";
-        QString errore;
-        if (!parsePlanFile(byte, &letto, &errore)) {
-            EXPECT_EQ(s(letto.condizioni.anno), "prima") << "a refused file changes nothing";
-            EXPECT_FALSE(errore.isEmpty());
-        } else {
-            EXPECT_GE(letto.griglia.colCount(), 1);
-        }
-    }
-}
-
-#include <QTemporaryDir>
-#include <sys/stat.h>
-
-TEST(PlanFile, OnlyRegularFilesAreRead)
-{
-    QTemporaryDir cartella;
-    const QString fifo = cartella.filePath("turni.orvanta");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    PlanFile piano;
-    QString errore;
-    // A FIFO would block the open until a writer came; it is refused at once.
-    EXPECT_FALSE(readPlanFile(fifo, &piano, &errore));
-    EXPECT_NE(s(errore).find("turni.orvanta"), std::string::npos) << s(errore);
-    EXPECT_FALSE(readPlanFile(cartella.path(), &piano, &errore));
-    EXPECT_FALSE(readPlanFile(cartella.filePath("nessuno.orvanta"), &piano, &errore));
-    EXPECT_EQ(s(errore).rfind("File non trovato", 0), 0u) << s(errore);
-}
-
-// Hand entries as bits: the set answers like a set of keys, walks them in ascending order
-// across word and column boundaries, and survives removal while walking.
-TEST(HandEntries, BehavesAsASetOfKeysInOrder)
-{
-    const std::vector<quint64> chiavi = { cellKey(0, 0), cellKey(0, 63), cellKey(0, 64),
-        cellKey(0, 1000), cellKey(2, 127), cellKey(2, 128), cellKey(7, 5) };
-    HandEntries m;
-    for (auto it = chiavi.rbegin(); it != chiavi.rend(); ++it)
-        EXPECT_TRUE(m.insert(*it));
-    EXPECT_FALSE(m.insert(cellKey(2, 127)));
-    EXPECT_EQ(m.size(), chiavi.size());
-    EXPECT_EQ(std::vector<quint64>(m.begin(), m.end()), chiavi);
-    EXPECT_EQ(m.count(cellKey(0, 63)), 1u);
-    EXPECT_EQ(m.count(cellKey(1, 63)), 0u);
-    EXPECT_EQ(m.count(cellKey(0, 5000)), 0u);
-    EXPECT_EQ(m.count(cellKey(99, 0)), 0u);
-
-    // Equal whatever the order of insertion and whatever room removed keys left behind.
-    HandEntries altra = { cellKey(7, 5), cellKey(0, 0), cellKey(9, 9000) };
-    altra.erase(cellKey(9, 9000));
-    for (quint64 k : chiavi)
-        altra.insert(k);
-    EXPECT_EQ(altra, m);
-    EXPECT_EQ(altra.erase(cellKey(9, 9000)), 0u);
-
-    // Removal while walking, as a re-plan drops the entries that no longer hold a text.
-    for (auto it = m.begin(); it != m.end();)
-        it = (*it & 1) ? m.erase(it) : std::next(it);
-    EXPECT_EQ(std::vector<quint64>(m.begin(), m.end()),
-        (std::vector<quint64> {
-            cellKey(0, 0), cellKey(0, 64), cellKey(0, 1000), cellKey(2, 128) }));
-    EXPECT_NE(altra, m);
-    m.clear();
-    EXPECT_TRUE(m.empty());
-    EXPECT_EQ(m.begin(), m.end());
 }
 
 #include "RotaCheckBridge.h"

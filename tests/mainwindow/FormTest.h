@@ -23,6 +23,7 @@
 #include "GridLayout.h"
 #include "GridStore.h"
 #include "GridView.h"
+#include "GuiTestBase.h"
 #include "MessageBox.h"
 #include "Unit1.h"
 

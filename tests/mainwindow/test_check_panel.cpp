@@ -88,11 +88,10 @@ QByteArray voceZip(const QString& zip, const char* nome)
 
 } // namespace
 
-class TestCheckPanel : public QObject {
+class TestCheckPanel : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
     void typedProblemOpensItsCell_data();
     void typedProblemOpensItsCell();
     void mendingEditRemovesProblem_data();
@@ -103,11 +102,6 @@ private slots:
     void nothingToCheck();
     void workbookHasCheckSheet();
 };
-
-void TestCheckPanel::init()
-{
-    MessageBox::setTesting(true);
-}
 
 void TestCheckPanel::typedProblemOpensItsCell_data()
 {

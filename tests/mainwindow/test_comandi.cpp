@@ -112,11 +112,10 @@ QSet<QPair<int, int>> turniScritti(const GridStore& g, int L, int N)
 
 Q_DECLARE_METATYPE(Calcolo)
 
-class TestComandi : public QObject {
+class TestComandi : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
     void resetLayout_data();
     void resetLayout();
     void resetLeavesOnlyItsLayout();
@@ -132,11 +131,6 @@ private slots:
     void fixedRowAndColumnComeBack();
     void selectionRectangle();
 };
-
-void TestComandi::init()
-{
-    MessageBox::setTesting(true);
-}
 
 void TestComandi::resetLayout_data()
 {

@@ -33,16 +33,10 @@ QString documento(const TForm1& f)
 
 } // namespace
 
-class TestDocumento : public QObject {
+class TestDocumento : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        MessageBox::setTesting(true);
-        FileDialog::takeShown();
-    }
-
     void namesEverywhere()
     {
         CartellaCorrente cartella;

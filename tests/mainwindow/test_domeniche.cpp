@@ -36,20 +36,14 @@ QList<int> ogniSette(int primo, int ultimo)
 
 } // namespace
 
-class TestDomeniche : public QObject {
+class TestDomeniche : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
     void sundayColumns_data();
     void sundayColumns();
     void viewPaintsOverEveryCell();
 };
-
-void TestDomeniche::init()
-{
-    MessageBox::setTesting(true);
-}
 
 void TestDomeniche::sundayColumns_data()
 {

@@ -26,11 +26,10 @@ QList<MessageBox::Shown> errori()
 
 } // namespace
 
-class TestFileExport : public QObject {
+class TestFileExport : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
     void toFileThenLoad();
     void saveDialogAddsSuffix();
     void loadRefused_data();
@@ -46,12 +45,6 @@ private slots:
     void sizeGuard_data();
     void sizeGuard();
 };
-
-void TestFileExport::init()
-{
-    MessageBox::setTesting(true);
-    FileDialog::takeShown();
-}
 
 void TestFileExport::toFileThenLoad()
 {
@@ -112,7 +105,8 @@ void TestFileExport::toFileThenLoad()
 void TestFileExport::saveDialogAddsSuffix()
 {
     // The real dialog this time: the extension is added by it, and the name typed is taken
-    // in the folder it starts in.
+    // in the folder it starts in. The fixture turns it back into a recorded one afterwards.
+    FileDialog::setTesting(false);
     CartellaCorrente cartella;
     TForm1 f;
     f.show();

@@ -46,11 +46,10 @@ bool datePerAnno(const TForm1& f, int anno)
 
 } // namespace
 
-class TestFinestra : public QObject {
+class TestFinestra : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
     void defaults();
     void tabOrder();
     void digitsOnlyFields();
@@ -66,11 +65,6 @@ private slots:
     void destroyedWhileShown();
     void qtTextsInItalian();
 };
-
-void TestFinestra::init()
-{
-    MessageBox::setTesting(true);
-}
 
 void TestFinestra::defaults()
 {

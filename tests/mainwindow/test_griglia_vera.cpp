@@ -63,13 +63,10 @@ void calcola(TForm1& f, const Condizioni& c, bool azzera)
 
 } // namespace
 
-class TestGrigliaVera : public QObject {
+class TestGrigliaVera : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init() { MessageBox::setTesting(true); }
-    void cleanup() { QCOMPARE(MessageBox::takeShown().size(), 0); }
-
     void fewerWorkersLeaveNothingBehind_data()
     {
         QTest::addColumn<bool>("azzera");

@@ -62,18 +62,12 @@ QString tuttoDi(const TForm1& f)
 
 } // namespace
 
-class TestLavoriAParte : public QObject {
+class TestLavoriAParte : public GuiTestBase {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
 private slots:
-    void init()
-    {
-        MessageBox::takeShown();
-        FileDialog::takeShown();
-    }
-
     // Each reader and writer, asked to stop, gives up with the output as it was: the same
     // file, no scratch file beside it, nothing half-read.
     void fermoLasciaTuttoComEra_data()

@@ -33,17 +33,10 @@ QStringList errori()
 
 } // namespace
 
-class TestOutputs : public QObject {
+class TestOutputs : public GuiTestBase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        MessageBox::setTesting(true);
-        MessageBox::takeShown();
-        FileDialog::takeShown();
-    }
-
     void controls_data()
     {
         QTest::addColumn<QString>("nome");

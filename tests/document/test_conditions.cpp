@@ -1,0 +1,94 @@
+// The conditions as typed, read and checked.
+
+#include <gtest/gtest.h>
+
+#include "Conditions.h"
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+ConditionFields campiValidi()
+{
+    ConditionFields c;
+    c.anno = "2026";
+    c.lavoratori = "4";
+    c.numTurni = "3";
+    c.lavPerTurno = "1";
+    c.ripTurni = "5";
+    c.tipoScacchiera = "-1";
+    c.maxGGCons = "6";
+    c.dataDa = QDate(2026, 1, 1);
+    c.dataA = QDate(2026, 12, 31);
+    return c;
+}
+
+} // namespace
+
+TEST(Conditions, ValidFieldsGiveTheirValues)
+{
+    Conditions c;
+    QString errore;
+    ASSERT_TRUE(readConditions(campiValidi(), &c, &errore)) << s(errore);
+    EXPECT_EQ(c.anno, 2026);
+    EXPECT_EQ(c.tipoScacchiera, -1);
+    EXPECT_EQ(c.giorniAnno(), 365);
+}
+
+TEST(Conditions, RefusalsNameTheFieldAndLeaveTheValue)
+{
+    struct Caso {
+        QString ConditionFields::*campo;
+        const char* testo;
+        const char* errore;
+    };
+    const Caso casi[] = {
+        { &ConditionFields::anno, "",
+            "Anno di elaborazione: il campo è vuoto (ammessi da 1900 a 9999)." },
+        { &ConditionFields::anno, "1899",
+            "Anno di elaborazione: 1899 non è ammesso (ammessi da 1900 a 9999)." },
+        { &ConditionFields::anno, "99999999999999999999",
+            "Anno di elaborazione: 99999999999999999999 è troppo grande (ammessi da 1900 a "
+            "9999)." },
+        { &ConditionFields::lavoratori, "2147483648",
+            "Numero lavoratori presenti: 2147483648 è troppo grande (al massimo 2147483647)." },
+        { &ConditionFields::numTurni, "13",
+            "Numero turni: 13 è troppo grande (ammessi da 1 a 12)." },
+        { &ConditionFields::lavPerTurno, "0",
+            "Lavoratori per turno: 0 non è ammesso (almeno 1)." },
+        { &ConditionFields::tipoScacchiera, "-2147483649",
+            "Tipo scacchiera turno: -2147483649 è troppo piccolo (almeno -2147483648)." },
+        { &ConditionFields::tipoScacchiera, "-",
+            "Tipo scacchiera turno: «-» non è un numero intero." },
+        { &ConditionFields::maxGGCons, "1x",
+            "Massimo giorni consecutivi: «1x» non è un numero intero." },
+    };
+    for (const Caso& caso : casi) {
+        ConditionFields campi = campiValidi();
+        campi.*caso.campo = QString::fromUtf8(caso.testo);
+        Conditions c;
+        c.anno = 7;
+        QString errore;
+        EXPECT_FALSE(readConditions(campi, &c, &errore)) << caso.testo;
+        EXPECT_EQ(s(errore), caso.errore);
+        EXPECT_EQ(c.anno, 7) << "a refused value is not written";
+    }
+}
+
+TEST(Conditions, DatesBelongToTheYearInOrder)
+{
+    ConditionFields campi = campiValidi();
+    campi.dataDa = QDate(2025, 12, 31);
+    Conditions c;
+    QString errore;
+    EXPECT_FALSE(readConditions(campi, &c, &errore));
+    EXPECT_EQ(s(errore), "Dal giorno: la data deve cadere nell'anno 2026.");
+    campi.dataDa = QDate(2026, 3, 2);
+    campi.dataA = QDate(2026, 3, 1);
+    EXPECT_FALSE(readConditions(campi, &c, &errore));
+    campi.dataA = campi.dataDa;
+    EXPECT_TRUE(readConditions(campi, &c, &errore)) << "a window of one day";
+}
