@@ -97,8 +97,6 @@ TEST(GridLayout, StatisticsAndRosterFromTheWorkerRows)
     EXPECT_EQ(s(g.cell(4, l.primaRigaTurni() + 1)), "1");
 }
 
-#include "RotaCheckBridge.h"
-
 // Every reader of a grid's layout (a new layout, the outputs, the check) gets these answers.
 TEST(GridLayout, FoundFromTheGridsOwnCells)
 {
@@ -152,30 +150,8 @@ TEST(GridLayout, FoundFromTheGridsOwnCells)
         EXPECT_EQ(f.perShift, c.expected.perShift) << c.name;
         const auto l = layoutOfGrid(g, 2026);
         EXPECT_EQ(l.has_value(), c.expected.perShift > 0) << c.name;
-        if (l)
+        if (l) {
             EXPECT_EQ(l->giorni, g.colCount() - 1) << c.name;
-    }
-}
-
-// The check marks missing places on the roster rows only when the grid was laid out for the
-// conditions' shifts: as many roster rows cut another way are not them.
-TEST(GridLayout, CheckedRosterIsTheConditionsOnlyWhenShiftsMatch)
-{
-    struct Case {
-        int shifts, perShift; // of the layout; the conditions ask for 3 of 2
-        bool differs;
-    };
-    const Case cases[] = { { 3, 2, false }, { 2, 3, true }, { 6, 1, true } };
-    for (const Case& c : cases) {
-        GridStore g;
-        layOutGrid(g, { 2026, 4, c.shifts, c.perShift, 365 }, {}, QLocale(QLocale::Italian));
-        ConditionFields fields = campiValidi();
-        fields.lavPerTurno = "2";
-        RotaCheckBridge bridge(g);
-        bridge.setConditions(fields);
-        bridge.rebuild();
-        bridge.check();
-        EXPECT_EQ(s(bridge.note()).find("turni diversi") != std::string::npos, c.differs)
-            << c.shifts << "x" << c.perShift << ": " << s(bridge.note());
+        }
     }
 }

@@ -31,6 +31,16 @@ ConditionFields fieldsFor(int year, int workers, int shifts, int perShift)
     return f;
 }
 
+// The conditions of those fields, as a command reads them.
+Conditions conditionsFor(int year, int workers, int shifts, int perShift)
+{
+    Conditions c;
+    QString error;
+    if (!readConditions(fieldsFor(year, workers, shifts, perShift), &c, &error))
+        qFatal("%s", qPrintable(error));
+    return c;
+}
+
 // Size, fixed counts, every text of the grid with a margin beyond its size (where the store
 // keeps texts too), the hand entries and the names: what an undone step must bring back.
 QString contentOf(const RotaDocument& d)
@@ -209,7 +219,7 @@ void TestRotaDocument::modifiedFollowsTheHistoryAndTheConditions()
     d.setConditions(typed); // typed back as saved
     QVERIFY(expect(false));
 
-    reset(d, Conditions { 2026, 4, 3, 1 });
+    reset(d, conditionsFor(2026, 4, 3, 1));
     QVERIFY(expect(true));
     d.undoStack()->undo();
     QVERIFY(expect(false));
@@ -230,7 +240,7 @@ void TestRotaDocument::modifiedFollowsTheHistoryAndTheConditions()
 void TestRotaDocument::failedReplaceLeavesTheDocumentAsItWas()
 {
     RotaDocument d;
-    reset(d, Conditions { 2026, 4, 3, 1 });
+    reset(d, conditionsFor(2026, 4, 3, 1));
     d.setNames(QStringLiteral("Anna\nBea"));
     d.editCell(7, 2, QStringLiteral("ferie"));
     d.markSaved(QString());

@@ -1,0 +1,54 @@
+// The rota check fed from a grid and the fields, without a window.
+
+#include <gtest/gtest.h>
+
+#include "GridLayout.h"
+#include "GridStore.h"
+#include "RotaCheckBridge.h"
+
+namespace {
+
+std::string s(const QString& q)
+{
+    return q.toStdString();
+}
+
+// Four workers on three shifts of two in 2026.
+ConditionFields campiValidi()
+{
+    ConditionFields c;
+    c.anno = "2026";
+    c.lavoratori = "4";
+    c.numTurni = "3";
+    c.lavPerTurno = "2";
+    c.ripTurni = "5";
+    c.tipoScacchiera = "-1";
+    c.maxGGCons = "6";
+    c.dataDa = QDate(2026, 1, 1);
+    c.dataA = QDate(2026, 12, 31);
+    return c;
+}
+
+} // namespace
+
+// The check marks missing places on the roster rows only when the grid was laid out for the
+// conditions' shifts: as many roster rows cut another way are not them.
+TEST(RotaCheckBridge, CheckedRosterIsTheConditionsOnlyWhenShiftsMatch)
+{
+    struct Case {
+        int shifts, perShift; // of the layout; the conditions ask for 3 of 2
+        bool differs;
+    };
+    const Case cases[] = { { 3, 2, false }, { 2, 3, true }, { 6, 1, true } };
+    for (const Case& c : cases) {
+        GridStore g;
+        layOutGrid(g, { 2026, 4, c.shifts, c.perShift, 365 }, {}, QLocale(QLocale::Italian));
+        const ConditionFields fields = campiValidi();
+        RotaCheckBridge bridge(g);
+        bridge.setConditions(fields);
+        bridge.rebuild();
+        bridge.check();
+        EXPECT_EQ(s(bridge.note()).find("turni diversi") != std::string::npos, c.differs)
+            << c.shifts << "x" << c.perShift << ": " << s(bridge.note());
+    }
+}
