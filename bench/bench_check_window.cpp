@@ -118,7 +118,7 @@ void BM_WindowEdit(benchmark::State& state)
     if (!grigliaDelLayout(state, f, state.range(0), state.range(1), state.range(2),
             QDate(kYear, 1, 1).daysInYear()))
         return;
-    auto* panel = f.findChild<CheckPanel*>(QStringLiteral("m_checkPanel"));
+    auto* panel = f.findChild<CheckPanel*>(QStringLiteral("checkPanel"));
     auto* model = f.findChild<GridModel*>();
     const QModelIndex cell = model->indexOfCell(kDay, 1);
     const QString was = cell.data().toString();

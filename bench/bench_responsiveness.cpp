@@ -183,8 +183,8 @@ void rispostaDuranteLeUscite(benchmark::State& state)
             QString nome;
             std::string chiave;
         } uscite[] = { { "Button1", QString(), "cartella" },
-            { "m_esportaPdf", dir.filePath(QStringLiteral("turni.pdf")), "pdf" },
-            { "m_esportaCalendari", dir.path(), "calendari" } };
+            { "exportPdfButton", dir.filePath(QStringLiteral("turni.pdf")), "pdf" },
+            { "exportCalendarsButton", dir.path(), "calendari" } };
         for (const auto& u : uscite) {
             if (!u.nome.isEmpty())
                 FileDialog::setNextFileName(u.nome);

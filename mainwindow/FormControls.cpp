@@ -76,13 +76,13 @@ void TForm1::createControls()
     Button6 = pulsante(Panel1, "Button6", "To File");
     Button5 = pulsante(Panel1, "Button5", "To Clipboard");
     Button1 = pulsante(Panel1, "Button1", "To Excel!");
-    ButtonRicalcola = pulsante(Panel1, "ButtonRicalcola", "Ricalcola");
-    ButtonRicalcola->setToolTip(QStringLiteral(
+    recomputeButton = pulsante(Panel1, "recomputeButton", "Ricalcola");
+    recomputeButton->setToolTip(QStringLiteral(
         "Pianifica di nuovo dalle condizioni, tenendo solo le voci inserite a mano"));
-    ButtonAnnulla = pulsante(Panel1, "ButtonAnnulla", "Annulla");
-    ButtonAnnulla->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
-    ButtonRipeti = pulsante(Panel1, "ButtonRipeti", "Ripeti");
-    ButtonRipeti->setToolTip(
+    undoButton = pulsante(Panel1, "undoButton", "Annulla");
+    undoButton->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
+    redoButton = pulsante(Panel1, "redoButton", "Ripeti");
+    redoButton->setToolTip(
         QStringLiteral("Ripete la modifica annullata (Ctrl+Y o Ctrl+Maiusc+Z)"));
     Button7->setToolTip(QStringLiteral("Apre un piano o una tabella di testo (Ctrl+O)"));
     Button6->setToolTip(QStringLiteral(
@@ -99,10 +99,10 @@ void TForm1::createControls()
     uscite->setSpacing(px(6));
     uscite->addStretch(1);
     righeComandi->addLayout(uscite);
-    for (QPushButton* b : { Button7, Button4, Button3, ButtonRicalcola })
+    for (QPushButton* b : { Button7, Button4, Button3, recomputeButton })
         comandi->addWidget(b);
     comandi->addSpacing(px(12));
-    for (QPushButton* b : { ButtonAnnulla, ButtonRipeti })
+    for (QPushButton* b : { undoButton, redoButton })
         comandi->addWidget(b);
     comandi->addStretch(1);
     for (QPushButton* b : { Button6, Button5, Button1 })
@@ -113,27 +113,27 @@ void TForm1::createControls()
     Panel2->setFrameStyle(QFrame::NoFrame);
     Panel2->setFixedHeight(px(37));
     Button2 = pulsante(Panel2, "Button2", "Uscita");
-    StatusLine = new QLabel(Panel2);
-    nomina(StatusLine, "StatusLine");
+    statusLabel = new QLabel(Panel2);
+    nomina(statusLabel, "statusLabel");
     // A long path must not widen the window; the user can still select and copy it.
-    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Avanzamento = new QProgressBar(Panel2);
-    nomina(Avanzamento, "Avanzamento");
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    progressBar = new QProgressBar(Panel2);
+    nomina(progressBar, "progressBar");
     // The planner does not say how far it is: the bar only shows that it is working.
-    Avanzamento->setRange(0, 0);
-    Avanzamento->setMaximumWidth(px(160));
-    Avanzamento->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
-    Avanzamento->hide();
-    ButtonInterrompi = pulsante(Panel2, "ButtonInterrompi", "Annulla");
-    ButtonInterrompi->setToolTip(
+    progressBar->setRange(0, 0);
+    progressBar->setMaximumWidth(px(160));
+    progressBar->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
+    progressBar->hide();
+    stopButton = pulsante(Panel2, "stopButton", "Annulla");
+    stopButton->setToolTip(
         QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
-    ButtonInterrompi->hide();
+    stopButton->hide();
     auto* uscita = new QHBoxLayout(Panel2);
     uscita->setContentsMargins(px(8), px(6), px(6), px(6));
-    uscita->addWidget(Avanzamento, 0, Qt::AlignVCenter);
-    uscita->addWidget(ButtonInterrompi, 0, Qt::AlignTop);
-    uscita->addWidget(StatusLine, 1, Qt::AlignVCenter);
+    uscita->addWidget(progressBar, 0, Qt::AlignVCenter);
+    uscita->addWidget(stopButton, 0, Qt::AlignTop);
+    uscita->addWidget(statusLabel, 1, Qt::AlignVCenter);
     uscita->addWidget(Button2, 0, Qt::AlignTop);
 
     PageControl1 = new QTabWidget(this);
@@ -201,12 +201,12 @@ void TForm1::createControls()
     Anno = campoTesto("Anno", "Anno di elaborazione", "", true, 0, 2);
     // A year being typed is not an error yet: what is wrong with it shows here, and a
     // command refuses it only when it runs.
-    AnnoAvviso = new QLabel(Condizioni);
-    nomina(AnnoAvviso, "AnnoAvviso");
-    AnnoAvviso->setWordWrap(true);
-    AnnoAvviso->setMinimumWidth(px(220));
-    AnnoAvviso->setStyleSheet(QStringLiteral("color: #b00000"));
-    campi->addWidget(AnnoAvviso, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
+    yearWarningLabel = new QLabel(Condizioni);
+    nomina(yearWarningLabel, "yearWarningLabel");
+    yearWarningLabel->setWordWrap(true);
+    yearWarningLabel->setMinimumWidth(px(220));
+    yearWarningLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    campi->addWidget(yearWarningLabel, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
     Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);
     nomina(Label1, "Label1");
@@ -215,20 +215,20 @@ void TForm1::createControls()
     Label2 = new QLabel(QStringLiteral("Al giorno:"), Condizioni);
     nomina(Label2, "Label2");
     cella(Label2, DataA, 2, 2);
-    NomiLavoratori = new QPlainTextEdit(Condizioni);
-    nomina(NomiLavoratori, "NomiLavoratori");
-    NomiLavoratori->setToolTip(QStringLiteral(
+    workerNamesEdit = new QPlainTextEdit(Condizioni);
+    nomina(workerNamesEdit, "workerNamesEdit");
+    workerNamesEdit->setToolTip(QStringLiteral(
         "Un nome per riga, nell'ordine dei lavoratori; una riga vuota lascia \"Op\" e il numero"));
-    NomiLavoratori->setTabChangesFocus(true);
-    NomiLavoratori->setMinimumSize(px(200), px(120));
+    workerNamesEdit->setTabChangesFocus(true);
+    workerNamesEdit->setMinimumSize(px(200), px(120));
     auto* etichettaNomi
         = new QLabel(QStringLiteral("Nomi dei lavoratori (uno per riga):"), Condizioni);
-    etichettaNomi->setObjectName(QStringLiteral("NomiLavoratoriLabel"));
-    etichettaNomi->setBuddy(NomiLavoratori);
+    etichettaNomi->setObjectName(QStringLiteral("workerNamesLabel"));
+    etichettaNomi->setBuddy(workerNamesEdit);
     auto* boxNomi = new QVBoxLayout;
     boxNomi->setSpacing(px(3));
     boxNomi->addWidget(etichettaNomi);
-    boxNomi->addWidget(NomiLavoratori, 1);
+    boxNomi->addWidget(workerNamesEdit, 1);
     campi->addLayout(boxNomi, 4, 0, 1, 3);
     campi->setColumnStretch(3, 1);
     campi->setRowStretch(4, 1);
@@ -254,21 +254,21 @@ void TForm1::createControls()
     finestra->setSpacing(0);
     finestra->addWidget(Panel1);
     // The rota check below the tabs: it answers the conditions as well as the grid.
-    m_checkPanel = new CheckPanel(
+    checkPanel = new CheckPanel(
         m_document->model(), StringGrid1, [this] { return m_document->conditions(); });
-    nomina(m_checkPanel, "m_checkPanel");
+    nomina(checkPanel, "checkPanel");
     auto* divisore = new QSplitter(Qt::Vertical, this);
     divisore->addWidget(PageControl1);
-    divisore->addWidget(m_checkPanel);
+    divisore->addWidget(checkPanel);
     divisore->setStretchFactor(0, 1);
     divisore->setSizes({ px(440), px(170) });
     finestra->addWidget(divisore, 1);
     finestra->addWidget(Panel2);
 
-    const QList<QWidget*> ordine { Button3, ButtonRicalcola, ButtonAnnulla, ButtonRipeti, Button1,
+    const QList<QWidget*> ordine { Button3, recomputeButton, undoButton, redoButton, Button1,
         Button4, Button5, Button6, Button7, TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori,
-        RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, NomiLavoratori,
-        StringGrid1, m_checkPanel, Button2 };
+        RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, workerNamesEdit,
+        StringGrid1, checkPanel, Button2 };
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
@@ -288,51 +288,51 @@ void TForm1::createOutputControls(QHBoxLayout* comandi, QGridLayout* campi)
         membro->setToolTip(withKey(QString::fromUtf8(suggerimento), tasto));
         comandi->addWidget(membro);
     };
-    pulsante(m_stampa, "m_stampa", "Stampa…", QKeySequence(Qt::CTRL | Qt::Key_P),
+    pulsante(printButton, "printButton", "Stampa…", QKeySequence(Qt::CTRL | Qt::Key_P),
         "Anteprima e stampa dei turni: una pagina A4 orizzontale per mese");
-    pulsante(m_esportaPdf, "m_esportaPdf", "Esporta PDF",
+    pulsante(exportPdfButton, "exportPdfButton", "Esporta PDF",
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
         "Salva in un file PDF le pagine che la stampa produrrebbe, senza stampante");
-    pulsante(m_esportaCalendari, "m_esportaCalendari", "Esporta calendari",
+    pulsante(exportCalendarsButton, "exportCalendarsButton", "Esporta calendari",
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         "Un file .ics per lavoratore, con un evento per ogni giorno di turno, da importare "
         "nel calendario del telefono");
-    connect(m_stampa, &QPushButton::clicked, this, &TForm1::stampaClick);
-    connect(m_esportaPdf, &QPushButton::clicked, this, &TForm1::esportaPdfClick);
-    connect(m_esportaCalendari, &QPushButton::clicked, this, &TForm1::esportaCalendariClick);
+    connect(printButton, &QPushButton::clicked, this, &TForm1::printClick);
+    connect(exportPdfButton, &QPushButton::clicked, this, &TForm1::exportPdfClick);
+    connect(exportCalendarsButton, &QPushButton::clicked, this, &TForm1::exportCalendarsClick);
 
     // Settings of the outputs, under the conditions: label above, as every field there.
     QWidget* pagina = campi->parentWidget();
-    m_orariTurni = new QLineEdit(pagina);
-    m_orariTurni->setObjectName(QStringLiteral("m_orariTurni"));
-    m_orariTurni->setFixedWidth(px(121) * 2 + campi->horizontalSpacing());
-    m_orariTurni->setPlaceholderText(QStringLiteral("1=06:00-14:00; 2=14:00-22:00"));
-    m_orariTurni->setToolTip(QStringLiteral(
+    shiftTimesEdit = new QLineEdit(pagina);
+    shiftTimesEdit->setObjectName(QStringLiteral("shiftTimesEdit"));
+    shiftTimesEdit->setFixedWidth(px(121) * 2 + campi->horizontalSpacing());
+    shiftTimesEdit->setPlaceholderText(QStringLiteral("1=06:00-14:00; 2=14:00-22:00"));
+    shiftTimesEdit->setToolTip(QStringLiteral(
         "Orari dei turni per i calendari e la legenda della stampa, per esempio "
         "«1=06:00-14:00; 2=14:00-22:00; 3=22:00-06:00». Un turno che finisce "
         "prima di iniziare termina il giorno dopo. Vuoto: eventi di giornata intera."));
     auto* etichetta = new QLabel(QStringLiteral("Orari turni (facoltativi)"), pagina);
-    etichetta->setObjectName(QStringLiteral("m_orariTurniLabel"));
-    etichetta->setBuddy(m_orariTurni);
+    etichetta->setObjectName(QStringLiteral("shiftTimesLabel"));
+    etichetta->setBuddy(shiftTimesEdit);
     auto* box = new QVBoxLayout;
     box->setSpacing(px(3));
     box->addWidget(etichetta);
-    box->addWidget(m_orariTurni, 0, Qt::AlignLeft);
+    box->addWidget(shiftTimesEdit, 0, Qt::AlignLeft);
     campi->addLayout(box, 3, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 
-    m_paginePerLavoratore
+    workerPagesCheckBox
         = new QCheckBox(QStringLiteral("Stampa anche una pagina per lavoratore"), pagina);
-    m_paginePerLavoratore->setObjectName(QStringLiteral("m_paginePerLavoratore"));
-    m_paginePerLavoratore->setToolTip(
+    workerPagesCheckBox->setObjectName(QStringLiteral("workerPagesCheckBox"));
+    workerPagesCheckBox->setToolTip(
         QStringLiteral("Dopo i mesi, una pagina per ogni lavoratore con tutto l'anno (12 righe "
                        "per 31 giorni), da consegnare a ciascuno"));
-    campi->addWidget(m_paginePerLavoratore, 4, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    campi->addWidget(workerPagesCheckBox, 4, 1, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 
-    setTabOrder(Button7, m_stampa);
-    setTabOrder(m_stampa, m_esportaPdf);
-    setTabOrder(m_esportaPdf, m_esportaCalendari);
-    setTabOrder(DataA, m_orariTurni);
-    setTabOrder(m_orariTurni, m_paginePerLavoratore);
+    setTabOrder(Button7, printButton);
+    setTabOrder(printButton, exportPdfButton);
+    setTabOrder(exportPdfButton, exportCalendarsButton);
+    setTabOrder(DataA, shiftTimesEdit);
+    setTabOrder(shiftTimesEdit, workerPagesCheckBox);
 }
 
 void TForm1::connectControls()
@@ -345,17 +345,17 @@ void TForm1::connectControls()
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Anno, &QLineEdit::textChanged, this, &TForm1::AnnoChange);
-    connect(ButtonRicalcola, &QPushButton::clicked, this, &TForm1::ButtonRicalcolaClick);
-    connect(ButtonInterrompi, &QPushButton::clicked, this, [this] { m_runner->stop(); });
+    connect(recomputeButton, &QPushButton::clicked, this, &TForm1::recomputeClick);
+    connect(stopButton, &QPushButton::clicked, this, [this] { m_runner->stop(); });
     connect(m_runner.get(), &WorkRunner::backgroundChanged, this, &TForm1::showBackgroundWork);
 
     QUndoStack* undo = m_document->undoStack();
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { undoOrRedo(false); });
-    connect(ButtonRipeti, &QPushButton::clicked, this, [this] { undoOrRedo(true); });
-    connect(undo, &QUndoStack::canUndoChanged, ButtonAnnulla, &QWidget::setEnabled);
-    connect(undo, &QUndoStack::canRedoChanged, ButtonRipeti, &QWidget::setEnabled);
-    ButtonAnnulla->setEnabled(undo->canUndo());
-    ButtonRipeti->setEnabled(undo->canRedo());
+    connect(undoButton, &QPushButton::clicked, this, [this] { undoOrRedo(false); });
+    connect(redoButton, &QPushButton::clicked, this, [this] { undoOrRedo(true); });
+    connect(undo, &QUndoStack::canUndoChanged, undoButton, &QWidget::setEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, redoButton, &QWidget::setEnabled);
+    undoButton->setEnabled(undo->canUndo());
+    redoButton->setEnabled(undo->canRedo());
     connect(m_document, &RotaDocument::modificationChanged, this, &TForm1::updateTitle);
     connect(m_document, &RotaDocument::namesChanged, this, &TForm1::showNames);
     // A grid brought back keeps its own year, as a loaded one does: the Sundays and the next
@@ -417,7 +417,7 @@ void TForm1::connectControls()
     m_namesTimer->setSingleShot(true);
     m_namesTimer->setInterval(400);
     connect(m_namesTimer, &QTimer::timeout, this, &TForm1::applyNames);
-    connect(NomiLavoratori, &QPlainTextEdit::textChanged, this, [this] {
+    connect(workerNamesEdit, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showingNames)
             m_namesTimer->start();
     });
@@ -430,10 +430,10 @@ void TForm1::connectControls()
     connect(NoLavDomenica, &QCheckBox::toggled, this, mirror);
     connect(DataDa, &QDateEdit::dateChanged, this, mirror);
     connect(DataA, &QDateEdit::dateChanged, this, mirror);
-    m_checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
+    checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
         TipoScacchiera, MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
     connect(
-        m_checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
+        checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 
     // Esc must press "Uscita" from every control, the grid's cell editor included, which
     // would otherwise take it to cancel the edit; only popups and dialogs, which are

@@ -63,7 +63,7 @@ void TForm1::setConditionFields(const ConditionFields& c)
 void TForm1::applyNames()
 {
     m_namesTimer->stop();
-    const QString text = NomiLavoratori->toPlainText();
+    const QString text = workerNamesEdit->toPlainText();
     if (text == m_shownNames)
         return;
     m_shownNames = text;
@@ -73,13 +73,13 @@ void TForm1::applyNames()
 void TForm1::showNames(const QString& text)
 {
     m_namesTimer->stop();
-    if (NomiLavoratori->toPlainText() != text) {
+    if (workerNamesEdit->toPlainText() != text) {
         m_showingNames = true;
-        NomiLavoratori->setPlainText(text);
+        workerNamesEdit->setPlainText(text);
         m_showingNames = false;
     }
     // The editor's own reading of the list is what the next typing is compared with.
-    m_shownNames = NomiLavoratori->toPlainText();
+    m_shownNames = workerNamesEdit->toPlainText();
 }
 
 void TForm1::renameFromRow(int gridRow)

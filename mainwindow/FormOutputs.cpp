@@ -33,8 +33,8 @@ namespace {
 
 // Per cell, against a workbook: measured on the largest layout, a PDF takes about ten times
 // as long as the workbook, making and writing the calendars about three times.
-constexpr int64_t kCostoPdf = 10;
-constexpr int64_t kCostoCalendari = 3;
+constexpr int64_t kPdfCost = 10;
+constexpr int64_t kCalendarCost = 3;
 
 QString inVirgolette(const QString& percorso)
 {
@@ -47,12 +47,12 @@ bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
 {
     QString errore;
     if (!RotaView::read(m_document->store(), fAnno, &rota, &errore)
-        || !parseShiftTimes(m_orariTurni->text(), rota.shifts(), &opzioni.times, &errore)) {
+        || !parseShiftTimes(shiftTimesEdit->text(), rota.shifts(), &opzioni.times, &errore)) {
         showStatus(QStringLiteral("Nulla è stato prodotto."));
         showError(errore);
         return false;
     }
-    opzioni.workerPages = m_paginePerLavoratore->isChecked();
+    opzioni.workerPages = workerPagesCheckBox->isChecked();
     opzioni.isHandEntry = m_handEntryTest
         ? m_handEntryTest
         : HandEntryTest([this](int col, int row) { return m_document->isHandEntry(col, row); });
@@ -60,7 +60,7 @@ bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
     return true;
 }
 
-void TForm1::stampaClick()
+void TForm1::printClick()
 {
     runCommand([this] {
         RotaView rota;
@@ -84,7 +84,7 @@ void TForm1::stampaClick()
     });
 }
 
-void TForm1::esportaPdfClick()
+void TForm1::exportPdfClick()
 {
     runCommand([this] {
         RotaView rota;
@@ -106,7 +106,7 @@ void TForm1::esportaPdfClick()
         auto pdf = std::make_shared<Pdf>();
         pdf->rota = std::move(rota);
         pdf->opzioni = std::move(opzioni);
-        WorkRunner::Work lavoro { m_runner->isLarge(m_document->store().cellCount(), kCostoPdf),
+        WorkRunner::Work lavoro { m_runner->isLarge(m_document->store().cellCount(), kPdfCost),
             QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
             QStringLiteral("Interrompe la scrittura del PDF: un file con quel nome resta com'era "
                            "(Esc)"),
@@ -132,7 +132,7 @@ void TForm1::esportaPdfClick()
     });
 }
 
-void TForm1::esportaCalendariClick()
+void TForm1::exportCalendarsClick()
 {
     runCommand([this] {
         RotaView rota;
@@ -157,7 +157,7 @@ void TForm1::esportaCalendariClick()
         s->orari = std::move(opzioni.times);
         // Made first, off the window's thread for a large team, so the user can be asked
         // about the files they would replace; written after the answer.
-        runWork({ m_runner->isLarge(m_document->store().cellCount(), kCostoCalendari),
+        runWork({ m_runner->isLarge(m_document->store().cellCount(), kCalendarCost),
             QStringLiteral("Preparazione dei calendari…"),
             QStringLiteral("Interrompe l'esportazione: nessun calendario viene scritto (Esc)"),
             QStringLiteral("Esportazione dei calendari annullata."),
@@ -182,7 +182,7 @@ void TForm1::esportaCalendariClick()
                     showStatus(QStringLiteral("Esportazione dei calendari annullata."));
                     return;
                 }
-                WorkRunner::Work scrittura { m_runner->isLarge(m_document->store().cellCount(), kCostoCalendari),
+                WorkRunner::Work scrittura { m_runner->isLarge(m_document->store().cellCount(), kCalendarCost),
                     QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
                     QStringLiteral(
                         "Interrompe la scrittura dei calendari: quelli già scritti restano "
@@ -228,7 +228,7 @@ void TForm1::esportaCalendariClick()
 void TForm1::Button1Click()
 {
     runCommand([this] {
-        auto check = std::make_shared<const WorkbookSheet>(m_checkPanel->workbookSheet());
+        auto check = std::make_shared<const WorkbookSheet>(checkPanel->workbookSheet());
         auto written = std::make_shared<WorkbookExport>();
         const GridStore& g = m_document->store();
         runWork({ m_runner->isLarge(g.cellCount()),

@@ -127,8 +127,8 @@ void TForm1::showError(const QString& message)
 
 void TForm1::showStatus(const QString& text, const QString& tip)
 {
-    StatusLine->setText(text);
-    StatusLine->setToolTip(tip);
+    statusLabel->setText(text);
+    statusLabel->setToolTip(tip);
 }
 
 void TForm1::InizializzaTurniConCampiEdit(const Conditions& c)
@@ -184,7 +184,7 @@ void TForm1::Button3Click()
     compute(false);
 }
 
-void TForm1::ButtonRicalcolaClick()
+void TForm1::recomputeClick()
 {
     compute(true);
 }
@@ -216,7 +216,7 @@ void TForm1::compute(bool handOnly)
                                    ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
                                    : QStringLiteral("Turni calcolati: "))
                     + describeConditions(job->conditions) + QStringLiteral(". ")
-                    + m_checkPanel->checkNow());
+                    + checkPanel->checkNow());
                 PageControl1->setCurrentIndex(1);
             } });
     });
@@ -267,12 +267,12 @@ void TForm1::showBackgroundWork(bool running, const QString& busy, const QString
     // While work runs aside, nothing may change the grid it reads or will replace.
     Panel1->setEnabled(!running);
     PageControl1->setEnabled(!running);
-    Avanzamento->setToolTip(busy);
-    ButtonInterrompi->setToolTip(stopTip);
-    Avanzamento->setVisible(running);
-    ButtonInterrompi->setVisible(running);
+    progressBar->setToolTip(busy);
+    stopButton->setToolTip(stopTip);
+    progressBar->setVisible(running);
+    stopButton->setVisible(running);
     if (running)
-        ButtonInterrompi->setFocus();
+        stopButton->setFocus();
     else if (m_focusBefore)
         m_focusBefore->setFocus();
 }
@@ -280,7 +280,7 @@ void TForm1::showBackgroundWork(bool running, const QString& busy, const QString
 void TForm1::AnnoChange()
 {
     const QString error = yearError(Anno->text());
-    AnnoAvviso->setText(error);
+    yearWarningLabel->setText(error);
     if (!error.isEmpty())
         return;
     fAnno = Anno->text().trimmed().toInt();
@@ -356,7 +356,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             // While work runs off the window's thread, Esc stops it rather than leaving the
             // program.
             if (m_runner->isRunning())
-                ButtonInterrompi->click();
+                stopButton->click();
             else
                 Button2->click();
             return true;

@@ -90,13 +90,13 @@ public slots:
     void Button7Click();
     void AnnoChange();
     // "Ricalcola": plans again keeping only the hand entries.
-    void ButtonRicalcolaClick();
+    void recomputeClick();
     void pasteClipboard();
     void clearSelection();
     // Outputs of the rota: print preview, PDF file, one calendar per worker (FormOutputs.cpp).
-    void stampaClick();
-    void esportaPdfClick();
-    void esportaCalendariClick();
+    void printClick();
+    void exportPdfClick();
+    void exportCalendarsClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,7 +150,7 @@ private:
     QFrame* Panel1;
     QPushButton* Button2;
     QFrame* Panel2;
-    QLabel* StatusLine;
+    QLabel* statusLabel;
     QPushButton* Button3;
     QTabWidget* PageControl1;
     QWidget* Condizioni;
@@ -161,13 +161,13 @@ private:
     QLineEdit* NumTurni;
     QLineEdit* TipoScacchiera;
     QLineEdit* Anno;
-    QLabel* AnnoAvviso;
-    QPlainTextEdit* NomiLavoratori;
-    QPushButton* ButtonRicalcola;
-    QProgressBar* Avanzamento;
-    QPushButton* ButtonInterrompi;
-    QPushButton* ButtonAnnulla;
-    QPushButton* ButtonRipeti;
+    QLabel* yearWarningLabel;
+    QPlainTextEdit* workerNamesEdit;
+    QPushButton* recomputeButton;
+    QProgressBar* progressBar;
+    QPushButton* stopButton;
+    QPushButton* undoButton;
+    QPushButton* redoButton;
     QPushButton* Button1;
     QLineEdit* NumLavoratori;
     QPushButton* Button4;
@@ -180,12 +180,12 @@ private:
     QLabel* Label1;
     QLabel* Label2;
     QDateEdit* DataA;
-    CheckPanel* m_checkPanel;
-    QPushButton* m_stampa;
-    QPushButton* m_esportaPdf;
-    QPushButton* m_esportaCalendari;
-    QLineEdit* m_orariTurni;
-    QCheckBox* m_paginePerLavoratore;
+    CheckPanel* checkPanel;
+    QPushButton* printButton;
+    QPushButton* exportPdfButton;
+    QPushButton* exportCalendarsButton;
+    QLineEdit* shiftTimesEdit;
+    QCheckBox* workerPagesCheckBox;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;

@@ -236,7 +236,7 @@ void TestCheckPanel::statusAfterCalcola()
         digitaCella(f, c.key().first, c.key().second, c.value());
     premi(f, "Button3");
     // Said at once, before the panel's own turn comes.
-    const QString stato = trova<QLabel>(f, "StatusLine")->text();
+    const QString stato = trova<QLabel>(f, "statusLabel")->text();
 
     const QString calcolati
         = QStringLiteral("Turni calcolati: anno 2023, 4 lavoratori, 3 turni da 1. ");

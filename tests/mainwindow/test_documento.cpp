@@ -17,7 +17,7 @@ namespace {
 
 QString stato(const TForm1& f)
 {
-    return trova<QLabel>(f, "StatusLine")->text();
+    return trova<QLabel>(f, "statusLabel")->text();
 }
 
 // Grid, hand entries and names in one string: what an undone step must bring back.
@@ -28,7 +28,7 @@ QString documento(const TForm1& f)
         manuali << QStringLiteral("%1,%2").arg(cellKeyCol(k)).arg(cellKeyRow(k));
     manuali.sort();
     return istantanea(f.gridStore()) + QStringLiteral("manuali: ") + manuali.join(' ')
-        + QStringLiteral("\nnomi: ") + trova<QPlainTextEdit>(f, "NomiLavoratori")->toPlainText();
+        + QStringLiteral("\nnomi: ") + trova<QPlainTextEdit>(f, "workerNamesEdit")->toPlainText();
 }
 
 } // namespace
@@ -42,7 +42,7 @@ private slots:
         CartellaCorrente cartella;
         TForm1 f;
         imposta(f, { 2026, 4, 3, 1 });
-        trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(QStringLiteral("Anna\n\nCarlo Ω"));
+        trova<QPlainTextEdit>(f, "workerNamesEdit")->setPlainText(QStringLiteral("Anna\n\nCarlo Ω"));
         premi(f, "Button4");
         premi(f, "Button3");
         const GridStore& g = f.gridStore();
@@ -65,7 +65,7 @@ private slots:
         emit griglia->verticalHeader()->sectionDoubleClicked(1);
         QCOMPARE(g.cell(0, 2), QStringLiteral("Bea"));
         QCOMPARE(g.cell(0, H + 2), QStringLiteral("Bea"));
-        QCOMPARE(trova<QPlainTextEdit>(f, "NomiLavoratori")->toPlainText(),
+        QCOMPARE(trova<QPlainTextEdit>(f, "workerNamesEdit")->toPlainText(),
             QStringLiteral("Anna\nBea\nCarlo Ω"));
         // The roster row labels are no workers.
         emit griglia->verticalHeader()->sectionDoubleClicked(5);
@@ -85,7 +85,7 @@ private slots:
             carica(altra, percorso);
             const QString atteso = percorso == piano ? QStringLiteral("Anna\nBea\nCarlo Ω")
                                                      : QStringLiteral("Anna\nBea\nCarlo ?");
-            QCOMPARE(trova<QPlainTextEdit>(altra, "NomiLavoratori")->toPlainText(), atteso);
+            QCOMPARE(trova<QPlainTextEdit>(altra, "workerNamesEdit")->toPlainText(), atteso);
             QCOMPARE(altra.gridStore().cell(0, 2), QStringLiteral("Bea"));
         }
     }
@@ -110,7 +110,7 @@ private slots:
         for (int d = 1; d <= 365; ++d)
             ancora = ancora || g.cell(d, 2) == QLatin1String("1");
         QVERIFY2(ancora, "Calcola! keeps the computed shifts as fixed");
-        premi(f, "ButtonRicalcola");
+        premi(f, "recomputeButton");
         for (int d = 1; d <= 365; ++d)
             QVERIFY2(g.cell(d, 2) != QLatin1String("1"), qPrintable(QString::number(d)));
         QCOMPARE(g.cell(10, 1), QStringLiteral("ferie"));
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!f.document().isModified());
         const int salvato = stati.size() - 1;
         passo([&] { digitaCella(f, 1, 10 + 2, QStringLiteral("1")); });
-        passo([&] { premi(f, "ButtonRicalcola"); });
+        passo([&] { premi(f, "recomputeButton"); });
         passo([&] { f.renameWorker(3, QStringLiteral("Dario")); });
         passo([&] {
             auto* griglia = trova<GridView>(f, "StringGrid1");
@@ -282,7 +282,7 @@ private slots:
         trova<QCheckBox>(f, "NoLavDomenica")->setChecked(true);
         trova<QDateEdit>(f, "DataDa")->setDate(QDate(2024, 2, 1));
         trova<QDateEdit>(f, "DataA")->setDate(QDate(2024, 11, 30));
-        trova<QPlainTextEdit>(f, "NomiLavoratori")->setPlainText(QStringLiteral("Ωmega\nEuro €"));
+        trova<QPlainTextEdit>(f, "workerNamesEdit")->setPlainText(QStringLiteral("Ωmega\nEuro €"));
         premi(f, "Button4");
         digitaCella(f, 40, 3, QStringLiteral("ferie Ω €"));
         premi(f, "Button3");

@@ -347,7 +347,7 @@ void TestFileExport::toExcel()
 
     premi(f, "Button1");
     const QList<MessageBox::Shown> box = errori();
-    const QString stato = trova<QLabel>(f, "StatusLine")->text();
+    const QString stato = trova<QLabel>(f, "statusLabel")->text();
     QCOMPARE(istantanea(f.gridStore()), prima);
     QVERIFY(!f.document().isModified());
     if (!scritta) {

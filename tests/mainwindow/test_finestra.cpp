@@ -184,7 +184,7 @@ void TestFinestra::annoTypedDigitByDigit()
     TForm1 f;
     const int oggi = QDate::currentDate().year();
     auto* anno = trova<QLineEdit>(f, "Anno");
-    auto* avviso = trova<QLabel>(f, "AnnoAvviso");
+    auto* avviso = trova<QLabel>(f, "yearWarningLabel");
     anno->setText(inizio);
     QCOMPARE(f.year(), oggi);
 
@@ -226,7 +226,7 @@ void TestFinestra::annoNotANumber()
     scrivi(f, "Anno", testo);
     // Emptying the field to type another year is no error yet: no box, a hint beside it.
     QCOMPARE(MessageBox::takeShown().size(), 0);
-    const QString avviso = trova<QLabel>(f, "AnnoAvviso")->text();
+    const QString avviso = trova<QLabel>(f, "yearWarningLabel")->text();
     QVERIFY2(avviso.startsWith(QStringLiteral("Anno di elaborazione: ")), qPrintable(avviso));
     QVERIFY2(avviso.contains(QStringLiteral("1900 a 9999")), qPrintable(avviso));
     QCOMPARE(f.year(), 2026);

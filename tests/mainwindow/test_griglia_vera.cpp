@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(f.year(), 2024);
         QCOMPARE(trova<QDateEdit>(f, "DataDa")->date(), QDate(2024, 1, 1));
         QCOMPARE(trova<QDateEdit>(f, "DataA")->date(), QDate(2024, 12, 31));
-        const QString stato = trova<QLabel>(f, "StatusLine")->text();
+        const QString stato = trova<QLabel>(f, "statusLabel")->text();
         QVERIFY2(stato.contains(QStringLiteral("2024.txt")), qPrintable(stato));
         QVERIFY2(stato.contains(QStringLiteral("impostato a 2024")), qPrintable(stato));
         // The next computation plans 2024 from the file's own entries.
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(f.gridStore().cell(1, 0), dayDateText(2026, 1));
         QCOMPARE(trova<QLineEdit>(f, "Anno")->text(), QStringLiteral("2026"));
         QCOMPARE(f.year(), 2026);
-        QCOMPARE(trova<QLabel>(f, "StatusLine")->text(), QStringLiteral("Annullato: Load."));
+        QCOMPARE(trova<QLabel>(f, "statusLabel")->text(), QStringLiteral("Annullato: Load."));
     }
 
     void statisticsCountTheRotaOnScreen()
@@ -277,12 +277,12 @@ private slots:
         calcola(f, { 2026, 4, 3, 1 }, true);
         const QString percorso = cartella.file(QStringLiteral("squadra.txt"));
         salva(f, percorso);
-        QString stato = trova<QLabel>(f, "StatusLine")->text();
+        QString stato = trova<QLabel>(f, "statusLabel")->text();
         QVERIFY2(stato.contains(QStringLiteral("squadra.txt"))
                 && stato.contains(QStringLiteral("15 righe, 366 colonne")),
             qPrintable(stato));
         carica(f, percorso);
-        stato = trova<QLabel>(f, "StatusLine")->text();
+        stato = trova<QLabel>(f, "statusLabel")->text();
         QVERIFY2(stato.startsWith(QStringLiteral("Caricato"))
                 && stato.contains(QStringLiteral("squadra.txt")),
             qPrintable(stato));
@@ -311,18 +311,18 @@ private slots:
         imposta(f, { 2026, 300, 12, 30 });
         premi(f, "Button3");
         QVERIFY(f.isWorkRunning());
-        QVERIFY(trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QVERIFY(trova<QProgressBar>(f, "progressBar")->isVisibleTo(&f));
         QVERIFY(!trova<QPushButton>(f, "Button3")->isEnabled());
         QVERIFY(!trova<GridView>(f, "StringGrid1")->isEnabled());
-        premi(f, "ButtonInterrompi");
+        premi(f, "stopButton");
         QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
-        QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QVERIFY(!trova<QProgressBar>(f, "progressBar")->isVisibleTo(&f));
         QVERIFY(trova<QPushButton>(f, "Button3")->isEnabled());
         QCOMPARE(istantanea(f.gridStore()), prima);
         QCOMPARE(f.turni().GetLavoratori(), 4);
         QCOMPARE(f.turni().GetAnno(), annoPrima);
         QVERIFY(
-            trova<QLabel>(f, "StatusLine")->text().startsWith(QStringLiteral("Calcolo annullato")));
+            trova<QLabel>(f, "statusLabel")->text().startsWith(QStringLiteral("Calcolo annullato")));
 
         // Finished aside, the result is the one computed in the foreground.
         imposta(f, { 2026, 6, 3, 1 });

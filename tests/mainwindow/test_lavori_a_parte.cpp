@@ -32,7 +32,7 @@ void scriviByte(const QString& percorso, const QByteArray& byte)
 
 QString statoDi(const TForm1& f)
 {
-    return trova<QLabel>(f, "StatusLine")->text();
+    return trova<QLabel>(f, "statusLabel")->text();
 }
 
 void attendiFine(const TForm1& f)
@@ -164,15 +164,15 @@ private slots:
         aParte.setFileThreshold(0);
         aParte.openFile(percorso);
         QVERIFY(aParte.isWorkRunning());
-        QVERIFY(trova<QProgressBar>(aParte, "Avanzamento")->isVisibleTo(&aParte));
+        QVERIFY(trova<QProgressBar>(aParte, "progressBar")->isVisibleTo(&aParte));
         QVERIFY(!trova<GridView>(aParte, "StringGrid1")->isEnabled());
         QVERIFY(statoDi(aParte).startsWith(QStringLiteral("Caricamento di ")));
         attendiFine(aParte);
         QVERIFY(trova<GridView>(aParte, "StringGrid1")->isEnabled());
         QCOMPARE(statoDi(aParte), statoDi(davanti));
         QCOMPARE(tuttoDi(aParte), tuttoDi(davanti));
-        QCOMPARE(trova<QPlainTextEdit>(aParte, "NomiLavoratori")->toPlainText(),
-            trova<QPlainTextEdit>(davanti, "NomiLavoratori")->toPlainText());
+        QCOMPARE(trova<QPlainTextEdit>(aParte, "workerNamesEdit")->toPlainText(),
+            trova<QPlainTextEdit>(davanti, "workerNamesEdit")->toPlainText());
         QVERIFY(!aParte.document().isModified());
 
         // The undo states made aside bring back the grid before the load, and the load again.
@@ -218,9 +218,9 @@ private slots:
         f.openFile(percorso);
         QVERIFY(statoDi(f).startsWith(QStringLiteral("Un lavoro è già in corso")));
         if (conEsc)
-            QTest::keyClick(trova<QPushButton>(f, "ButtonInterrompi"), Qt::Key_Escape);
+            QTest::keyClick(trova<QPushButton>(f, "stopButton"), Qt::Key_Escape);
         else
-            premi(f, "ButtonInterrompi");
+            premi(f, "stopButton");
         attendiFine(f);
         QCOMPARE(tuttoDi(f), prima);
         QCOMPARE(f.document().undoStack()->count(), passi);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(statoDi(f), QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
         QVERIFY(MessageBox::takeShown().isEmpty());
         QVERIFY(trova<QPushButton>(f, "Button7")->isEnabled());
-        QVERIFY(!trova<QProgressBar>(f, "Avanzamento")->isVisibleTo(&f));
+        QVERIFY(!trova<QProgressBar>(f, "progressBar")->isVisibleTo(&f));
         QCOMPARE(f.focusWidget(), fuoco);
     }
 
@@ -275,7 +275,7 @@ private slots:
         FileDialog::setNextFileName(percorso);
         premi(f, "Button6");
         QVERIFY(f.isWorkRunning());
-        premi(f, "ButtonInterrompi");
+        premi(f, "stopButton");
         attendiFine(f);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), prima);
         const bool fermato = leggi(percorso) == "vecchio piano";
@@ -307,7 +307,7 @@ private slots:
         const QString grigliaPrima = istantanea(aParte.gridStore());
         premi(aParte, "Button4");
         QVERIFY(aParte.isWorkRunning());
-        premi(aParte, "ButtonInterrompi");
+        premi(aParte, "stopButton");
         attendiFine(aParte);
         QCOMPARE(tuttoDi(aParte), prima);
         QCOMPARE(
@@ -359,13 +359,13 @@ private slots:
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(':'), 0, 0);
             FileDialog::setNextFileName(aParte ? pdfAParte : pdfDavanti);
-            premi(f, "m_esportaPdf");
+            premi(f, "exportPdfButton");
             QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(','), 1);
             FileDialog::setNextFileName(m_dir.filePath(
                 aParte ? QStringLiteral("cal_a_parte") : QStringLiteral("cal_davanti")));
-            premi(f, "m_esportaCalendari");
+            premi(f, "exportCalendarsButton");
             QCOMPARE(f.isWorkRunning(), aParte);
             attendiFine(f);
             stati << statoDi(f).section(QLatin1Char(':'), 1);

@@ -20,7 +20,7 @@ void calcola(TForm1& f, const Condizioni& c)
 
 QString stato(const TForm1& f)
 {
-    return trova<QLabel>(f, "StatusLine")->text();
+    return trova<QLabel>(f, "statusLabel")->text();
 }
 
 QStringList errori()
@@ -43,11 +43,11 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QKeySequence>("tasto");
 
-        QTest::newRow("print") << "m_stampa" << QStringLiteral("Stampa…")
+        QTest::newRow("print") << "printButton" << QStringLiteral("Stampa…")
                                << QKeySequence(QKeySequence::Print);
-        QTest::newRow("pdf") << "m_esportaPdf" << QStringLiteral("Esporta PDF")
+        QTest::newRow("pdf") << "exportPdfButton" << QStringLiteral("Esporta PDF")
                              << QKeySequence(QStringLiteral("Ctrl+Shift+P"));
-        QTest::newRow("calendars") << "m_esportaCalendari" << QStringLiteral("Esporta calendari")
+        QTest::newRow("calendars") << "exportCalendarsButton" << QStringLiteral("Esporta calendari")
                                    << QKeySequence(QStringLiteral("Ctrl+Shift+C"));
     }
 
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(b->shortcut(), tasto);
         QVERIFY2(b->toolTip().contains(tasto.toString(QKeySequence::NativeText)),
             qPrintable(b->toolTip()));
-        for (const char* impostazione : { "m_orariTurni", "m_paginePerLavoratore" })
+        for (const char* impostazione : { "shiftTimesEdit", "workerPagesCheckBox" })
             QVERIFY(!trova<QWidget>(f, impostazione)->toolTip().isEmpty());
     }
 
@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<bool>("calcolata");
         QTest::addColumn<QString>("errore");
 
-        for (const char* comando : { "m_stampa", "m_esportaPdf", "m_esportaCalendari" }) {
+        for (const char* comando : { "printButton", "exportPdfButton", "exportCalendarsButton" }) {
             QTest::addRow("%s without a rota", comando)
                 << comando << false << QStringLiteral("premere «Calcola!»");
             QTest::addRow("%s with a wrong shift time", comando)
@@ -93,7 +93,7 @@ private slots:
         if (calcolata)
             calcola(f, Condizioni {});
         MessageBox::takeShown();
-        scrivi(f, "m_orariTurni", QStringLiteral("1=06:00-14:00; 4=14:00-22:00"));
+        scrivi(f, "shiftTimesEdit", QStringLiteral("1=06:00-14:00; 4=14:00-22:00"));
         premi(f, qPrintable(comando));
         const QStringList box = errori();
         QCOMPARE(box.size(), 1);
@@ -108,12 +108,12 @@ private slots:
         TForm1 f;
         const Condizioni c { 2023, 5, 3, 1 };
         calcola(f, c);
-        trova<QCheckBox>(f, "m_paginePerLavoratore")->setChecked(true);
-        scrivi(f, "m_orariTurni", QStringLiteral("3=22:00-06:00"));
+        trova<QCheckBox>(f, "workerPagesCheckBox")->setChecked(true);
+        scrivi(f, "shiftTimesEdit", QStringLiteral("3=22:00-06:00"));
 
         const QString nome = cartella.file(QStringLiteral("turni.pdf"));
         FileDialog::setNextFileName(nome);
-        premi(f, "m_esportaPdf");
+        premi(f, "exportPdfButton");
         QCOMPARE(errori(), QStringList());
         const QList<FileDialog::Shown> dialoghi = FileDialog::takeShown();
         QCOMPARE(dialoghi.size(), 1);
@@ -163,7 +163,7 @@ private slots:
         if (risposta != QMessageBox::NoButton)
             MessageBox::setNextAnswer(QMessageBox::StandardButton(risposta));
         FileDialog::setNextFileName(QDir::currentPath());
-        premi(f, "m_esportaCalendari");
+        premi(f, "exportCalendarsButton");
         const QList<MessageBox::Shown> box = MessageBox::takeShown();
         QCOMPARE(box.size(), giaPresenti ? 1 : 0);
         if (giaPresenti)
@@ -196,7 +196,7 @@ private slots:
             }
             anteprima->reject();
         });
-        premi(f, "m_stampa");
+        premi(f, "printButton");
         QCOMPARE(pagine, 12);
         QCOMPARE(errori(), QStringList());
     }
