@@ -196,8 +196,8 @@ std::vector<std::pair<int, int>> handEntriesOfTextFile(
     return celle;
 }
 
-void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima,
-    const QLocale& locale, const std::vector<QString>& nomi)
+void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, const QLocale& locale,
+    const std::vector<QString>& nomi)
 {
     g.clearAll();
     g.setRowCount(l.righe());
@@ -240,8 +240,8 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima,
     }
 }
 
-void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima,
-    const GridLayout& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni)
+void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
+    TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const bool haRiga = n <= prima.lavoratori;

@@ -86,19 +86,19 @@ void writeNames(GridStore& g, const GridLayout& l, const std::vector<QString>& n
 
 // Empties the grid and lays it out for `l`: dates, labels, the statistics header, zero
 // statistics, and the excluded and preferred shifts of the workers that still exist.
-void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima,
-    const QLocale& locale, const std::vector<QString>& nomi = {});
+void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, const QLocale& locale,
+    const std::vector<QString>& nomi = {});
 
 // Hands the planner every worker entry of the old layout that `tieni` keeps (all by
 // default; an empty day for rows the old layout did not have) and each worker's excluded and
 // preferred shift; text that is no number is "none".
-void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima,
-    const GridLayout& l, TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
+void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
+    TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
 // Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
 // rosters and the statistics from those rows.
-void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
-    const std::vector<QString>& nomi = {});
+void writeResult(
+    GridStore& g, const GridLayout& l, const TTurni& turni, const std::vector<QString>& nomi = {});
 
 // Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
 // shift go into that shift's rows, each as its name or number; an extra worker, possible

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Conditions.h"
-#include "HandEntries.h"
 #include "GridStore.h"
+#include "HandEntries.h"
 
 // The plan file: everything the user made, so that nothing is lost between sessions: the
 // conditions as typed, the worker names, the whole grid and which cells are hand entries.

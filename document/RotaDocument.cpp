@@ -182,10 +182,10 @@ void RotaDocument::restoreState(const GridState& state)
         g = state.store;
         h = state.hand;
     });
-    if (state.names != m_names) {
-        m_names = state.names;
-        emit namesChanged(m_names);
-    }
+    // Said even when the list is the same: names still being typed, not yet a step, give way
+    // to the list of the state brought back.
+    m_names = state.names;
+    emit namesChanged(m_names);
     gridChanged();
     if (const int year = yearOfDate(m_store.cell(1, 0)))
         emit gridYearRestored(year);

@@ -68,8 +68,8 @@ public:
     // Writes `cells` as one step named `text`; `names`, when given, is the name list that goes
     // with them. Cells that would not change are left out of the step, and no step is made
     // when nothing changes.
-    void writeCells(const QString& text, std::vector<CellWrite> cells,
-        const QString* names = nullptr);
+    void writeCells(
+        const QString& text, std::vector<CellWrite> cells, const QString* names = nullptr);
     // One cell typed through the grid: a hand entry in a worker row, plain text elsewhere.
     void editCell(int col, int row, const QString& text);
     // Writes a new name list into the worker labels and rosters as one step.
@@ -84,7 +84,8 @@ public:
     // Lets `fill` rewrite the grid, size included, as one step named `text`; a `fill` that
     // throws leaves the grid as it was. Afterwards a grid of at least 2 x 2 has one fixed row
     // and column again.
-    void replaceGrid(const QString& text, const std::function<void(GridStore&, HandEntries&)>& fill);
+    void replaceGrid(
+        const QString& text, const std::function<void(GridStore&, HandEntries&)>& fill);
     // Puts a prepared grid and its name list in place as one step named `text`.
     void placeGrid(const QString& text, PreparedGrid& prepared);
     // Copies the document as it stands as the state before `prepared`, and `prepared` as the

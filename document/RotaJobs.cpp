@@ -71,8 +71,8 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
     document.prepareStates(job.result);
 }
 
-PreparedGrid resetGrid(const RotaDocument& document, const GridLayout& layout,
-    const QLocale& locale)
+PreparedGrid resetGrid(
+    const RotaDocument& document, const GridLayout& layout, const QLocale& locale)
 {
     PreparedGrid p;
     p.names = document.namesText();

@@ -45,8 +45,8 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
 
 // "Azzera": the empty layout of the conditions, keeping each worker's excluded and preferred
 // shift and the names.
-PreparedGrid resetGrid(const RotaDocument& document, const GridLayout& layout,
-    const QLocale& locale);
+PreparedGrid resetGrid(
+    const RotaDocument& document, const GridLayout& layout, const QLocale& locale);
 
 // Load: a plan file or a grid text file, told apart by their first bytes; everything is read,
 // checked and laid out before the document changes.

@@ -2,8 +2,8 @@
 
 #include "GridStore.h"
 
-#include <QStringList>
 #include "StopRequest.h"
+#include <QStringList>
 
 QString clipboardText(const GridStore& grid, int left, int top, int right, int bottom)
 {

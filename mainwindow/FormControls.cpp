@@ -82,8 +82,7 @@ void TForm1::createControls()
     undoButton = pulsante(Panel1, "undoButton", "Annulla");
     undoButton->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
     redoButton = pulsante(Panel1, "redoButton", "Ripeti");
-    redoButton->setToolTip(
-        QStringLiteral("Ripete la modifica annullata (Ctrl+Y o Ctrl+Maiusc+Z)"));
+    redoButton->setToolTip(QStringLiteral("Ripete la modifica annullata (Ctrl+Y o Ctrl+Maiusc+Z)"));
     Button7->setToolTip(QStringLiteral("Apre un piano o una tabella di testo (Ctrl+O)"));
     Button6->setToolTip(QStringLiteral(
         "Salva il piano o la tabella con un nome (Ctrl+Maiusc+S; Ctrl+S salva sul file attuale)"));
@@ -126,8 +125,7 @@ void TForm1::createControls()
     progressBar->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
     progressBar->hide();
     stopButton = pulsante(Panel2, "stopButton", "Annulla");
-    stopButton->setToolTip(
-        QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
+    stopButton->setToolTip(QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
     stopButton->hide();
     auto* uscita = new QHBoxLayout(Panel2);
     uscita->setContentsMargins(px(8), px(6), px(6), px(6));
@@ -387,8 +385,14 @@ void TForm1::connectControls()
         });
     };
     shortcut(QKeySequence::Undo, [this] { undoOrRedo(false); });
-    for (const QKeySequence& keys : { QKeySequence(QKeySequence::Redo),
-             QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
+    // Each key once: a platform whose own redo key is Ctrl+Y would otherwise hold two
+    // shortcuts for it, and Qt runs neither of two that clash.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) })
+        if (!redoKeys.contains(keys))
+            redoKeys << keys;
+    for (const QKeySequence& keys : redoKeys)
         shortcut(keys, [this] { undoOrRedo(true); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveFile(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { Button6Click(); });
@@ -430,8 +434,8 @@ void TForm1::connectControls()
     connect(NoLavDomenica, &QCheckBox::toggled, this, mirror);
     connect(DataDa, &QDateEdit::dateChanged, this, mirror);
     connect(DataA, &QDateEdit::dateChanged, this, mirror);
-    checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno,
-        TipoScacchiera, MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
+    checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno, TipoScacchiera,
+        MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
     connect(
         checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 

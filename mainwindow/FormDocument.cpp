@@ -187,9 +187,8 @@ void TForm1::saveTo(const QString& given)
         QStringLiteral("Controllo dei caratteri per %1…").arg(quoted(name)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
         QStringLiteral("Salvataggio annullato."),
-        [this, lost](const std::atomic<bool>&) {
-            *lost = charactersOutsideCp1252(m_document->store());
-        },
+        [this, lost](
+            const std::atomic<bool>&) { *lost = charactersOutsideCp1252(m_document->store()); },
         [this, name, lost] {
             if (!lost->isEmpty()
                 && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
@@ -216,9 +215,8 @@ void TForm1::writeTo(const QString& name, bool asText)
         QStringLiteral("Salvataggio annullato: %1 non è stato scritto, l'eventuale file "
                        "precedente è intatto.")
             .arg(quoted(name)),
-        [this, result, name, asText](const std::atomic<bool>&) {
-            *result = savePlanOrGrid(*m_document, name, asText);
-        },
+        [this, result, name, asText](
+            const std::atomic<bool>&) { *result = savePlanOrGrid(*m_document, name, asText); },
         [this, result, name] {
             if (!result->ok) {
                 showStatus(QStringLiteral("File non salvato: ") + quoted(name), name);
@@ -251,9 +249,8 @@ void TForm1::openFile(const QString& name)
             QStringLiteral("Caricamento di %1…").arg(quoted(name)),
             QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
             QStringLiteral("Caricamento annullato: la tabella non è cambiata."),
-            [this, name, loaded](const std::atomic<bool>&) {
-                *loaded = loadPlanOrGrid(name, *m_document);
-            },
+            [this, name, loaded](
+                const std::atomic<bool>&) { *loaded = loadPlanOrGrid(name, *m_document); },
             [this, name, loaded] {
                 if (!loaded->ok) {
                     showStatus(QStringLiteral("File non caricato: ") + quoted(name), name);

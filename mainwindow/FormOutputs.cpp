@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,8 +123,8 @@ void TForm1::exportPdfClick()
                     return;
                 }
                 showStatus(QStringLiteral("PDF scritto: %1, %2 pagine.")
-                                .arg(inVirgolette(nome))
-                                .arg(pdf->pagine),
+                               .arg(inVirgolette(nome))
+                               .arg(pdf->pagine),
                     nome);
             } };
         lavoro.stoppedTip = nome;
@@ -182,7 +182,8 @@ void TForm1::exportCalendarsClick()
                     showStatus(QStringLiteral("Esportazione dei calendari annullata."));
                     return;
                 }
-                WorkRunner::Work scrittura { m_runner->isLarge(m_document->store().cellCount(), kCalendarCost),
+                WorkRunner::Work scrittura { m_runner->isLarge(
+                                                 m_document->store().cellCount(), kCalendarCost),
                     QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
                     QStringLiteral(
                         "Interrompe la scrittura dei calendari: quelli già scritti restano "
@@ -233,7 +234,8 @@ void TForm1::Button1Click()
         const GridStore& g = m_document->store();
         runWork({ m_runner->isLarge(g.cellCount()),
             QStringLiteral("Scrittura della cartella di lavoro…"),
-            QStringLiteral("Interrompe la scrittura: nessuna cartella di lavoro viene aperta (Esc)"),
+            QStringLiteral(
+                "Interrompe la scrittura: nessuna cartella di lavoro viene aperta (Esc)"),
             QStringLiteral("Esportazione annullata: nessuna cartella di lavoro è stata scritta."),
             [this, check, written, year = fAnno](const std::atomic<bool>&) {
                 *written = writeExportWorkbook(m_document->store(), year, check.get());
@@ -269,7 +271,8 @@ void TForm1::Button5Click()
             QStringLiteral("Interrompe la copia: gli appunti restano com'erano (Esc)"),
             QStringLiteral("Copia annullata: gli appunti non sono cambiati."),
             [this, r, text](const std::atomic<bool>&) {
-                *text = clipboardText(m_document->store(), r.left(), r.top(), r.right(), r.bottom());
+                *text
+                    = clipboardText(m_document->store(), r.left(), r.top(), r.right(), r.bottom());
             },
             [this, r, text] {
                 QGuiApplication::clipboard()->setText(*text);

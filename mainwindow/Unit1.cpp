@@ -49,7 +49,6 @@ TForm1::~TForm1()
     // this class may run then.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
-    m_runner.reset();
     FormDestroy();
 }
 
@@ -203,18 +202,16 @@ void TForm1::compute(bool handOnly)
             QStringLiteral("Calcolo in corso: %1…").arg(describeConditions(c)),
             QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
             QStringLiteral("Calcolo annullato: la tabella non è cambiata."),
-            [this, job, locale = QLocale()](const std::atomic<bool>& stop) {
-                runCompute(*job, *m_document, locale, stop);
-            },
+            [this, job, locale = QLocale()](
+                const std::atomic<bool>& stop) { runCompute(*job, *m_document, locale, stop); },
             [this, job] {
                 *Turni = std::move(*job->planner);
                 fAnno = job->conditions.anno;
                 m_document->placeGrid(
                     job->handOnly ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
                     job->result);
-                showStatus((job->handOnly
-                                   ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
-                                   : QStringLiteral("Turni calcolati: "))
+                showStatus((job->handOnly ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
+                                          : QStringLiteral("Turni calcolati: "))
                     + describeConditions(job->conditions) + QStringLiteral(". ")
                     + checkPanel->checkNow());
                 PageControl1->setCurrentIndex(1);
@@ -239,9 +236,8 @@ void TForm1::Button4Click()
             QStringLiteral("Preparazione della tabella: %1…").arg(describeConditions(c)),
             QStringLiteral("Interrompe la preparazione: la tabella resta com'era (Esc)"),
             QStringLiteral("Azzeramento annullato: la tabella non è cambiata."),
-            [this, ready, l, locale = QLocale()](const std::atomic<bool>&) {
-                *ready = resetGrid(*m_document, l, locale);
-            },
+            [this, ready, l, locale = QLocale()](
+                const std::atomic<bool>&) { *ready = resetGrid(*m_document, l, locale); },
             [this, ready, c] {
                 m_document->placeGrid(QStringLiteral("Azzera"), *ready);
                 showStatus(QStringLiteral("Tabella azzerata: %1.").arg(describeConditions(c)));
@@ -301,8 +297,7 @@ bool TForm1::isSundayColumn(int col)
     // Painting asks once per cell: the columns are worked out once per year and width.
     if (m_sundays.year != fAnno || static_cast<size_t>(col) >= m_sundays.columns.size()) {
         m_sundays.year = fAnno;
-        m_sundays.columns
-            = sundayColumns(fAnno, std::max(m_document->store().colCount(), col + 1));
+        m_sundays.columns = sundayColumns(fAnno, std::max(m_document->store().colCount(), col + 1));
     }
     return m_sundays.columns[static_cast<size_t>(col)];
 }
@@ -369,11 +364,11 @@ void TForm1::Button6Click()
 {
     runCommand([this] {
         const QString& current = m_document->filePath();
-        const QString name = FileDialog::getSaveFileName(this,
-            QStringLiteral("Save your text or word file"),
-            current.isEmpty() ? QDir::currentPath() : current,
-            QStringLiteral("Piano Orvanta (*.orvanta);;Text file (*.txt)"),
-            QLatin1String(kPlanFileSuffix));
+        const QString name
+            = FileDialog::getSaveFileName(this, QStringLiteral("Save your text or word file"),
+                current.isEmpty() ? QDir::currentPath() : current,
+                QStringLiteral("Piano Orvanta (*.orvanta);;Text file (*.txt)"),
+                QLatin1String(kPlanFileSuffix));
         if (!name.isEmpty())
             saveTo(name);
     });
@@ -383,11 +378,11 @@ void TForm1::Button7Click()
 {
     runCommand([this] {
         const QString& current = m_document->filePath();
-        const QString name = FileDialog::getOpenFileName(this,
-            QStringLiteral("Select your project file"),
-            current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
-            QStringLiteral(
-                "Piani e tabelle (*.orvanta *.txt);;Piano Orvanta (*.orvanta);;Text files (*.txt)"));
+        const QString name
+            = FileDialog::getOpenFileName(this, QStringLiteral("Select your project file"),
+                current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
+                QStringLiteral("Piani e tabelle (*.orvanta *.txt);;Piano Orvanta (*.orvanta);;Text "
+                               "files (*.txt)"));
         if (!name.isEmpty())
             openFile(name);
     });

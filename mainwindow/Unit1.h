@@ -192,7 +192,8 @@ private:
 
     // The window's last child, so that it outlives every widget showing it.
     RotaDocument* m_document;
-    // Dies first, stopping and waiting for any work that reads the document.
+    // A member, so it dies before the document, a child: it stops and waits for any work
+    // that reads the document.
     std::unique_ptr<WorkRunner> m_runner;
     QTimer* m_namesTimer;
     // The names list as the editor last showed the document's: typing that differs from it

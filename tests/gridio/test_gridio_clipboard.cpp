@@ -57,22 +57,22 @@ private slots:
 
         QTest::newRow("one cell, no line end") << QStringLiteral("5") << QStringLiteral("5");
         QTest::newRow("one cell, CR LF") << QStringLiteral("5\r\n") << QStringLiteral("5");
-        QTest::newRow("as this program copies") << QStringLiteral("a\tb\r\nc\td\r\n")
-                                                << QStringLiteral("a|b/c|d");
+        QTest::newRow("as this program copies")
+            << QStringLiteral("a\tb\r\nc\td\r\n") << QStringLiteral("a|b/c|d");
         QTest::newRow("LF rows") << QStringLiteral("a\tb\nc\td\n") << QStringLiteral("a|b/c|d");
         QTest::newRow("CR rows") << QStringLiteral("a\rb\r") << QStringLiteral("a/b");
-        QTest::newRow("mixed row ends") << QStringLiteral("a\r\nb\nc\rd")
-                                        << QStringLiteral("a/b/c/d");
+        QTest::newRow("mixed row ends")
+            << QStringLiteral("a\r\nb\nc\rd") << QStringLiteral("a/b/c/d");
         QTest::newRow("only the last line end is dropped")
             << QStringLiteral("a\n\n") << QStringLiteral("a/");
         QTest::newRow("empty cells keep their places")
             << QStringLiteral("\tb\t\r\n\t\t\r\n") << QStringLiteral("|b|/||");
-        QTest::newRow("ragged rows stay ragged") << QStringLiteral("a\nb\tc\td\ne\tf")
-                                                 << QStringLiteral("a/b|c|d/e|f");
+        QTest::newRow("ragged rows stay ragged")
+            << QStringLiteral("a\nb\tc\td\ne\tf") << QStringLiteral("a/b|c|d/e|f");
         QTest::newRow("texts unchanged: quotes, spaces, letters beyond Latin-1")
             << QStringLiteral("\"x\"\t é € \r\n=1+1\tΩ") << QStringLiteral("\"x\"| é € /=1+1|Ω");
-        QTest::newRow("a lone line end is one empty cell") << QStringLiteral("\n")
-                                                           << QStringLiteral("");
+        QTest::newRow("a lone line end is one empty cell")
+            << QStringLiteral("\n") << QStringLiteral("");
     }
 
     void parse()
@@ -86,7 +86,8 @@ private slots:
                 cells << cell;
             rows += QLatin1Char('[') + cells.join(QLatin1Char('|')) + QLatin1Char(']');
         }
-        QCOMPARE(rows, QLatin1Char('[') + expected.split(QLatin1Char('/')).join(QStringLiteral("]["))
+        QCOMPARE(rows,
+            QLatin1Char('[') + expected.split(QLatin1Char('/')).join(QStringLiteral("]["))
                 + QLatin1Char(']'));
     }
 

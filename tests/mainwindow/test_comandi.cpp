@@ -174,7 +174,8 @@ void TestComandi::resetLeavesOnlyItsLayout()
     for (const Celle* celle : { &preferenze, &altro })
         for (auto it = celle->begin(); it != celle->end(); ++it)
             digitaCella(f, it.key().first, it.key().second, it.value());
-    f.document().writeCells(QStringLiteral("Angolo"), { { 0, 0, QStringLiteral("angolo"), false } });
+    f.document().writeCells(
+        QStringLiteral("Angolo"), { { 0, 0, QStringLiteral("angolo"), false } });
 
     premi(f, "Button4");
     Celle atteso = layoutAzzerato({});

@@ -42,7 +42,8 @@ private slots:
         CartellaCorrente cartella;
         TForm1 f;
         imposta(f, { 2026, 4, 3, 1 });
-        trova<QPlainTextEdit>(f, "workerNamesEdit")->setPlainText(QStringLiteral("Anna\n\nCarlo Ω"));
+        trova<QPlainTextEdit>(f, "workerNamesEdit")
+            ->setPlainText(QStringLiteral("Anna\n\nCarlo Ω"));
         premi(f, "Button4");
         premi(f, "Button3");
         const GridStore& g = f.gridStore();
@@ -118,6 +119,62 @@ private slots:
         QCOMPARE(f.document().handEntries().size(), size_t(2));
         QVERIFY(stato(f).startsWith(QStringLiteral("Turni ricalcolati")));
         QCOMPARE(MessageBox::takeShown().size(), 0);
+    }
+
+    // Names still being typed, not yet a step, give way to the list of a step undone, whole
+    // grid or names alike, and do not come back as a step of their own afterwards.
+    void undoWhileNamesAreTyped()
+    {
+        for (const char* passo : { "Button3", "names" }) {
+            TForm1 f;
+            imposta(f, { 2026, 4, 3, 1 });
+            premi(f, "Button4");
+            auto* nomi = trova<QPlainTextEdit>(f, "workerNamesEdit");
+            nomi->setPlainText(QStringLiteral("Anna"));
+            QTRY_COMPARE(f.gridStore().cell(0, 1), QStringLiteral("Anna"));
+            if (QByteArray(passo) == "Button3")
+                premi(f, passo);
+            const int passi = f.document().undoStack()->count();
+            nomi->setPlainText(QStringLiteral("Anna\nBea")); // still being typed
+            premi(f, "undoButton");
+            const QString atteso
+                = QByteArray(passo) == "Button3" ? QStringLiteral("Anna") : QString();
+            QCOMPARE(nomi->toPlainText(), atteso);
+            QTest::qWait(600);
+            QCOMPARE(f.document().undoStack()->count(), passi);
+            QCOMPARE(f.document().undoStack()->index(), passi - 1);
+            QCOMPARE(f.gridStore().cell(0, 2), QStringLiteral("Op2"));
+        }
+    }
+
+    // Every redo key redoes from anywhere in the window, not only from the grid.
+    void redoKeysFromTheWindow_data()
+    {
+        QTest::addColumn<int>("modificatori");
+        QTest::addColumn<int>("tasto");
+        QTest::newRow("Ctrl+Y") << int(Qt::ControlModifier) << int(Qt::Key_Y);
+        QTest::newRow("Ctrl+Shift+Z") << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                      << int(Qt::Key_Z);
+    }
+
+    void redoKeysFromTheWindow()
+    {
+        QFETCH(int, modificatori);
+        QFETCH(int, tasto);
+        TForm1 f;
+        // Window shortcuts answer only in the active window.
+        f.show();
+        f.activateWindow();
+        if (!QTest::qWaitForWindowActive(&f))
+            QSKIP("the platform does not activate windows");
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button3");
+        const QString calcolata = istantanea(f.gridStore());
+        QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(istantanea(f.gridStore()) != calcolata);
+        QTest::keyClick(&f, Qt::Key(tasto), Qt::KeyboardModifiers(modificatori));
+        QCOMPARE(istantanea(f.gridStore()), calcolata);
+        QVERIFY(stato(f).startsWith(QStringLiteral("Ripetuto: Calcola")));
     }
 
     void everyCommandUndoesByteForByte()

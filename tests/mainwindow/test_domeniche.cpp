@@ -75,7 +75,8 @@ void TestDomeniche::sundayColumns()
     // Typing never pops a box: what is wrong shows beside the field.
     QCOMPARE(MessageBox::takeShown().size(), 0);
     const int valore = anno.toInt();
-    QCOMPARE(trova<QLabel>(f, "yearWarningLabel")->text().isEmpty(), valore >= 1900 && valore <= 9999);
+    QCOMPARE(
+        trova<QLabel>(f, "yearWarningLabel")->text().isEmpty(), valore >= 1900 && valore <= 9999);
 }
 
 void TestDomeniche::viewPaintsOverEveryCell()

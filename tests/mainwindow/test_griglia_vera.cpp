@@ -321,8 +321,9 @@ private slots:
         QCOMPARE(istantanea(f.gridStore()), prima);
         QCOMPARE(f.turni().GetLavoratori(), 4);
         QCOMPARE(f.turni().GetAnno(), annoPrima);
-        QVERIFY(
-            trova<QLabel>(f, "statusLabel")->text().startsWith(QStringLiteral("Calcolo annullato")));
+        QVERIFY(trova<QLabel>(f, "statusLabel")
+                    ->text()
+                    .startsWith(QStringLiteral("Calcolo annullato")));
 
         // Finished aside, the result is the one computed in the foreground.
         imposta(f, { 2026, 6, 3, 1 });
