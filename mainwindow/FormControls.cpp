@@ -124,7 +124,7 @@ void TForm1::createControls()
     progressBar->setMaximumWidth(px(160));
     progressBar->setToolTip(QStringLiteral("Calcolo dei turni in corso"));
     progressBar->hide();
-    stopButton = pulsante(Panel2, "stopButton", "Annulla");
+    stopButton = pulsante(Panel2, "stopButton", "Interrompi");
     stopButton->setToolTip(QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"));
     stopButton->hide();
     auto* uscita = new QHBoxLayout(Panel2);

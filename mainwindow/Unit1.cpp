@@ -58,6 +58,9 @@ void TForm1::chooseLanguage()
     // English dates and calendars beside Italian dialogs.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    // The window took its locale when it was made, before this: its controls, the date
+    // pickers' calendars among them, follow it.
+    setLocale(QLocale());
 }
 
 void TForm1::FormCreate()

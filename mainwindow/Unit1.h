@@ -53,7 +53,7 @@ public:
     // Saves to the current file, asking for a name the first time.
     void saveFile();
     // Computations expected to take longer than this much work (places x workers) run off
-    // the window's thread, with a progress bar and "Annulla". For tests.
+    // the window's thread, with a progress bar and "Interrompi". For tests.
     void setComputationThreshold(int64_t work) { m_runner->thresholds().computation = work; }
     // Likewise loads of files larger than `size` bytes, and saves and exports of grids of
     // more than `size` cells. For tests.

@@ -36,7 +36,7 @@ bool WorkRunner::start(Work work)
     // One work at a time: the window refuses commands meanwhile, and a file handed to it from
     // outside waits for the user to ask again.
     if (m_running) {
-        m_status(QStringLiteral("Un lavoro è già in corso: attenderne la fine o annullarlo."), {});
+        m_status(QStringLiteral("Un lavoro è già in corso: attenderne la fine o interromperlo."), {});
         return false;
     }
     if (!work.background) {

@@ -31,7 +31,7 @@ public:
         {
         }
 
-        // Off the window's thread, with the busy bar and "Annulla".
+        // Off the window's thread, with the busy bar and "Interrompi".
         bool background = false;
         // "Salvataggio di «…»…": the status line and the busy bar's tooltip while it runs.
         QString busy;

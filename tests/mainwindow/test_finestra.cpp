@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRegularExpressionValidator>
@@ -50,6 +51,18 @@ class TestFinestra : public GuiTestBase {
     Q_OBJECT
 
 private slots:
+    // The date pickers' calendars speak the grid's language whatever the system's.
+    void calendarPopupsAreItalian()
+    {
+        TForm1 f;
+        for (const char* nome : { "DataDa", "DataA" }) {
+            QCalendarWidget* calendario = trova<QDateEdit>(f, nome)->calendarWidget();
+            QVERIFY(calendario);
+            QCOMPARE(calendario->locale().language(), QLocale::Italian);
+            QCOMPARE(calendario->locale().standaloneMonthName(1), QStringLiteral("gennaio"));
+        }
+    }
+
     void defaults();
     void tabOrder();
     void digitsOnlyFields();

@@ -217,6 +217,9 @@ private slots:
         // A second file handed over meanwhile waits for the user to ask again.
         f.openFile(percorso);
         QVERIFY(statoDi(f).startsWith(QStringLiteral("Un lavoro è già in corso")));
+        // The stop is not the undo button: they say different words.
+        QCOMPARE(trova<QPushButton>(f, "stopButton")->text(), QStringLiteral("Interrompi"));
+        QCOMPARE(trova<QPushButton>(f, "undoButton")->text(), QStringLiteral("Annulla"));
         if (conEsc)
             QTest::keyClick(trova<QPushButton>(f, "stopButton"), Qt::Key_Escape);
         else
