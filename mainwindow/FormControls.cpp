@@ -439,8 +439,7 @@ void TForm1::connectControls()
     connect(
         checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 
-    // Esc must press "Uscita" from every control, the grid's cell editor included, which
-    // would otherwise take it to cancel the edit; only popups and dialogs, which are
-    // windows of their own, keep it.
+    // Esc must press "Uscita" from every control but an open cell editor, where it cancels
+    // the edit; popups and dialogs, which are windows of their own, keep it too.
     qApp->installEventFilter(this);
 }

@@ -234,6 +234,7 @@ void TForm1::writeTo(const QString& name, bool asText)
     // Once the new file has taken the old one's place the save has happened, however late
     // the stop came.
     work.doneDespiteStop = [result] { return result->ok; };
+    work.finishBeforeClosing = true;
     work.stoppedTip = name;
     runWork(std::move(work));
 }

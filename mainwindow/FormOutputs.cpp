@@ -128,6 +128,7 @@ void TForm1::exportPdfClick()
                     nome);
             } };
         lavoro.stoppedTip = nome;
+        lavoro.finishBeforeClosing = true;
         runWork(std::move(lavoro));
     });
 }
@@ -214,6 +215,7 @@ void TForm1::exportCalendarsClick()
                     } };
                 scrittura.doneDespiteStop = [s] { return s->riuscita; };
                 scrittura.stoppedTip = cartella;
+                scrittura.finishBeforeClosing = true;
                 scrittura.stoppedSaying = [s, cartella] {
                     return QStringLiteral(
                         "Esportazione dei calendari interrotta: scritti %1 file su %2 in %3.")

@@ -49,6 +49,8 @@ public:
 
     // Writes what the user is typing into the cell, so commands see it.
     void commitOpenEditor();
+    // A cell's editor is open.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
     // The text to draw in a cell: the model's shownText, empty without a model. Draw hooks
     // use it too, so no painting ever lays out a huge text.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "CheckPanel.h"
 #include "Errori.h"
@@ -274,6 +275,12 @@ void TForm1::showBackgroundWork(bool running, const QString& busy, const QString
         stopButton->setFocus();
     else if (m_focusBefore)
         m_focusBefore->setFocus();
+    if (running)
+        return;
+    m_workEnded.start();
+    // After the work has handed its result over.
+    if (std::exchange(m_closeAfterWork, false))
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::AnnoChange()
@@ -329,6 +336,13 @@ void TForm1::StringGrid1DrawCell(
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A save running aside finishes first; "Interrompi" still stops it.
+    if (m_runner->runningFinishesBeforeClosing()) {
+        m_closeAfterWork = true;
+        showStatus(QStringLiteral("La finestra si chiuderà al termine del salvataggio in corso."));
+        event->ignore();
+        return;
+    }
     m_runner->stop(true);
     StringGrid1->commitOpenEditor();
     applyNames();
@@ -351,11 +365,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Escape
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             && widget && widget->window() == this) {
+            // The cell editor takes its own Esc: it cancels the edit.
+            if (StringGrid1->isEditing() && StringGrid1->isAncestorOf(widget))
+                return QWidget::eventFilter(watched, event);
             // While work runs off the window's thread, Esc stops it rather than leaving the
-            // program.
+            // program; one more just after it ended was meant for it too.
             if (m_runner->isRunning())
                 stopButton->click();
-            else
+            else if (!m_workEnded.isValid() || m_workEnded.elapsed() >= 1000)
                 Button2->click();
             return true;
         }

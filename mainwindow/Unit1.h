@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -201,6 +202,11 @@ private:
     QString m_shownNames;
     bool m_showingNames = false;
     QPointer<QWidget> m_focusBefore;
+    // When background work last ended: an Esc meant for it that comes just after must not
+    // close the window.
+    QElapsedTimer m_workEnded;
+    // Closing waits for a save running in the background.
+    bool m_closeAfterWork = false;
     HandEntryTest m_handEntryTest;
     WorkbookOpener m_workbookOpener = openWithDesktop;
 

@@ -36,7 +36,8 @@ bool WorkRunner::start(Work work)
     // One work at a time: the window refuses commands meanwhile, and a file handed to it from
     // outside waits for the user to ask again.
     if (m_running) {
-        m_status(QStringLiteral("Un lavoro è già in corso: attenderne la fine o interromperlo."), {});
+        m_status(
+            QStringLiteral("Un lavoro è già in corso: attenderne la fine o interromperlo."), {});
         return false;
     }
     if (!work.background) {
@@ -94,6 +95,11 @@ void WorkRunner::finishDone(const Work& work)
     } catch (...) {
         m_failed(std::current_exception());
     }
+}
+
+bool WorkRunner::runningFinishesBeforeClosing() const
+{
+    return m_running && m_running->work.finishBeforeClosing && !m_running->stopped;
 }
 
 void WorkRunner::stop(bool wait)

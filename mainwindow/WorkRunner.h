@@ -49,6 +49,9 @@ public:
         std::function<QString()> stoppedSaying;
         // The status line's tooltip once stopped: the file or folder concerned.
         QString stoppedTip;
+        // Writes a file the user asked for: closing the window lets it finish rather than
+        // dropping it.
+        bool finishBeforeClosing = false;
     };
 
     // How large a work must be to go off the window's thread.
@@ -79,6 +82,7 @@ public:
     }
 
     bool isRunning() const { return m_running != nullptr; }
+    bool runningFinishesBeforeClosing() const;
     // Answers false, saying so in the status line, when a work is running already.
     bool start(Work work);
     // Asks the running work to stop; with `wait`, returns once it has.

@@ -153,8 +153,8 @@ private slots:
         QTest::addColumn<int>("modificatori");
         QTest::addColumn<int>("tasto");
         QTest::newRow("Ctrl+Y") << int(Qt::ControlModifier) << int(Qt::Key_Y);
-        QTest::newRow("Ctrl+Shift+Z") << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                      << int(Qt::Key_Z);
+        QTest::newRow("Ctrl+Shift+Z")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z);
     }
 
     void redoKeysFromTheWindow()

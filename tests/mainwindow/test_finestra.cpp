@@ -253,8 +253,10 @@ void TestFinestra::escPressesUscita_data()
     QTest::addColumn<bool>("chiude");
 
     for (const char* nome : { "TipoScacchiera", "Anno", "NoLavDomenica", "Button3", "Button2",
-             "DataDa", "StringGrid1", "cell editor" })
+             "DataDa", "StringGrid1" })
         QTest::newRow(nome) << nome << int(Qt::NoModifier) << true;
+    // There Esc cancels the edit, as in every spreadsheet.
+    QTest::newRow("cell editor") << "cell editor" << int(Qt::NoModifier) << false;
     QTest::newRow("with the keypad flag") << "NumTurni" << int(Qt::KeypadModifier) << true;
     QTest::newRow("with Shift") << "NumTurni" << int(Qt::ShiftModifier) << false;
     QTest::newRow("with Ctrl") << "StringGrid1" << int(Qt::ControlModifier) << false;

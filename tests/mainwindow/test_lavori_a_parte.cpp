@@ -3,6 +3,7 @@
 // every file as they were.
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -68,6 +69,82 @@ class TestLavoriAParte : public GuiTestBase {
     QTemporaryDir m_dir;
 
 private slots:
+    // Esc in an open cell editor cancels the edit and nothing else.
+    void escInTheCellEditorCancelsTheEdit()
+    {
+        TForm1 f;
+        f.show();
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        griglia->setCurrentCell(3, 1);
+        griglia->edit(griglia->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(griglia->indexWidget(griglia->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("ferie"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        QVERIFY(!griglia->isEditing());
+        QVERIFY(f.gridStore().cell(3, 1).isEmpty());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        // Out of the editor, Esc leaves as "Uscita" does, asking about the reset grid.
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(griglia, Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+        const auto domande = MessageBox::takeShown();
+        QCOMPARE(domande.size(), 1);
+        QCOMPARE(domande[0].title, QStringLiteral("Uscita"));
+    }
+
+    // The second of two quick Esc during a load was meant for the load too: it does not
+    // close the window, which a later one still does.
+    void escJustAfterWorkEndedIsIgnored()
+    {
+        const QString percorso = m_dir.filePath(QStringLiteral("esc.orvanta"));
+        {
+            TForm1 origine;
+            preparaPiano(origine, { 2024, 30, 3, 2 });
+            salva(origine, percorso);
+        }
+        TForm1 f;
+        f.show();
+        f.setFileThreshold(0);
+        f.openFile(percorso);
+        QVERIFY(f.isWorkRunning());
+        auto* fermo = trova<QPushButton>(f, "stopButton");
+        QTest::keyClick(fermo, Qt::Key_Escape);
+        attendiFine(f);
+        QTest::keyClick(trova<QPushButton>(f, "Button3"), Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        QTest::qWait(1100);
+        QTest::keyClick(trova<QPushButton>(f, "Button3"), Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+    }
+
+    // Closing the window while a save runs aside lets the save finish, then closes.
+    void closingWaitsForASave()
+    {
+        const QString percorso = m_dir.filePath(QStringLiteral("chiuso.orvanta"));
+        QFile::remove(percorso);
+        TForm1 f;
+        f.show();
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button3");
+        f.setFileThreshold(0);
+        FileDialog::setNextFileName(percorso);
+        premi(f, "Button6");
+        QVERIFY(f.isWorkRunning());
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+        QVERIFY(statoDi(f).contains(QStringLiteral("al termine del salvataggio")));
+        attendiFine(f);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(QFileInfo::exists(percorso));
+        QVERIFY(!f.document().isModified());
+        QCOMPARE(f.document().filePath(), percorso);
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
     // Each reader and writer, asked to stop, gives up with the output as it was: the same
     // file, no scratch file beside it, nothing half-read.
     void fermoLasciaTuttoComEra_data()
