@@ -1,22 +1,18 @@
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
 #include "CheckPanel.h"
 #include "Errori.h"
@@ -250,39 +246,6 @@ void TForm1::Button4Click()
     });
 }
 
-bool TForm1::runWork(WorkRunner::Work work)
-{
-    // From here until the work ends nothing may change the grid it reads.
-    if (!m_runner->isRunning())
-        applyNames();
-    return m_runner->start(std::move(work));
-}
-
-void TForm1::showBackgroundWork(bool running, const QString& busy, const QString& stopTip)
-{
-    // The keyboard goes back where it was once the work is done, rather than to whatever
-    // follows the hidden stop button; taken before the controls that may hold it are disabled.
-    if (running)
-        m_focusBefore = focusWidget();
-    // While work runs aside, nothing may change the grid it reads or will replace.
-    Panel1->setEnabled(!running);
-    PageControl1->setEnabled(!running);
-    progressBar->setToolTip(busy);
-    stopButton->setToolTip(stopTip);
-    progressBar->setVisible(running);
-    stopButton->setVisible(running);
-    if (running)
-        stopButton->setFocus();
-    else if (m_focusBefore)
-        m_focusBefore->setFocus();
-    if (running)
-        return;
-    m_workEnded.start();
-    // After the work has handed its result over.
-    if (std::exchange(m_closeAfterWork, false))
-        QTimer::singleShot(0, this, &QWidget::close);
-}
-
 void TForm1::AnnoChange()
 {
     const QString error = yearError(Anno->text());
@@ -332,52 +295,6 @@ void TForm1::StringGrid1DrawCell(
         Canvas->setBrush(Qt::NoBrush);
         Canvas->drawRect(Rect.adjusted(1, 1, -1, -1));
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* event)
-{
-    // A save running aside finishes first; "Interrompi" still stops it.
-    if (m_runner->runningFinishesBeforeClosing()) {
-        m_closeAfterWork = true;
-        showStatus(QStringLiteral("La finestra si chiuderà al termine del salvataggio in corso."));
-        event->ignore();
-        return;
-    }
-    m_runner->stop(true);
-    StringGrid1->commitOpenEditor();
-    applyNames();
-    if (m_document->isModified()
-        && MessageBox::show(this, QMessageBox::Question, QStringLiteral("Uscita"),
-               QStringLiteral("Uscire senza salvare le modifiche?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_Escape
-            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-            && widget && widget->window() == this) {
-            // The cell editor takes its own Esc: it cancels the edit.
-            if (StringGrid1->isEditing() && StringGrid1->isAncestorOf(widget))
-                return QWidget::eventFilter(watched, event);
-            // While work runs off the window's thread, Esc stops it rather than leaving the
-            // program; one more just after it ended was meant for it too.
-            if (m_runner->isRunning())
-                stopButton->click();
-            else if (!m_workEnded.isValid() || m_workEnded.elapsed() >= 1000)
-                Button2->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::Button6Click()
