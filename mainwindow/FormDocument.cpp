@@ -19,6 +19,7 @@
 #include "MessageBox.h"
 #include "PlanFile.h"
 #include "RotaJobs.h"
+#include "StatusText.h"
 
 namespace {
 
@@ -135,8 +136,12 @@ void TForm1::pasteClipboard()
             }
         const qsizetype pasted = qsizetype(cells.size());
         m_document->writeCells(QStringLiteral("Incolla"), std::move(cells));
-        QString status = QStringLiteral("Incollate %1 celle.").arg(pasted);
-        if (outside > 0)
+        QString status = pasted == 1 ? QStringLiteral("Incollata 1 cella.")
+                                     : QStringLiteral("Incollate %1 celle.").arg(pasted);
+        if (outside == 1)
+            status
+                += QStringLiteral(" 1 cella cadeva fuori dalla tabella e non è stata incollata.");
+        else if (outside > 0)
             status += QStringLiteral(" %1 celle cadevano fuori dalla tabella e non sono state "
                                      "incollate.")
                           .arg(outside);
@@ -155,7 +160,8 @@ void TForm1::clearSelection()
                 cells.push_back({ col, row, QString(), false });
     const size_t count = cells.size();
     m_document->writeCells(QStringLiteral("Cancella"), std::move(cells));
-    showStatus(QStringLiteral("Cancellate %1 celle.").arg(count));
+    showStatus(count == 1 ? QStringLiteral("Cancellata 1 cella.")
+                          : QStringLiteral("Cancellate %1 celle.").arg(count));
 }
 
 void TForm1::saveFile()
@@ -225,10 +231,8 @@ void TForm1::writeTo(const QString& name, bool asText)
             }
             m_document->markSaved(name);
             const GridStore& g = m_document->store();
-            showStatus(QStringLiteral("Salvato %1: %2 righe, %3 colonne.")
-                           .arg(quoted(name))
-                           .arg(g.rowCount())
-                           .arg(g.colCount()),
+            showStatus(QStringLiteral("Salvato %1: %2.")
+                           .arg(quoted(name), gridSize(g.rowCount(), g.colCount())),
                 name);
         } };
     // Once the new file has taken the old one's place the save has happened, however late
@@ -280,17 +284,12 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
     QString status;
     if (loaded.plan) {
         const size_t entries = m_document->handEntries().size();
-        status = QStringLiteral("Caricato il piano %1: %2 righe, %3 colonne, %4.")
-                     .arg(quoted(name))
-                     .arg(g.rowCount())
-                     .arg(g.colCount())
-                     .arg(entries == 1 ? QStringLiteral("1 voce manuale")
-                                       : QStringLiteral("%1 voci manuali").arg(entries));
+        status = QStringLiteral("Caricato il piano %1: %2, %3.")
+                     .arg(quoted(name), gridSize(g.rowCount(), g.colCount()),
+                         counted(qint64(entries), "voce manuale", "voci manuali"));
     } else {
-        status = QStringLiteral("Caricato %1: %2 righe, %3 colonne.")
-                     .arg(quoted(name))
-                     .arg(g.rowCount())
-                     .arg(g.colCount());
+        status = QStringLiteral("Caricato %1: %2.")
+                     .arg(quoted(name), gridSize(g.rowCount(), g.colCount()));
         // The file keeps its year only in its dates: the grid's Sundays and the next
         // computation must use that year, not the one the field showed before.
         const int year = yearOfDate(g.cell(1, 0));

@@ -28,6 +28,7 @@
 #include "MessageBox.h"
 #include "RotaPrint.h"
 #include "ShiftTimes.h"
+#include "StatusText.h"
 
 namespace {
 
@@ -256,7 +257,12 @@ void TForm1::Button1Click()
                 } else {
                     showStatus(QStringLiteral("Cartella di lavoro non scritta."));
                 }
-                if (!written->error.isEmpty())
+                // Written but opened by no application: the file is there, which is news, not
+                // an error.
+                if (!written->error.isEmpty() && !written->path.isEmpty())
+                    MessageBox::show(this, QMessageBox::Information, QStringLiteral("To Excel!"),
+                        written->error, QMessageBox::Ok, QMessageBox::Ok);
+                else if (!written->error.isEmpty())
                     showError(written->error);
             } });
     });
@@ -278,9 +284,11 @@ void TForm1::Button5Click()
             },
             [this, r, text] {
                 QGuiApplication::clipboard()->setText(*text);
-                showStatus(QStringLiteral("Copiate negli appunti %1 righe per %2 colonne.")
-                               .arg(r.height())
-                               .arg(r.width()));
+                showStatus(QStringLiteral("%1 negli appunti %2 per %3.")
+                               .arg(r.height() == 1 ? QStringLiteral("Copiata")
+                                                    : QStringLiteral("Copiate"),
+                                   counted(r.height(), "riga", "righe"),
+                                   counted(r.width(), "colonna", "colonne")));
             } });
     });
 }

@@ -177,6 +177,30 @@ private slots:
         QVERIFY(stato(f).startsWith(QStringLiteral("Ripetuto: Calcola")));
     }
 
+    // One cell is one cell: the status line speaks in the singular.
+    void oneCellInTheSingular()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        griglia->setCurrentCell(3, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("ferie"));
+        QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(stato(f), QStringLiteral("Incollata 1 cella."));
+        griglia->setCurrentCell(366, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\tb"));
+        QTest::keyClick(griglia, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(stato(f),
+            QStringLiteral(
+                "Incollata 1 cella. 1 cella cadeva fuori dalla tabella e non è stata incollata."));
+        griglia->setCurrentCell(3, 1);
+        QTest::keyClick(griglia, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(stato(f), QStringLiteral("Copiata negli appunti 1 riga per 1 colonna."));
+        QTest::keyClick(griglia, Qt::Key_Delete);
+        QCOMPARE(stato(f), QStringLiteral("Cancellata 1 cella."));
+    }
+
     void everyCommandUndoesByteForByte()
     {
         CartellaCorrente cartella;
@@ -296,7 +320,9 @@ private slots:
                 }
         QCOMPARE(scritte, incollate);
         QCOMPARE(f.document().undoStack()->count(), passi + 1);
-        QVERIFY2(stato(f).startsWith(QStringLiteral("Incollate %1 celle.").arg(incollate)),
+        QVERIFY2(stato(f).startsWith(incollate == 1
+                         ? QStringLiteral("Incollata 1 cella.")
+                         : QStringLiteral("Incollate %1 celle.").arg(incollate)),
             qPrintable(stato(f)));
         QCOMPARE(stato(f).contains(QStringLiteral("%1 celle cadevano fuori").arg(scartate)),
             scartate > 0);

@@ -346,13 +346,14 @@ void TestFileExport::toExcel()
     });
 
     premi(f, "Button1");
-    const QList<MessageBox::Shown> box = errori();
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
     const QString stato = trova<QLabel>(f, "statusLabel")->text();
     QCOMPARE(istantanea(f.gridStore()), prima);
     QVERIFY(!f.document().isModified());
     if (!scritta) {
         QCOMPARE(aperti.size(), 0);
         QCOMPARE(box.size(), 1);
+        QCOMPARE(box[0].icon, QMessageBox::Critical);
         QCOMPARE(stato, QStringLiteral("Cartella di lavoro non scritta."));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("file") });
@@ -366,8 +367,12 @@ void TestFileExport::toExcel()
     QCOMPARE(stato,
         QStringLiteral("Cartella di lavoro scritta in: ") + QDir::toNativeSeparators(aperti[0]));
     QCOMPARE(box.size(), risposta ? 0 : 1);
-    if (!risposta)
+    if (!risposta) {
         QVERIFY2(box[0].text.contains(aperti[0]), qPrintable(box[0].text));
+        // Written where it says: news for the user, not an error.
+        QCOMPARE(box[0].icon, QMessageBox::Information);
+        QCOMPARE(box[0].title, QStringLiteral("To Excel!"));
+    }
 }
 
 void TestFileExport::sizeGuard_data()
