@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "GridFile.h"
+#include "GridLayout.h"
 #include "StopRequest.h"
 
 namespace {
@@ -131,8 +132,8 @@ QByteArray planFileBytes(const PlanFileParts& plan)
     condizioni.insert(QStringLiteral("dataA"), plan.condizioni.dataA.toString(Qt::ISODate));
 
     QJsonArray nomi;
-    for (const QString& n : plan.nomi)
-        nomi.append(n);
+    for (size_t i = 0; i < plan.nomi.size() && qsizetype(i) < kPlanFileMaxNames; ++i)
+        nomi.append(oneLineName(plan.nomi[i]));
 
     const GridStore& g = plan.griglia;
     // Column by column, each one text with its cells on separate lines and without its
@@ -285,10 +286,18 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
     const QJsonValue nomi = radice.value(QStringLiteral("nomi"));
     if (!nomi.isArray())
         return fail(danneggiato + QStringLiteral("mancano i nomi dei lavoratori"));
-    for (const QJsonValue& n : nomi.toArray()) {
+    const QJsonArray names = nomi.toArray();
+    if (names.size() > kPlanFileMaxNames)
+        return fail(QStringLiteral("il piano elenca %1 nomi di lavoratori: al massimo %2, i "
+                                   "lavoratori della tabella più grande")
+                        .arg(names.size())
+                        .arg(kPlanFileMaxNames));
+    plan.nomi.reserve(size_t(names.size()));
+    for (const QJsonValue& n : names) {
         if (!n.isString())
             return fail(danneggiato + QStringLiteral("un nome non è un testo"));
-        plan.nomi.push_back(n.toString());
+        // An older program wrote names as typed, line breaks included.
+        plan.nomi.push_back(oneLineName(n.toString()));
     }
 
     const QJsonObject griglia = radice.value(QStringLiteral("griglia")).toObject();

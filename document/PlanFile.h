@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Conditions.h"
+#include "GridFile.h"
 #include "GridStore.h"
 #include "HandEntries.h"
 
@@ -16,6 +17,13 @@
 // them as pairs, are still read.
 inline constexpr int kPlanFileVersion = 2;
 inline const char* const kPlanFileSuffix = "orvanta";
+
+// Names a plan holds at most: the workers of the largest layout any conditions admit. Its
+// grid has 2 x workers + 5 rows at least (one shift of one) by 366 columns at least (a
+// year's days and the labels), within kGridFileMaxCells: 27,319 workers. A name beyond them
+// labels nothing, however the conditions change, so the writer leaves it out and a file with
+// more is no plan of this program; the names editor, which lays out every name, stays quick.
+inline constexpr qsizetype kPlanFileMaxNames = (kGridFileMaxCells / 366 - 5) / 2;
 
 struct PlanFile {
     ConditionFields condizioni;

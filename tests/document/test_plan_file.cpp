@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <random>
 #include <sys/stat.h>
 
+#include "Conditions.h"
+#include "GridLayout.h"
 #include "GridStore.h"
 #include "HandEntries.h"
 #include "PlanFile.h"
@@ -15,6 +19,65 @@ namespace {
 std::string s(const QString& q)
 {
     return q.toStdString();
+}
+
+PlanFile smallPlan()
+{
+    PlanFile plan;
+    plan.condizioni.anno = "2026";
+    plan.condizioni.lavoratori = "4";
+    plan.condizioni.numTurni = "3";
+    plan.condizioni.lavPerTurno = "1";
+    plan.condizioni.ripTurni = "5";
+    plan.condizioni.tipoScacchiera = "-1";
+    plan.condizioni.maxGGCons = "6";
+    plan.condizioni.dataDa = QDate(2026, 1, 1);
+    plan.condizioni.dataA = QDate(2026, 12, 31);
+    plan.griglia.setColCount(3);
+    plan.griglia.setRowCount(4);
+    plan.griglia.setCell(1, 1, "1");
+    return plan;
+}
+
+// A plan the program writes, with one of its parts replaced by hand: `part` is the JSON text
+// that follows "\"key\":" in place of what the program wrote there.
+QByteArray withPart(const QByteArray& bytes, const QByteArray& key, const QByteArray& part)
+{
+    const QByteArray head = '"' + key + "\":";
+    const qsizetype start = bytes.indexOf(head);
+    EXPECT_GE(start, 0) << key.constData();
+    qsizetype end = start + head.size();
+    int depth = 0;
+    bool inText = false;
+    for (; end < bytes.size(); ++end) {
+        const char ch = bytes[end];
+        if (inText) {
+            if (ch == '\\')
+                ++end;
+            else if (ch == '"')
+                inText = false;
+        } else if (ch == '"') {
+            inText = true;
+        } else if (ch == '[' || ch == '{') {
+            ++depth;
+        } else if (ch == ']' || ch == '}') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (ch == ',' && depth == 0) {
+            break;
+        }
+    }
+    QByteArray result = bytes;
+    return result.replace(start + head.size(), end - start - head.size(), part);
+}
+
+QByteArray namesJson(qsizetype count)
+{
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < count; ++i)
+        json += i ? ",\"n\"" : "\"n\"";
+    return json + ']';
 }
 
 } // namespace
@@ -101,4 +164,116 @@ TEST(PlanFile, OnlyRegularFilesAreRead)
     EXPECT_FALSE(readPlanFile(cartella.path(), &piano, &errore));
     EXPECT_FALSE(readPlanFile(cartella.filePath("nessuno.orvanta"), &piano, &errore));
     EXPECT_EQ(s(errore).rfind("File non trovato", 0), 0u) << s(errore);
+}
+
+// The names bound is the workers of the largest layout the conditions admit, so no plan the
+// program makes holds more names than that.
+TEST(PlanFile, NamesBoundIsTheLargestLayoutsWorkers)
+{
+    struct Case {
+        const char* year;
+        qsizetype workers;
+        bool admitted;
+    };
+    const Case cases[] = {
+        { "2026", kPlanFileMaxNames, true },
+        { "2026", kPlanFileMaxNames + 1, false },
+        { "2024", kPlanFileMaxNames, false }, // a leap year's extra column
+    };
+    for (const Case& c : cases) {
+        ConditionFields fields = smallPlan().condizioni;
+        fields.anno = c.year;
+        fields.dataDa = QDate(QString(c.year).toInt(), 1, 1);
+        fields.dataA = fields.dataDa;
+        fields.lavoratori = QString::number(c.workers);
+        fields.numTurni = "1";
+        Conditions read;
+        QString error;
+        EXPECT_EQ(readConditions(fields, &read, &error), c.admitted) << c.year << " " << c.workers;
+    }
+}
+
+TEST(PlanFile, NamesBeyondTheBoundAreRefusedBeforeReading)
+{
+    struct Case {
+        qsizetype names;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0, true },
+        { kPlanFileMaxNames, true },
+        { kPlanFileMaxNames + 1, false },
+        { 1'000'000, false },
+    };
+    const QByteArray plan = planFileBytes(smallPlan());
+    for (const Case& c : cases) {
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_EQ(parsePlanFile(withPart(plan, "nomi", namesJson(c.names)), &read, &error), c.read)
+            << c.names;
+        if (c.read) {
+            EXPECT_EQ(read.nomi.size(), size_t(c.names));
+        } else {
+            EXPECT_EQ(s(read.condizioni.anno), "before") << "a refused file changes nothing";
+            EXPECT_NE(s(error).find(std::to_string(kPlanFileMaxNames)), std::string::npos)
+                << s(error);
+            EXPECT_NE(s(error).find("nomi"), std::string::npos) << s(error);
+        }
+    }
+}
+
+// More names than any layout's workers may be typed; those that label nothing are not saved,
+// so the file written stays one the program reads.
+TEST(PlanFile, WriterKeepsNoNameBeyondTheBound)
+{
+    PlanFile plan = smallPlan();
+    plan.nomi.assign(size_t(kPlanFileMaxNames) + 3, QStringLiteral("n"));
+    plan.nomi.back() = QStringLiteral("last");
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &read, &error)) << s(error);
+    plan.nomi.resize(size_t(kPlanFileMaxNames));
+    EXPECT_EQ(read.nomi, plan.nomi);
+}
+
+// The names editor holds one name per line: a line break inside a name, written by an older
+// program or typed into a cell, would split the name and shift every later one.
+TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)
+{
+    struct Case {
+        const char* name;
+        const char* read;
+    };
+    const Case cases[] = {
+        { "Anna\nMaria", "Anna Maria" },
+        { "Anna\r\nMaria", "Anna  Maria" },
+        { "Anna\rMaria", "Anna Maria" },
+        { "Anna\u2028Maria", "Anna Maria" },
+        { "Anna\u2029Maria", "Anna Maria" },
+        { "Anna\u0085Maria", "Anna Maria" },
+        { "Anna\u0001\u007fMaria", "Anna  Maria" },
+        { "Anna\tMaria", "Anna\tMaria" },
+        { "Ànna Mària", "Ànna Mària" },
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const std::vector<QString> typed = { name, QStringLiteral("Bruno") };
+        const std::vector<QString> expected = { QString::fromUtf8(c.read), QStringLiteral("Bruno") };
+        PlanFile plan = smallPlan();
+        plan.nomi = typed;
+        PlanFile saved;
+        QString error;
+        ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &saved, &error)) << s(error);
+        EXPECT_EQ(saved.nomi, expected) << "written: " << c.name;
+        EXPECT_EQ(namesFromText(textFromNames(saved.nomi)).size(), 2u) << c.name;
+
+        // A file of an older program, holding the name as typed.
+        const QByteArray json = QJsonDocument(QJsonArray { name, QStringLiteral("Bruno") })
+                                    .toJson(QJsonDocument::Compact);
+        PlanFile older;
+        ASSERT_TRUE(parsePlanFile(withPart(planFileBytes(smallPlan()), "nomi", json), &older, &error))
+            << s(error);
+        EXPECT_EQ(older.nomi, expected) << "read: " << c.name;
+    }
 }
