@@ -216,7 +216,11 @@ QByteArray planFileBytes(const PlanFile& plan)
 
 bool looksLikePlanFile(const QByteArray& start)
 {
-    for (char c : start) {
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    const QByteArrayView text = QByteArrayView(start).startsWith(byteOrderMark)
+        ? QByteArrayView(start).sliced(byteOrderMark.size())
+        : QByteArrayView(start);
+    for (char c : text) {
         if (c == '{')
             return true;
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
@@ -283,6 +287,13 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
                 danneggiato + QStringLiteral("data non valida in %1").arg(QLatin1String(chiave)));
     }
 
+    Conditions checked;
+    QString invalid;
+    if (!readConditions(plan.condizioni, &checked, &invalid))
+        plan.warning = QStringLiteral("Le condizioni del piano non sono valide, correggerle prima "
+                                      "di calcolare: %1")
+                           .arg(invalid);
+
     const QJsonValue nomi = radice.value(QStringLiteral("nomi"));
     if (!nomi.isArray())
         return fail(danneggiato + QStringLiteral("mancano i nomi dei lavoratori"));
@@ -317,7 +328,12 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
                         .arg(kGridFileMaxCells));
     plan.griglia.setColCount(int(c));
     plan.griglia.setRowCount(int(r));
-    const QJsonArray celle = griglia.value(QStringLiteral("celle")).toArray();
+    const QJsonValue cellValue = griglia.value(QStringLiteral("celle"));
+    // Every plan written holds its cells, even as an empty list: anything else is damage, not
+    // an empty grid.
+    if (!cellValue.isArray())
+        return fail(danneggiato + QStringLiteral("mancano le celle della tabella"));
+    const QJsonArray celle = cellValue.toArray();
     if (celle.size() > c)
         return fail(danneggiato + QStringLiteral("più colonne di quante annunciate"));
     for (qsizetype col = 0; col < celle.size(); ++col) {
@@ -371,6 +387,11 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         const double mc = coppia.at(0).toDouble(-1), mr = coppia.at(1).toDouble(-1);
         if (coppia.size() != 2 || !(mc >= 0 && mc < c && mr >= 0 && mr < r))
             return fail(danneggiato + QStringLiteral("una voce manuale è fuori dalla tabella"));
+        if (mc != std::floor(mc) || mr != std::floor(mr))
+            return fail(danneggiato
+                + QStringLiteral("una voce manuale ha colonna o riga non intera (%1, %2)")
+                      .arg(mc)
+                      .arg(mr));
         if (!plan.griglia.cell(int(mc), int(mr)).isEmpty())
             plan.manuali.insert(cellKey(int(mc), int(mr)));
     }

@@ -30,6 +30,10 @@ struct PlanFile {
     std::vector<QString> nomi;
     GridStore griglia;
     HandEntries manuali;
+    // Set by the reader when the conditions are ones the fields would refuse: the plan is
+    // still read, since its grid is worth keeping, and the window says what to correct.
+    // Italian; empty when the conditions are valid. Not written.
+    QString warning;
 };
 
 // What a plan file holds, read where it lies: the window saves its own grid without first
@@ -56,5 +60,6 @@ bool savePlanFile(const PlanFile& plan, const QString& path, QString* error);
 bool savePlanFile(const PlanFileParts& plan, const QString& path, QString* error);
 
 // Whether bytes look like a plan file rather than a grid text file: a grid text file starts
-// with its column count, a plan file with a JSON object.
+// with its column count, a plan file with a JSON object, perhaps after a byte-order mark an
+// editor put there.
 bool looksLikePlanFile(const QByteArray& start);

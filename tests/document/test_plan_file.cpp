@@ -277,3 +277,94 @@ TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)
         EXPECT_EQ(older.nomi, expected) << "read: " << c.name;
     }
 }
+
+TEST(PlanFile, ByteOrderMarkStillMakesAPlan)
+{
+    struct Case {
+        QByteArray start;
+        bool plan;
+    };
+    const Case cases[] = {
+        { "{\"formato\"", true },
+        { "\xEF\xBB\xBF{\"formato\"", true },
+        { "\xEF\xBB\xBF \r\n\t{", true },
+        { "3\r\n4\r\n", false },
+        { "\xEF\xBB\xBF" "3\r\n", false },
+        { "\xEF\xBB{", false },
+        { "\xEF\xBB\xBF", false },
+        { "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(looksLikePlanFile(c.start), c.plan) << c.start.toHex().constData();
+
+    const PlanFile plan = smallPlan();
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile("\xEF\xBB\xBF" + planFileBytes(plan), &read, &error)) << s(error);
+    EXPECT_EQ(s(read.griglia.cell(1, 1)), "1");
+}
+
+TEST(PlanFile, DamagedPartsAreRefusedNotTakenAsEmpty)
+{
+    struct Case {
+        const char* key;
+        QByteArray part;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "celle", "{}", "mancano le celle" },
+        { "celle", "\"1\"", "mancano le celle" },
+        { "celle", "7", "mancano le celle" },
+        { "celle", "null", "mancano le celle" },
+        { "manuali", "[[1.5,1]]", "non intera" },
+        { "manuali", "[[1,0.25]]", "non intera" },
+        { "manuali", "[[1,4]]", "fuori dalla tabella" },
+    };
+    // Hand entries as pairs belong to the first version of the file.
+    const QByteArray plan = withPart(planFileBytes(smallPlan()), "versione", "1");
+    for (const Case& c : cases) {
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_FALSE(parsePlanFile(withPart(plan, c.key, c.part), &read, &error))
+            << c.key << " " << c.part.constData();
+        EXPECT_NE(s(error).find(c.error), std::string::npos) << s(error);
+        EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(withPart(plan, "manuali", "[[1,1]]"), &read, &error)) << s(error);
+    EXPECT_EQ(read.manuali, HandEntries { cellKey(1, 1) });
+}
+
+// Conditions the fields refuse still load with the grid, and the reader says which.
+TEST(PlanFile, InvalidConditionsLoadWithAWarning)
+{
+    struct Case {
+        QString ConditionFields::*field;
+        const char* text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { nullptr, "", "" },
+        { &ConditionFields::anno, "0", "Anno di elaborazione: 0 non è ammesso" },
+        { &ConditionFields::numTurni, "13", "Numero turni: 13 è troppo grande" },
+        { &ConditionFields::lavoratori, "", "Numero lavoratori presenti: il campo è vuoto" },
+    };
+    for (const Case& c : cases) {
+        PlanFile plan = smallPlan();
+        if (c.field)
+            plan.condizioni.*c.field = QString::fromUtf8(c.text);
+        PlanFile read;
+        QString error;
+        ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &read, &error)) << s(error);
+        EXPECT_EQ(read.condizioni, plan.condizioni);
+        EXPECT_EQ(s(read.griglia.cell(1, 1)), "1") << "the grid is kept";
+        if (*c.warning == '\0') {
+            EXPECT_EQ(s(read.warning), "");
+        } else {
+            EXPECT_NE(s(read.warning).find(c.warning), std::string::npos) << s(read.warning);
+            EXPECT_EQ(s(read.warning).rfind("Le condizioni del piano non sono valide", 0), 0u);
+        }
+    }
+}
