@@ -43,24 +43,46 @@ QString quoted(const QString& text)
 // well above what the program writes, which is a few per column at most.
 constexpr qsizetype kMaxContenitori = 1'000'000;
 
-qsizetype contenitoriJson(const QByteArray& bytes)
+// Every value costs the parsed document some sixty bytes, however short in the file: 80
+// million empty strings in 240 MB would take 5 GB. The values a plan can hold are bounded by
+// its parts: a cell each in the columns kept as lists, the names, a text per column of cells
+// and of hand entries, and the first version's hand entries, each a pair, within the lists
+// bound. The few values of the conditions and the keys fit in the margin.
+constexpr qint64 kMaxValues = kGridFileMaxCells + kPlanFileMaxNames + 2 * qint64(kGridFileMaxCols)
+    + 3 * qint64(kMaxContenitori) + 64;
+
+struct JsonCounts {
+    qsizetype containers = 0;
+    // Values beyond the first of each list or object, plus the lists and objects: at least
+    // every value the document holds but the first of each container.
+    qint64 values = 0;
+};
+
+// One pass over the bytes, which the parser cannot be stopped in: a stop request is looked
+// at every megabyte, so a large file still gives way at once.
+JsonCounts countJson(const QByteArray& bytes)
 {
-    qsizetype n = 0;
-    bool testo = false;
+    JsonCounts counts;
+    bool inText = false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if ((i & 0xFFFFF) == 0)
+            throwIfStopRequested();
         const char ch = bytes[i];
-        if (testo) {
+        if (inText) {
             if (ch == '\\')
                 ++i;
             else if (ch == '"')
-                testo = false;
+                inText = false;
         } else if (ch == '"') {
-            testo = true;
+            inText = true;
         } else if (ch == '[' || ch == '{') {
-            ++n;
+            ++counts.containers;
+            ++counts.values;
+        } else if (ch == ',') {
+            ++counts.values;
         }
     }
-    return n;
+    return counts;
 }
 
 // One column's hand entries as ascending row ranges, "1-40,45".
@@ -241,12 +263,17 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(bytes.size())
                         .arg(kGridFileMaxBytes));
-    const qsizetype contenitori = contenitoriJson(bytes);
-    if (contenitori > kMaxContenitori)
+    const JsonCounts counts = countJson(bytes);
+    if (counts.containers > kMaxContenitori)
         return fail(QStringLiteral("il file contiene troppi elenchi (%1, al massimo %2): non è "
                                    "un piano che questo programma possa leggere per intero")
-                        .arg(contenitori)
+                        .arg(counts.containers)
                         .arg(kMaxContenitori));
+    if (counts.values > kMaxValues)
+        return fail(QStringLiteral("il file contiene troppi valori (%1, al massimo %2): non è "
+                                   "un piano che questo programma possa leggere per intero")
+                        .arg(counts.values)
+                        .arg(kMaxValues));
     QJsonParseError parse {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (doc.isNull())

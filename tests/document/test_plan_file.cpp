@@ -13,6 +13,7 @@
 #include "GridStore.h"
 #include "HandEntries.h"
 #include "PlanFile.h"
+#include "StopRequest.h"
 
 namespace {
 
@@ -366,5 +367,60 @@ TEST(PlanFile, InvalidConditionsLoadWithAWarning)
             EXPECT_NE(s(read.warning).find(c.warning), std::string::npos) << s(read.warning);
             EXPECT_EQ(s(read.warning).rfind("Le condizioni del piano non sono valide", 0), 0u);
         }
+    }
+}
+
+// Values are counted on the bytes, before the parser gives each its own block: a file of
+// more than a plan can hold is refused without being parsed.
+TEST(PlanFile, MoreValuesThanAPlanHoldsAreRefusedUnparsed)
+{
+    // Cells of the largest grid as lists, names, a text per column of cells and of hand
+    // entries, three per first-version hand entry, keys and conditions.
+    const qsizetype mostValues = kGridFileMaxCells + kPlanFileMaxNames + 2 * kGridFileMaxCols
+        + 3 * 1'000'000 + 64;
+    struct Case {
+        const char* key;
+        const char* item;
+        qsizetype items;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "celle", "\"\"", mostValues + 1, "troppi valori" },
+        { "celle", "0", mostValues + 1, "troppi valori" },
+        { "nomi", "\"\"", mostValues + 1, "troppi valori" },
+        { "celle", "[\"a\"]", 1'000'001, "troppi elenchi" },
+        // Within the count, refused by what the plan says instead.
+        { "celle", "\"\"", 1'000'000, "più colonne" },
+    };
+    const QByteArray plan = planFileBytes(smallPlan());
+    for (const Case& c : cases) {
+        QByteArray part = '[' + (QByteArray(c.item) + ',').repeated(c.items);
+        part.back() = ']';
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_FALSE(parsePlanFile(withPart(plan, c.key, part), &read, &error)) << c.items;
+        EXPECT_NE(s(error).find(c.error), std::string::npos) << s(error);
+        EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
+}
+
+// The parser cannot be stopped, the count before it can: a stop request ends the read of
+// any file, even one the parser would take long to refuse.
+TEST(PlanFile, StopRequestEndsTheReadBeforeParsing)
+{
+    const QByteArray cases[] = {
+        planFileBytes(smallPlan()),
+        QByteArray(3 << 20, ' ') + "x",
+        QByteArray(2'000'000, '['),
+    };
+    for (const QByteArray& bytes : cases) {
+        std::atomic<bool> stop { true };
+        StopFlagScope scope(&stop);
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_THROW(parsePlanFile(bytes, &read, &error), WorkStopped) << bytes.size();
+        EXPECT_EQ(s(read.condizioni.anno), "before");
     }
 }
