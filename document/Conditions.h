@@ -42,6 +42,10 @@ struct Conditions {
 inline constexpr int32_t kMinYear = 1900;
 inline constexpr int32_t kMaxYear = 9999;
 inline constexpr int32_t kMaxShifts = 12;
+// A run of work cannot be longer than the longest year: any larger maximum of consecutive
+// days means the same as this one, and near 2^31 the planner's look-back window would
+// overflow.
+inline constexpr int32_t kMaxConsecutiveDays = 366;
 // The planner's work grows with the places to fill times the workers it may look at: beyond
 // this the largest cases would take minutes instead of seconds.
 inline constexpr int64_t kMaxWork = 5'000'000'000;

@@ -154,6 +154,21 @@ QString textFromNames(const std::vector<QString>& nomi)
     return righe.join(QLatin1Char('\n'));
 }
 
+QString oneLineName(const QString& name)
+{
+    const auto breaksLine = [](QChar ch) {
+        return (ch.category() == QChar::Other_Control && ch != QLatin1Char('\t'))
+            || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(name.begin(), name.end(), breaksLine))
+        return name;
+    QString line = name;
+    for (QChar& ch : line)
+        if (breaksLine(ch))
+            ch = QLatin1Char(' ');
+    return line;
+}
+
 QString workerLabel(int32_t n, const std::vector<QString>& nomi)
 {
     if (n >= 1 && n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty())

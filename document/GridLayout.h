@@ -77,6 +77,10 @@ std::optional<GridLayout> layoutOfGrid(const GridStore& g, int32_t anno);
 // Worker names, one per line; a missing or empty name stays "Op" + number.
 std::vector<QString> namesFromText(const QString& testo);
 QString textFromNames(const std::vector<QString>& nomi);
+// A name as one line: the names editor holds one name per line, so a line break (or any
+// other control character a file may carry) inside a name would split it and shift every
+// later name; each becomes a blank. A tab stays, since it keeps the name on its line.
+QString oneLineName(const QString& name);
 // What a worker is called in the grid: the name, or "Op" + number.
 QString workerLabel(int32_t n, const std::vector<QString>& nomi);
 // The names a grid's worker labels carry (a label "Op" + number is no name).

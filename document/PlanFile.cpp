@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "GridFile.h"
+#include "GridLayout.h"
 #include "StopRequest.h"
 
 namespace {
@@ -42,24 +43,46 @@ QString quoted(const QString& text)
 // well above what the program writes, which is a few per column at most.
 constexpr qsizetype kMaxContenitori = 1'000'000;
 
-qsizetype contenitoriJson(const QByteArray& bytes)
+// Every value costs the parsed document some sixty bytes, however short in the file: 80
+// million empty strings in 240 MB would take 5 GB. The values a plan can hold are bounded by
+// its parts: a cell each in the columns kept as lists, the names, a text per column of cells
+// and of hand entries, and the first version's hand entries, each a pair, within the lists
+// bound. The few values of the conditions and the keys fit in the margin.
+constexpr qint64 kMaxValues = kGridFileMaxCells + kPlanFileMaxNames + 2 * qint64(kGridFileMaxCols)
+    + 3 * qint64(kMaxContenitori) + 64;
+
+struct JsonCounts {
+    qsizetype containers = 0;
+    // Values beyond the first of each list or object, plus the lists and objects: at least
+    // every value the document holds but the first of each container.
+    qint64 values = 0;
+};
+
+// One pass over the bytes, which the parser cannot be stopped in: a stop request is looked
+// at every megabyte, so a large file still gives way at once.
+JsonCounts countJson(const QByteArray& bytes)
 {
-    qsizetype n = 0;
-    bool testo = false;
+    JsonCounts counts;
+    bool inText = false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if ((i & 0xFFFFF) == 0)
+            throwIfStopRequested();
         const char ch = bytes[i];
-        if (testo) {
+        if (inText) {
             if (ch == '\\')
                 ++i;
             else if (ch == '"')
-                testo = false;
+                inText = false;
         } else if (ch == '"') {
-            testo = true;
+            inText = true;
         } else if (ch == '[' || ch == '{') {
-            ++n;
+            ++counts.containers;
+            ++counts.values;
+        } else if (ch == ',') {
+            ++counts.values;
         }
     }
-    return n;
+    return counts;
 }
 
 // One column's hand entries as ascending row ranges, "1-40,45".
@@ -131,8 +154,8 @@ QByteArray planFileBytes(const PlanFileParts& plan)
     condizioni.insert(QStringLiteral("dataA"), plan.condizioni.dataA.toString(Qt::ISODate));
 
     QJsonArray nomi;
-    for (const QString& n : plan.nomi)
-        nomi.append(n);
+    for (size_t i = 0; i < plan.nomi.size() && qsizetype(i) < kPlanFileMaxNames; ++i)
+        nomi.append(oneLineName(plan.nomi[i]));
 
     const GridStore& g = plan.griglia;
     // Column by column, each one text with its cells on separate lines and without its
@@ -215,7 +238,11 @@ QByteArray planFileBytes(const PlanFile& plan)
 
 bool looksLikePlanFile(const QByteArray& start)
 {
-    for (char c : start) {
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    const QByteArrayView text = QByteArrayView(start).startsWith(byteOrderMark)
+        ? QByteArrayView(start).sliced(byteOrderMark.size())
+        : QByteArrayView(start);
+    for (char c : text) {
         if (c == '{')
             return true;
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
@@ -236,12 +263,17 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         return fail(QStringLiteral("il file è troppo grande (%1 byte, al massimo %2)")
                         .arg(bytes.size())
                         .arg(kGridFileMaxBytes));
-    const qsizetype contenitori = contenitoriJson(bytes);
-    if (contenitori > kMaxContenitori)
+    const JsonCounts counts = countJson(bytes);
+    if (counts.containers > kMaxContenitori)
         return fail(QStringLiteral("il file contiene troppi elenchi (%1, al massimo %2): non è "
                                    "un piano che questo programma possa leggere per intero")
-                        .arg(contenitori)
+                        .arg(counts.containers)
                         .arg(kMaxContenitori));
+    if (counts.values > kMaxValues)
+        return fail(QStringLiteral("il file contiene troppi valori (%1, al massimo %2): non è "
+                                   "un piano che questo programma possa leggere per intero")
+                        .arg(counts.values)
+                        .arg(kMaxValues));
     QJsonParseError parse {};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (doc.isNull())
@@ -282,13 +314,28 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
                 danneggiato + QStringLiteral("data non valida in %1").arg(QLatin1String(chiave)));
     }
 
+    Conditions checked;
+    QString invalid;
+    if (!readConditions(plan.condizioni, &checked, &invalid))
+        plan.warning = QStringLiteral("Le condizioni del piano non sono valide, correggerle prima "
+                                      "di calcolare: %1")
+                           .arg(invalid);
+
     const QJsonValue nomi = radice.value(QStringLiteral("nomi"));
     if (!nomi.isArray())
         return fail(danneggiato + QStringLiteral("mancano i nomi dei lavoratori"));
-    for (const QJsonValue& n : nomi.toArray()) {
+    const QJsonArray names = nomi.toArray();
+    if (names.size() > kPlanFileMaxNames)
+        return fail(QStringLiteral("il piano elenca %1 nomi di lavoratori: al massimo %2, i "
+                                   "lavoratori della tabella più grande")
+                        .arg(names.size())
+                        .arg(kPlanFileMaxNames));
+    plan.nomi.reserve(size_t(names.size()));
+    for (const QJsonValue& n : names) {
         if (!n.isString())
             return fail(danneggiato + QStringLiteral("un nome non è un testo"));
-        plan.nomi.push_back(n.toString());
+        // An older program wrote names as typed, line breaks included.
+        plan.nomi.push_back(oneLineName(n.toString()));
     }
 
     const QJsonObject griglia = radice.value(QStringLiteral("griglia")).toObject();
@@ -308,7 +355,12 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
                         .arg(kGridFileMaxCells));
     plan.griglia.setColCount(int(c));
     plan.griglia.setRowCount(int(r));
-    const QJsonArray celle = griglia.value(QStringLiteral("celle")).toArray();
+    const QJsonValue cellValue = griglia.value(QStringLiteral("celle"));
+    // Every plan written holds its cells, even as an empty list: anything else is damage, not
+    // an empty grid.
+    if (!cellValue.isArray())
+        return fail(danneggiato + QStringLiteral("mancano le celle della tabella"));
+    const QJsonArray celle = cellValue.toArray();
     if (celle.size() > c)
         return fail(danneggiato + QStringLiteral("più colonne di quante annunciate"));
     for (qsizetype col = 0; col < celle.size(); ++col) {
@@ -362,6 +414,11 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
         const double mc = coppia.at(0).toDouble(-1), mr = coppia.at(1).toDouble(-1);
         if (coppia.size() != 2 || !(mc >= 0 && mc < c && mr >= 0 && mr < r))
             return fail(danneggiato + QStringLiteral("una voce manuale è fuori dalla tabella"));
+        if (mc != std::floor(mc) || mr != std::floor(mr))
+            return fail(danneggiato
+                + QStringLiteral("una voce manuale ha colonna o riga non intera (%1, %2)")
+                      .arg(mc)
+                      .arg(mr));
         if (!plan.griglia.cell(int(mc), int(mr)).isEmpty())
             plan.manuali.insert(cellKey(int(mc), int(mr)));
     }

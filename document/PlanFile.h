@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Conditions.h"
+#include "GridFile.h"
 #include "GridStore.h"
 #include "HandEntries.h"
 
@@ -17,11 +18,22 @@
 inline constexpr int kPlanFileVersion = 2;
 inline const char* const kPlanFileSuffix = "orvanta";
 
+// Names a plan holds at most: the workers of the largest layout any conditions admit. Its
+// grid has 2 x workers + 5 rows at least (one shift of one) by 366 columns at least (a
+// year's days and the labels), within kGridFileMaxCells: 27,319 workers. A name beyond them
+// labels nothing, however the conditions change, so the writer leaves it out and a file with
+// more is no plan of this program; the names editor, which lays out every name, stays quick.
+inline constexpr qsizetype kPlanFileMaxNames = (kGridFileMaxCells / 366 - 5) / 2;
+
 struct PlanFile {
     ConditionFields condizioni;
     std::vector<QString> nomi;
     GridStore griglia;
     HandEntries manuali;
+    // Set by the reader when the conditions are ones the fields would refuse: the plan is
+    // still read, since its grid is worth keeping, and the window says what to correct.
+    // Italian; empty when the conditions are valid. Not written.
+    QString warning;
 };
 
 // What a plan file holds, read where it lies: the window saves its own grid without first
@@ -48,5 +60,6 @@ bool savePlanFile(const PlanFile& plan, const QString& path, QString* error);
 bool savePlanFile(const PlanFileParts& plan, const QString& path, QString* error);
 
 // Whether bytes look like a plan file rather than a grid text file: a grid text file starts
-// with its column count, a plan file with a JSON object.
+// with its column count, a plan file with a JSON object, perhaps after a byte-order mark an
+// editor put there.
 bool looksLikePlanFile(const QByteArray& start);

@@ -102,6 +102,7 @@ LoadResult loadPlanOrGrid(const QString& path, const RotaDocument& document)
         if (!r.ok)
             return r;
         r.conditions = plan.condizioni;
+        r.warning = plan.warning;
         p.grid = std::move(plan.griglia);
         p.hand = std::move(plan.manuali);
         p.names = textFromNames(plan.nomi);

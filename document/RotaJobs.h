@@ -58,6 +58,8 @@ struct LoadResult {
     ConditionFields conditions;
     // Grid text file only: why it may not be what its user saved.
     QString defect;
+    // Plan only: which of its conditions the fields would refuse.
+    QString warning;
     PreparedGrid grid;
 };
 LoadResult loadPlanOrGrid(const QString& path, const RotaDocument& document);

@@ -1,5 +1,6 @@
 // The plan file reader on any bytes. Beyond not crashing: a refused file leaves the output
 // as it was, and an accepted plan written back reads as the same plan.
+#include "GridLayout.h"
 #include "PlanFile.h"
 
 #include <cstdio>
@@ -41,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(plan.condizioni.anno == QLatin1String("untouched"), "a refused file wrote");
         return 0;
     }
+    // The names editor holds one name per line: a name read must not split there.
+    for (const QString& name : plan.nomi)
+        require(oneLineName(name) == name, "a name read holds a line break");
     // A large accepted grid only costs time per run: the bounds have tests of their own.
     if (qint64(plan.griglia.colCount()) * plan.griglia.rowCount() > 4096)
         return 0;

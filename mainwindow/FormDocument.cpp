@@ -299,6 +299,8 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
                           .arg(year);
         }
     }
+    if (!loaded.warning.isEmpty())
+        status += QLatin1Char(' ') + loaded.warning;
     m_document->markSaved(name);
     showStatus(status, name);
 }

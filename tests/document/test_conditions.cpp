@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Conditions.h"
+#include "TTurniUnit.h"
 
 namespace {
 
@@ -90,4 +91,46 @@ TEST(Conditions, DatesBelongToTheYearInOrder)
     EXPECT_FALSE(readConditions(campi, &c, &errore));
     campi.dataA = campi.dataDa;
     EXPECT_TRUE(readConditions(campi, &c, &errore)) << "a window of one day";
+}
+
+// Beyond a year's days a maximum of consecutive days limits nothing more; the field admits
+// up to the longest year, and every value it admits is one the planner computes with.
+TEST(Conditions, ConsecutiveDaysUpToTheLongestYear)
+{
+    struct Case {
+        const char* year;
+        const char* days;
+        bool noSundays;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "2024", "1", false, "" },
+        { "2024", "366", false, "" },
+        { "2024", "366", true, "" },
+        { "2023", "366", true, "" },
+        { "2024", "367", false,
+            "Massimo giorni consecutivi: 367 è troppo grande (ammessi da 1 a 366)." },
+        { "2024", "2147483647", true,
+            "Massimo giorni consecutivi: 2147483647 è troppo grande (ammessi da 1 a 366)." },
+        { "2024", "0", false, "Massimo giorni consecutivi: 0 non è ammesso (ammessi da 1 a 366)." },
+    };
+    for (const Case& c : cases) {
+        ConditionFields fields = campiValidi();
+        const int year = QString(c.year).toInt();
+        fields.anno = c.year;
+        fields.dataDa = QDate(year, 1, 1);
+        fields.dataA = QDate(year, 12, 31);
+        fields.maxGGCons = c.days;
+        fields.noLavDomenica = c.noSundays;
+        Conditions read;
+        QString error;
+        const bool admitted = readConditions(fields, &read, &error);
+        EXPECT_EQ(s(error), c.error) << c.days;
+        if (!admitted)
+            continue;
+        TTurni planner;
+        applyConditions(read, planner);
+        planner.Inizializza();
+        EXPECT_NO_THROW(EXPECT_TRUE(planner.Calcola())) << c.days;
+    }
 }

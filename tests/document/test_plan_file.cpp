@@ -2,19 +2,83 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <random>
 #include <sys/stat.h>
 
+#include "Conditions.h"
+#include "GridLayout.h"
 #include "GridStore.h"
 #include "HandEntries.h"
 #include "PlanFile.h"
+#include "StopRequest.h"
 
 namespace {
 
 std::string s(const QString& q)
 {
     return q.toStdString();
+}
+
+PlanFile smallPlan()
+{
+    PlanFile plan;
+    plan.condizioni.anno = "2026";
+    plan.condizioni.lavoratori = "4";
+    plan.condizioni.numTurni = "3";
+    plan.condizioni.lavPerTurno = "1";
+    plan.condizioni.ripTurni = "5";
+    plan.condizioni.tipoScacchiera = "-1";
+    plan.condizioni.maxGGCons = "6";
+    plan.condizioni.dataDa = QDate(2026, 1, 1);
+    plan.condizioni.dataA = QDate(2026, 12, 31);
+    plan.griglia.setColCount(3);
+    plan.griglia.setRowCount(4);
+    plan.griglia.setCell(1, 1, "1");
+    return plan;
+}
+
+// A plan the program writes, with one of its parts replaced by hand: `part` is the JSON text
+// that follows "\"key\":" in place of what the program wrote there.
+QByteArray withPart(const QByteArray& bytes, const QByteArray& key, const QByteArray& part)
+{
+    const QByteArray head = '"' + key + "\":";
+    const qsizetype start = bytes.indexOf(head);
+    EXPECT_GE(start, 0) << key.constData();
+    qsizetype end = start + head.size();
+    int depth = 0;
+    bool inText = false;
+    for (; end < bytes.size(); ++end) {
+        const char ch = bytes[end];
+        if (inText) {
+            if (ch == '\\')
+                ++end;
+            else if (ch == '"')
+                inText = false;
+        } else if (ch == '"') {
+            inText = true;
+        } else if (ch == '[' || ch == '{') {
+            ++depth;
+        } else if (ch == ']' || ch == '}') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (ch == ',' && depth == 0) {
+            break;
+        }
+    }
+    QByteArray result = bytes;
+    return result.replace(start + head.size(), end - start - head.size(), part);
+}
+
+QByteArray namesJson(qsizetype count)
+{
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < count; ++i)
+        json += i ? ",\"n\"" : "\"n\"";
+    return json + ']';
 }
 
 } // namespace
@@ -101,4 +165,262 @@ TEST(PlanFile, OnlyRegularFilesAreRead)
     EXPECT_FALSE(readPlanFile(cartella.path(), &piano, &errore));
     EXPECT_FALSE(readPlanFile(cartella.filePath("nessuno.orvanta"), &piano, &errore));
     EXPECT_EQ(s(errore).rfind("File non trovato", 0), 0u) << s(errore);
+}
+
+// The names bound is the workers of the largest layout the conditions admit, so no plan the
+// program makes holds more names than that.
+TEST(PlanFile, NamesBoundIsTheLargestLayoutsWorkers)
+{
+    struct Case {
+        const char* year;
+        qsizetype workers;
+        bool admitted;
+    };
+    const Case cases[] = {
+        { "2026", kPlanFileMaxNames, true },
+        { "2026", kPlanFileMaxNames + 1, false },
+        { "2024", kPlanFileMaxNames, false }, // a leap year's extra column
+    };
+    for (const Case& c : cases) {
+        ConditionFields fields = smallPlan().condizioni;
+        fields.anno = c.year;
+        fields.dataDa = QDate(QString(c.year).toInt(), 1, 1);
+        fields.dataA = fields.dataDa;
+        fields.lavoratori = QString::number(c.workers);
+        fields.numTurni = "1";
+        Conditions read;
+        QString error;
+        EXPECT_EQ(readConditions(fields, &read, &error), c.admitted) << c.year << " " << c.workers;
+    }
+}
+
+TEST(PlanFile, NamesBeyondTheBoundAreRefusedBeforeReading)
+{
+    struct Case {
+        qsizetype names;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0, true },
+        { kPlanFileMaxNames, true },
+        { kPlanFileMaxNames + 1, false },
+        { 1'000'000, false },
+    };
+    const QByteArray plan = planFileBytes(smallPlan());
+    for (const Case& c : cases) {
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_EQ(parsePlanFile(withPart(plan, "nomi", namesJson(c.names)), &read, &error), c.read)
+            << c.names;
+        if (c.read) {
+            EXPECT_EQ(read.nomi.size(), size_t(c.names));
+        } else {
+            EXPECT_EQ(s(read.condizioni.anno), "before") << "a refused file changes nothing";
+            EXPECT_NE(s(error).find(std::to_string(kPlanFileMaxNames)), std::string::npos)
+                << s(error);
+            EXPECT_NE(s(error).find("nomi"), std::string::npos) << s(error);
+        }
+    }
+}
+
+// More names than any layout's workers may be typed; those that label nothing are not saved,
+// so the file written stays one the program reads.
+TEST(PlanFile, WriterKeepsNoNameBeyondTheBound)
+{
+    PlanFile plan = smallPlan();
+    plan.nomi.assign(size_t(kPlanFileMaxNames) + 3, QStringLiteral("n"));
+    plan.nomi.back() = QStringLiteral("last");
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &read, &error)) << s(error);
+    plan.nomi.resize(size_t(kPlanFileMaxNames));
+    EXPECT_EQ(read.nomi, plan.nomi);
+}
+
+// The names editor holds one name per line: a line break inside a name, written by an older
+// program or typed into a cell, would split the name and shift every later one.
+TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)
+{
+    struct Case {
+        const char* name;
+        const char* read;
+    };
+    const Case cases[] = {
+        { "Anna\nMaria", "Anna Maria" },
+        { "Anna\r\nMaria", "Anna  Maria" },
+        { "Anna\rMaria", "Anna Maria" },
+        { "Anna\u2028Maria", "Anna Maria" },
+        { "Anna\u2029Maria", "Anna Maria" },
+        { "Anna\u0085Maria", "Anna Maria" },
+        { "Anna\u0001\u007fMaria", "Anna  Maria" },
+        { "Anna\tMaria", "Anna\tMaria" },
+        { "Ànna Mària", "Ànna Mària" },
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const std::vector<QString> typed = { name, QStringLiteral("Bruno") };
+        const std::vector<QString> expected = { QString::fromUtf8(c.read), QStringLiteral("Bruno") };
+        PlanFile plan = smallPlan();
+        plan.nomi = typed;
+        PlanFile saved;
+        QString error;
+        ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &saved, &error)) << s(error);
+        EXPECT_EQ(saved.nomi, expected) << "written: " << c.name;
+        EXPECT_EQ(namesFromText(textFromNames(saved.nomi)).size(), 2u) << c.name;
+
+        // A file of an older program, holding the name as typed.
+        const QByteArray json = QJsonDocument(QJsonArray { name, QStringLiteral("Bruno") })
+                                    .toJson(QJsonDocument::Compact);
+        PlanFile older;
+        ASSERT_TRUE(parsePlanFile(withPart(planFileBytes(smallPlan()), "nomi", json), &older, &error))
+            << s(error);
+        EXPECT_EQ(older.nomi, expected) << "read: " << c.name;
+    }
+}
+
+TEST(PlanFile, ByteOrderMarkStillMakesAPlan)
+{
+    struct Case {
+        QByteArray start;
+        bool plan;
+    };
+    const Case cases[] = {
+        { "{\"formato\"", true },
+        { "\xEF\xBB\xBF{\"formato\"", true },
+        { "\xEF\xBB\xBF \r\n\t{", true },
+        { "3\r\n4\r\n", false },
+        { "\xEF\xBB\xBF" "3\r\n", false },
+        { "\xEF\xBB{", false },
+        { "\xEF\xBB\xBF", false },
+        { "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(looksLikePlanFile(c.start), c.plan) << c.start.toHex().constData();
+
+    const PlanFile plan = smallPlan();
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile("\xEF\xBB\xBF" + planFileBytes(plan), &read, &error)) << s(error);
+    EXPECT_EQ(s(read.griglia.cell(1, 1)), "1");
+}
+
+TEST(PlanFile, DamagedPartsAreRefusedNotTakenAsEmpty)
+{
+    struct Case {
+        const char* key;
+        QByteArray part;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "celle", "{}", "mancano le celle" },
+        { "celle", "\"1\"", "mancano le celle" },
+        { "celle", "7", "mancano le celle" },
+        { "celle", "null", "mancano le celle" },
+        { "manuali", "[[1.5,1]]", "non intera" },
+        { "manuali", "[[1,0.25]]", "non intera" },
+        { "manuali", "[[1,4]]", "fuori dalla tabella" },
+    };
+    // Hand entries as pairs belong to the first version of the file.
+    const QByteArray plan = withPart(planFileBytes(smallPlan()), "versione", "1");
+    for (const Case& c : cases) {
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_FALSE(parsePlanFile(withPart(plan, c.key, c.part), &read, &error))
+            << c.key << " " << c.part.constData();
+        EXPECT_NE(s(error).find(c.error), std::string::npos) << s(error);
+        EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
+    PlanFile read;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(withPart(plan, "manuali", "[[1,1]]"), &read, &error)) << s(error);
+    EXPECT_EQ(read.manuali, HandEntries { cellKey(1, 1) });
+}
+
+// Conditions the fields refuse still load with the grid, and the reader says which.
+TEST(PlanFile, InvalidConditionsLoadWithAWarning)
+{
+    struct Case {
+        QString ConditionFields::*field;
+        const char* text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { nullptr, "", "" },
+        { &ConditionFields::anno, "0", "Anno di elaborazione: 0 non è ammesso" },
+        { &ConditionFields::numTurni, "13", "Numero turni: 13 è troppo grande" },
+        { &ConditionFields::lavoratori, "", "Numero lavoratori presenti: il campo è vuoto" },
+    };
+    for (const Case& c : cases) {
+        PlanFile plan = smallPlan();
+        if (c.field)
+            plan.condizioni.*c.field = QString::fromUtf8(c.text);
+        PlanFile read;
+        QString error;
+        ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &read, &error)) << s(error);
+        EXPECT_EQ(read.condizioni, plan.condizioni);
+        EXPECT_EQ(s(read.griglia.cell(1, 1)), "1") << "the grid is kept";
+        if (*c.warning == '\0') {
+            EXPECT_EQ(s(read.warning), "");
+        } else {
+            EXPECT_NE(s(read.warning).find(c.warning), std::string::npos) << s(read.warning);
+            EXPECT_EQ(s(read.warning).rfind("Le condizioni del piano non sono valide", 0), 0u);
+        }
+    }
+}
+
+// Values are counted on the bytes, before the parser gives each its own block: a file of
+// more than a plan can hold is refused without being parsed.
+TEST(PlanFile, MoreValuesThanAPlanHoldsAreRefusedUnparsed)
+{
+    // Cells of the largest grid as lists, names, a text per column of cells and of hand
+    // entries, three per first-version hand entry, keys and conditions.
+    const qsizetype mostValues = kGridFileMaxCells + kPlanFileMaxNames + 2 * kGridFileMaxCols
+        + 3 * 1'000'000 + 64;
+    struct Case {
+        const char* key;
+        const char* item;
+        qsizetype items;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "celle", "\"\"", mostValues + 1, "troppi valori" },
+        { "celle", "0", mostValues + 1, "troppi valori" },
+        { "nomi", "\"\"", mostValues + 1, "troppi valori" },
+        { "celle", "[\"a\"]", 1'000'001, "troppi elenchi" },
+        // Within the count, refused by what the plan says instead.
+        { "celle", "\"\"", 1'000'000, "più colonne" },
+    };
+    const QByteArray plan = planFileBytes(smallPlan());
+    for (const Case& c : cases) {
+        QByteArray part = '[' + (QByteArray(c.item) + ',').repeated(c.items);
+        part.back() = ']';
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_FALSE(parsePlanFile(withPart(plan, c.key, part), &read, &error)) << c.items;
+        EXPECT_NE(s(error).find(c.error), std::string::npos) << s(error);
+        EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
+}
+
+// The parser cannot be stopped, the count before it can: a stop request ends the read of
+// any file, even one the parser would take long to refuse.
+TEST(PlanFile, StopRequestEndsTheReadBeforeParsing)
+{
+    const QByteArray cases[] = {
+        planFileBytes(smallPlan()),
+        QByteArray(3 << 20, ' ') + "x",
+        QByteArray(2'000'000, '['),
+    };
+    for (const QByteArray& bytes : cases) {
+        std::atomic<bool> stop { true };
+        StopFlagScope scope(&stop);
+        PlanFile read;
+        read.condizioni.anno = "before";
+        QString error;
+        EXPECT_THROW(parsePlanFile(bytes, &read, &error), WorkStopped) << bytes.size();
+        EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
 }
