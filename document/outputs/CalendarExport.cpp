@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <set>
 
 namespace {
@@ -14,25 +15,54 @@ constexpr qsizetype kLineOctets = 75;
 // Long labels make file names that some file systems refuse.
 constexpr qsizetype kMaxNameChars = 80;
 
+// Marks that reorder the text around them without showing: a file name holding a
+// right-to-left override can show "gpj.exe" as "exe.jpg".
+bool isBidiControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
+        || c == 0x200F || c == 0x061C;
+}
+
+// A text as calendars and file names may carry it. A worker's label comes from a grid cell,
+// which can hold any character, but NUL, ESC and the like break calendar readers and
+// terminals, and bidi marks disguise a name. A line break or tab becomes a space, so that
+// words stay apart on the one line a calendar's name has.
+QString plainText(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            s += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control && !isBidiControl(c.unicode()))
+            s += c;
+    }
+    return s;
+}
+
+// At most `maxChars` UTF-16 units of `text`, cut where a reader sees a character end: never
+// inside a surrogate pair, an accent on its letter or an emoji sequence.
+QString leftCharacters(const QString& text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    // What follows the cut decides whether it falls inside a character: a combining mark or
+    // an emoji modifier, one or two units long. Looking no further keeps a huge label cheap.
+    QTextBoundaryFinder graphemes(
+        QTextBoundaryFinder::Grapheme, QStringView(text).left(maxChars + 2));
+    graphemes.setPosition(maxChars);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(graphemes.position(), 0));
+}
+
 QByteArray escaped(const QString& text)
 {
     QString s;
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-        case ';':
-        case ',':
+    for (QChar c : plainText(text)) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char(','))
             s += QLatin1Char('\\');
-            s += c;
-            break;
-        case '\n':
-            s += QLatin1String("\\n");
-            break;
-        case '\r':
-            break;
-        default:
-            s += c;
-        }
+        s += c;
     }
     return s.toUtf8();
 }
@@ -69,16 +99,16 @@ QByteArray dateTimeText(const QDate& d, const QTime& t)
 QString fileNameFor(const QString& label, int number)
 {
     QString name;
-    for (QChar c : label.trimmed()) {
+    for (QChar c : plainText(label).trimmed()) {
         // Characters that some file system or desktop refuses in a name.
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
             name += QLatin1Char('_');
         else
             name += c;
     }
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
-    name = name.left(kMaxNameChars).trimmed();
+    name = leftCharacters(name, kMaxNameChars).trimmed();
     if (name.isEmpty())
         name = QStringLiteral("Lavoratore %1").arg(number);
     return name;

@@ -11,7 +11,8 @@ class RotaView;
 
 // One worker's calendar, ready to be written.
 struct WorkerCalendar {
-    // A file name made from the worker's label, unique among the rota's calendars.
+    // A file name made from the worker's label, unique among the rota's calendars. Control
+    // characters and bidi marks are left out of it as out of every text of the calendar.
     QString fileName;
     // iCalendar text: CR LF line ends, lines folded at 75 octets.
     QByteArray ics;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "GridModel.h"
 #include "StopRequest.h"
 
 namespace {
@@ -27,6 +28,21 @@ constexpr double kMinRow = 4.6;
 constexpr double kMaxRow = 10;
 constexpr double kTotalColumn = 9;
 constexpr double kMinPoints = 5.5;
+
+// What the pages measure and draw of a text, as much as the grid shows: a cell, a label or a
+// title on paper holds a few dozen characters, and measuring a 10 MB cell for its fit took
+// seconds per cell.
+constexpr qsizetype kMaxShownChars = GridModel::kMaxShownChars;
+
+QString shownStart(const QString& text)
+{
+    if (text.size() <= kMaxShownChars)
+        return text;
+    qsizetype keep = kMaxShownChars;
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep);
+}
 
 const QColor kSunday(0xd5, 0xe8, 0xd5);
 const QColor kHeaderFill(0xee, 0xee, 0xee);
@@ -100,7 +116,7 @@ public:
 
     double textWidth(const QFont& f, const QString& text) const
     {
-        return QFontMetricsF(f, &m_device).horizontalAdvance(text) / m_perMm;
+        return QFontMetricsF(f, &m_device).horizontalAdvance(shownStart(text)) / m_perMm;
     }
 
     void fill(double x, double y, double w, double h, const QColor& colour)
@@ -126,14 +142,15 @@ public:
     {
         m_p.setFont(f);
         m_p.setPen(colour);
-        m_p.drawText(rect(x, y, w, h), flags, s);
+        m_p.drawText(rect(x, y, w, h), flags, shownStart(s));
     }
 
     // Text that must stay inside its cell: a smaller size first, down to the smallest
     // readable one, then cut with an ellipsis.
-    void fittedText(double x, double y, double w, double h, int flags, QFont f, const QString& s,
-        const QColor& colour = Qt::black)
+    void fittedText(double x, double y, double w, double h, int flags, QFont f,
+        const QString& whole, const QColor& colour = Qt::black)
     {
+        const QString s = shownStart(whole);
         const double room = w - 0.8;
         while (textWidth(f, s) > room && f.pointSizeF() - 0.5 >= kMinPoints)
             f.setPointSizeF(f.pointSizeF() - 0.5);
@@ -218,7 +235,7 @@ private:
 
     QString label(const RotaView::Row& row) const
     {
-        return row.label.isEmpty() ? QStringLiteral("%1").arg(row.gridRow) : row.label;
+        return row.label.isEmpty() ? QStringLiteral("%1").arg(row.gridRow) : shownStart(row.label);
     }
 
     bool hand(int day, const RotaView::Row& row) const
@@ -244,9 +261,10 @@ private:
         if (shift != 0)
             m_s.text(
                 x, y, w, h, Qt::AlignCenter, m_s.font(points + 1, true), QString::number(shift));
-        else if (!m_rota.text(worker, day).isEmpty())
+        else if (const QString mark = m_rota.textStart(worker, day, kMaxShownChars);
+                 !mark.isEmpty())
             m_s.fittedText(x, y, w, h, Qt::AlignCenter, m_s.font(points - 1, false, true),
-                m_rota.text(worker, day).simplified(), kMarkText);
+                mark.simplified(), kMarkText);
         if (hand(day, worker))
             m_s.handMark(x, y, std::min(1.8, h / 2.5));
     }
@@ -327,7 +345,8 @@ private:
                         worked += m_rota.shiftOf(*line.row, day) != 0;
                     } else {
                         m_s.fittedText(dayX(i), y, dayWidth, page.rowHeight, Qt::AlignCenter,
-                            m_s.font(points), m_rota.text(*line.row, day).simplified());
+                            m_s.font(points),
+                            m_rota.textStart(*line.row, day, kMaxShownChars).simplified());
                     }
                 }
                 if (line.worker)

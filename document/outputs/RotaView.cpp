@@ -43,6 +43,11 @@ QString RotaView::text(const Row& row, int day) const
     return m_grid->cell(day, row.gridRow);
 }
 
+QString RotaView::textStart(const Row& row, int day, qsizetype maxChars) const
+{
+    return m_grid->cellPrefix(day, row.gridRow, maxChars);
+}
+
 int RotaView::shiftOf(const Row& worker, int day) const
 {
     return shiftOfCell(text(worker, day), m_shifts);

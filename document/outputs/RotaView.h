@@ -40,6 +40,10 @@ public:
 
     // The grid's text for a row on a day.
     QString text(const Row& row, int day) const;
+    // At most the first `maxChars` units of text(), never ending inside a surrogate pair,
+    // read without building the whole text: for an output that can show only the start of
+    // a long one.
+    QString textStart(const Row& row, int day, qsizetype maxChars) const;
     // The shift worked, 1..T, or 0 for a free day or a mark such as "ferie".
     int shiftOf(const Row& worker, int day) const;
 

@@ -23,6 +23,17 @@ inline QStringList pdfPageTexts(const QString& pdf)
         .split(QLatin1Char('\f'));
 }
 
+// The text of every page in the order it was written, also where it runs past the page's
+// right or bottom edge, which a viewer cuts off: page n is element n - 1.
+inline QStringList pdfTextsPastEdges(const QString& pdf)
+{
+    return poppler(QStringLiteral("pdftotext"),
+        { QStringLiteral("-raw"), QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+            QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("10000000"),
+            QStringLiteral("-H"), QStringLiteral("10000000"), pdf, QStringLiteral("-") })
+        .split(QLatin1Char('\f'));
+}
+
 // The page count pdfinfo reports; 0 when it reports none.
 inline int pdfPageCount(const QString& pdf)
 {

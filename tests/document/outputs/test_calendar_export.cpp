@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -140,6 +141,127 @@ private slots:
                         .toString(Qt::ISODate));
             }
         }
+    }
+
+    void labelsCleaned_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("fileNames");
+        QTest::addColumn<QStringList>("shownNames");
+
+        QTest::newRow("NUL, ESC and DEL inside a name")
+            << QStringList { QStringLiteral("Ma") + QChar(0) + QStringLiteral("rio\x1b[31m Ro")
+                   + QChar(0x7f) + QStringLiteral("ssi") }
+            << QStringList { "Mario[31m Rossi.ics" } << QStringList { "Mario[31m Rossi" };
+        QTest::newRow("C1 controls")
+            << QStringList { QStringLiteral("\u0085Anna\u009b Bianchi\u0080") }
+            << QStringList { "Anna Bianchi.ics" } << QStringList { "Anna Bianchi" };
+        QTest::newRow("a right-to-left override")
+            << QStringList { QStringLiteral("Luca \u202Egpj.exe") }
+            << QStringList { "Luca gpj.exe.ics" } << QStringList { "Luca gpj.exe" };
+        QTest::newRow("embeddings, isolates and direction marks")
+            << QStringList { QStringLiteral("\u2066\u202ASara\u202C\u2069 \u200E\u202BVerdi"
+                                            "\u202D\u200F\u061C\u2067\u2068") }
+            << QStringList { "Sara Verdi.ics" } << QStringList { "Sara Verdi" };
+        QTest::newRow("a line break and a tab keep words apart")
+            << QStringList { QStringLiteral("Mario\nRossi\tjr") }
+            << QStringList { "Mario Rossi jr.ics" } << QStringList { "Mario Rossi jr" };
+        QTest::newRow("names made of controls only")
+            << QStringList { QStringLiteral("\x01\x02"), QStringLiteral("\u202E\u2066"),
+                   QStringLiteral("\x7f\u009f") }
+            << QStringList { "Lavoratore 1.ics", "Lavoratore 2.ics", "Lavoratore 3.ics" }
+            << QStringList { "", "", "" };
+        QTest::newRow("a name of controls beside the name it falls back to")
+            << QStringList { QStringLiteral("\x1b"), QStringLiteral("Lavoratore 1") }
+            << QStringList { "Lavoratore 1.ics", "Lavoratore 1 (2).ics" }
+            << QStringList { "", "Lavoratore 1" };
+    }
+
+    // Control characters and bidi marks of a label reach neither a calendar nor its file
+    // name, and the calendar still reads as the worker's.
+    void labelsCleaned()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, fileNames);
+        QFETCH(QStringList, shownNames);
+
+        SampleRota sample;
+        sample.names = names;
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        const QDateTime stamp(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC);
+        const std::vector<WorkerCalendar> calendars = workerCalendars(rota, {}, stamp);
+        QTemporaryDir dir;
+        QVERIFY2(writeWorkerCalendars(calendars, dir.path(), &error), qPrintable(error));
+        const QJsonObject parsed = parsedCalendars(dir.path());
+        QCOMPARE(parsed.size(), sample.workers);
+
+        auto hidden = [](QChar c) {
+            const char16_t u = c.unicode();
+            return c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E)
+                || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+        };
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const WorkerCalendar& cal = calendars[size_t(i)];
+            QCOMPARE(cal.fileName, fileNames[i]);
+            QCOMPARE(lineFault(cal.ics), QString());
+            const QString text = QString::fromUtf8(cal.ics).remove(QStringLiteral("\r\n"));
+            const auto bad = std::find_if(text.begin(), text.end(), hidden);
+            QVERIFY2(bad == text.end(),
+                qPrintable(
+                    QStringLiteral("U+%1 in the calendar")
+                        .arg(bad == text.end() ? 0 : bad->unicode(), 4, 16, QLatin1Char('0'))));
+            const QJsonObject file = parsed.value(cal.fileName).toObject();
+            QCOMPARE(file.value("errors").toArray().size(), 0);
+            QCOMPARE(file.value("name").toString(),
+                QStringLiteral("Turni 2024 \u2013 %1").arg(shownNames[i]));
+        }
+    }
+
+    void longNamesCutBetweenCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+
+        const QString a78(78, QLatin1Char('a'));
+        const QString a79(79, QLatin1Char('a'));
+        QTest::newRow("an emoji across the cut")
+            << a79 + QStringLiteral("\U0001F600bbb") << a79 + QStringLiteral(".ics");
+        QTest::newRow("an accent across the cut")
+            << a79 + QStringLiteral("e\u0301bbb") << a79 + QStringLiteral(".ics");
+        QTest::newRow("a skin tone across the cut")
+            << a78 + QStringLiteral("\U0001F44D\U0001F3FDbbb") << a78 + QStringLiteral(".ics");
+        QTest::newRow("a flag across the cut")
+            << a78 + QStringLiteral("\U0001F1EE\U0001F1F9") << a78 + QStringLiteral(".ics");
+        QTest::newRow("a joined emoji family across the cut")
+            << QString(75, QLatin1Char('a'))
+                + QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467 bbb")
+            << QString(75, QLatin1Char('a')) + QStringLiteral(".ics");
+        QTest::newRow("an emoji ending at the limit stays whole")
+            << a78 + QStringLiteral("\U0001F600bbb") << a78 + QStringLiteral("\U0001F600.ics");
+    }
+
+    // A long label's file name is cut where a character ends, and the file is read back by
+    // that name.
+    void longNamesCutBetweenCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+
+        SampleRota sample;
+        sample.names = { name };
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        const QDateTime stamp(QDate(2024, 3, 5), QTime(9, 30), Qt::UTC);
+        const std::vector<WorkerCalendar> calendars = workerCalendars(rota, {}, stamp);
+        QCOMPARE(calendars.front().fileName, fileName);
+        QTemporaryDir dir;
+        QVERIFY2(writeWorkerCalendars(calendars, dir.path(), &error), qPrintable(error));
+        QVERIFY(parsedCalendars(dir.path()).contains(fileName));
     }
 
     void uidsStayAcrossExports()

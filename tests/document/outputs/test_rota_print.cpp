@@ -1,3 +1,4 @@
+#include "GridModel.h"
 #include "Poppler.h"
 #include "RotaPrint.h"
 #include "SampleRota.h"
@@ -5,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +108,52 @@ private slots:
                 qPrintable(text));
             QVERIFY(text.contains(QStringLiteral("Dicembre")));
         }
+    }
+
+    void longTextsShownByTheirStart_data()
+    {
+        QTest::addColumn<bool>("asName");
+
+        QTest::newRow("a worker's name, in titles, labels and rosters") << true;
+        QTest::newRow("a day's mark") << false;
+    }
+
+    // Pages hold no more of a long text than the grid shows of it, and they show its start.
+    void longTextsShownByTheirStart()
+    {
+        QFETCH(bool, asName);
+
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QChar(u'a' + i % 26);
+        SampleRota sample;
+        if (asName)
+            sample.names = { text };
+        else
+            sample.marks = { { { 1, 10 }, text } };
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        RotaPrintOptions options;
+        options.workerPages = true;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("turni.pdf"));
+        int pages = 0;
+        QVERIFY2(writeRotaPdf(rota, options, pdf, &pages, &error), qPrintable(error));
+        QCOMPARE(pages, 12 + sample.workers);
+
+        // Every other text of the pages has shorter runs of small letters.
+        const QRegularExpression run(QStringLiteral("[a-z]{30,}"));
+        qsizetype longest = 0;
+        for (const QString& page : pdfTextsPastEdges(pdf))
+            for (const auto& m : run.globalMatch(page)) {
+                QVERIFY2(text.startsWith(m.captured()), qPrintable(m.captured().left(60)));
+                longest = std::max(longest, m.capturedLength());
+            }
+        QVERIFY2(longest <= GridModel::kMaxShownChars, qPrintable(QString::number(longest)));
+        if (asName)
+            QVERIFY2(longest >= 30, "the name's start is on no page");
     }
 
     void unwritablePath()
