@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -112,17 +113,25 @@ void TestFileExport::saveDialogAddsSuffix()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QPointer<QFileDialog> visto;
+    QElapsedTimer attesa;
     QTimer rispondi;
     rispondi.setInterval(10);
     connect(&rispondi, &QTimer::timeout, &f, [&] {
         auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialogo)
             return;
-        rispondi.stop();
+        // Answered again on every beat until it closes: a dialog still reading its folder
+        // may let an early accept pass without closing. One that never closes is cancelled,
+        // so the checks below fail instead of the run hanging.
         visto = dialogo;
+        if (attesa.elapsed() > 20000) {
+            dialogo->reject();
+            return;
+        }
         dialogo->selectFile(QStringLiteral("turni"));
         static_cast<QDialog*>(dialogo)->accept(); // public there, and virtual
     });
+    attesa.start();
     rispondi.start();
     premi(f, "Button6");
     rispondi.stop();
