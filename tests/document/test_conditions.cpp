@@ -4,30 +4,7 @@
 
 #include "Conditions.h"
 #include "TTurniUnit.h"
-
-namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-ConditionFields campiValidi()
-{
-    ConditionFields c;
-    c.anno = "2026";
-    c.lavoratori = "4";
-    c.numTurni = "3";
-    c.lavPerTurno = "1";
-    c.ripTurni = "5";
-    c.tipoScacchiera = "-1";
-    c.maxGGCons = "6";
-    c.dataDa = QDate(2026, 1, 1);
-    c.dataA = QDate(2026, 12, 31);
-    return c;
-}
-
-} // namespace
+#include "ValidFields.h"
 
 TEST(Conditions, ValidFieldsGiveTheirValues)
 {

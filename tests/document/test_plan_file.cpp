@@ -177,8 +177,7 @@ TEST(PlanFile, NamesBoundIsTheLargestLayoutsWorkers)
         bool admitted;
     };
     const Case cases[] = {
-        { "2026", kPlanFileMaxNames, true },
-        { "2026", kPlanFileMaxNames + 1, false },
+        { "2026", kPlanFileMaxNames, true }, { "2026", kPlanFileMaxNames + 1, false },
         { "2024", kPlanFileMaxNames, false }, // a leap year's extra column
     };
     for (const Case& c : cases) {
@@ -260,7 +259,8 @@ TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         const std::vector<QString> typed = { name, QStringLiteral("Bruno") };
-        const std::vector<QString> expected = { QString::fromUtf8(c.read), QStringLiteral("Bruno") };
+        const std::vector<QString> expected
+            = { QString::fromUtf8(c.read), QStringLiteral("Bruno") };
         PlanFile plan = smallPlan();
         plan.nomi = typed;
         PlanFile saved;
@@ -273,7 +273,8 @@ TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)
         const QByteArray json = QJsonDocument(QJsonArray { name, QStringLiteral("Bruno") })
                                     .toJson(QJsonDocument::Compact);
         PlanFile older;
-        ASSERT_TRUE(parsePlanFile(withPart(planFileBytes(smallPlan()), "nomi", json), &older, &error))
+        ASSERT_TRUE(
+            parsePlanFile(withPart(planFileBytes(smallPlan()), "nomi", json), &older, &error))
             << s(error);
         EXPECT_EQ(older.nomi, expected) << "read: " << c.name;
     }
@@ -290,7 +291,9 @@ TEST(PlanFile, ByteOrderMarkStillMakesAPlan)
         { "\xEF\xBB\xBF{\"formato\"", true },
         { "\xEF\xBB\xBF \r\n\t{", true },
         { "3\r\n4\r\n", false },
-        { "\xEF\xBB\xBF" "3\r\n", false },
+        { "\xEF\xBB\xBF"
+          "3\r\n",
+            false },
         { "\xEF\xBB{", false },
         { "\xEF\xBB\xBF", false },
         { "", false },
@@ -376,8 +379,8 @@ TEST(PlanFile, MoreValuesThanAPlanHoldsAreRefusedUnparsed)
 {
     // Cells of the largest grid as lists, names, a text per column of cells and of hand
     // entries, three per first-version hand entry, keys and conditions.
-    const qsizetype mostValues = kGridFileMaxCells + kPlanFileMaxNames + 2 * kGridFileMaxCols
-        + 3 * 1'000'000 + 64;
+    const qsizetype mostValues
+        = kGridFileMaxCells + kPlanFileMaxNames + 2 * kGridFileMaxCols + 3 * 1'000'000 + 64;
     struct Case {
         const char* key;
         const char* item;

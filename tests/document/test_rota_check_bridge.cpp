@@ -5,31 +5,7 @@
 #include "GridLayout.h"
 #include "GridStore.h"
 #include "RotaCheckBridge.h"
-
-namespace {
-
-std::string s(const QString& q)
-{
-    return q.toStdString();
-}
-
-// Four workers on three shifts of two in 2026.
-ConditionFields campiValidi()
-{
-    ConditionFields c;
-    c.anno = "2026";
-    c.lavoratori = "4";
-    c.numTurni = "3";
-    c.lavPerTurno = "2";
-    c.ripTurni = "5";
-    c.tipoScacchiera = "-1";
-    c.maxGGCons = "6";
-    c.dataDa = QDate(2026, 1, 1);
-    c.dataA = QDate(2026, 12, 31);
-    return c;
-}
-
-} // namespace
+#include "ValidFields.h"
 
 // The check marks missing places on the roster rows only when the grid was laid out for the
 // conditions' shifts: as many roster rows cut another way are not them.
@@ -43,7 +19,8 @@ TEST(RotaCheckBridge, CheckedRosterIsTheConditionsOnlyWhenShiftsMatch)
     for (const Case& c : cases) {
         GridStore g;
         layOutGrid(g, { 2026, 4, c.shifts, c.perShift, 365 }, {}, QLocale(QLocale::Italian));
-        const ConditionFields fields = campiValidi();
+        ConditionFields fields = campiValidi();
+        fields.lavPerTurno = "2";
         RotaCheckBridge bridge(g);
         bridge.setConditions(fields);
         bridge.rebuild();
