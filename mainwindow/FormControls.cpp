@@ -263,6 +263,39 @@ void TForm1::createControls()
     finestra->addWidget(divisore, 1);
     finestra->addWidget(Panel2);
 
+    // A line for each control, so that a new user can tell the commands and the fields apart.
+    const QList<QPair<QWidget*, const char*>> suggerimenti {
+        { Button3,
+            "Calcola i turni dell'anno tenendo fissa ogni voce già nella tabella, "
+            "calcolata o scritta a mano" },
+        { Button4,
+            "Prepara una tabella vuota per le condizioni, tenendo i nomi e i turni esclusi "
+            "e preferiti" },
+        { Button5,
+            "Copia le celle selezionate negli appunti, come testo separato da tabulazioni "
+            "(Ctrl+C)" },
+        { Button1, "Apre la tabella in un foglio di calcolo, con il controllo della rota a parte" },
+        { Button2, "Chiude il programma, chiedendo prima di perdere modifiche non salvate (Esc)" },
+        { TipoScacchiera, "Come sfalsare i primi turni dei diversi turni all'inizio del periodo" },
+        { NumTurni, "Quanti turni al giorno, da 1 a 12" },
+        { LavPerTurno, "Quanti lavoratori servono in ogni turno" },
+        { NumLavoratori, "Quanti lavoratori ha la squadra" },
+        { RipTurno,
+            "Per quanti giorni di fila un lavoratore tiene, se possibile, lo stesso turno" },
+        { MaxGiorniConsecutivi,
+            "Quanti giorni di lavoro di fila al massimo prima di un giorno "
+            "libero" },
+        { NoLavDomenica, "Nessun turno di domenica" },
+        { Anno, "L'anno da pianificare, dal 1900 al 9999" },
+        { DataDa, "Primo giorno del periodo da pianificare" },
+        { DataA, "Ultimo giorno del periodo da pianificare" },
+        { StringGrid1,
+            "I turni di ogni lavoratore per giorno: le voci scritte a mano restano "
+            "fisse; F2 o doppio clic sul nome per rinominare" },
+    };
+    for (const auto& [controllo, testo] : suggerimenti)
+        controllo->setToolTip(QString::fromUtf8(testo));
+
     const QList<QWidget*> ordine { Button3, recomputeButton, undoButton, redoButton, Button1,
         Button4, Button5, Button6, Button7, TipoScacchiera, NumTurni, LavPerTurno, NumLavoratori,
         RipTurno, MaxGiorniConsecutivi, NoLavDomenica, Anno, DataDa, DataA, workerNamesEdit,

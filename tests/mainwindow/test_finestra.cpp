@@ -1,7 +1,12 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTest>
 #include <memory>
 
@@ -51,6 +56,25 @@ class TestFinestra : public GuiTestBase {
     Q_OBJECT
 
 private slots:
+    // Every control says in a line what it is for.
+    void everyControlHasATooltip()
+    {
+        TForm1 f;
+        QStringList senza;
+        for (QWidget* w : f.findChildren<QWidget*>()) {
+            const bool controllo = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+                || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w)
+                || qobject_cast<QAbstractItemView*>(w);
+            // Parts of other controls (a date picker's line, a header's corner, the tabs' scroll
+            // arrows) are not the window's own.
+            const bool parte = w->objectName().isEmpty() || w->objectName().startsWith("qt_")
+                || qobject_cast<QTabBar*>(w->parentWidget());
+            if (controllo && !parte && w->toolTip().isEmpty())
+                senza << w->objectName();
+        }
+        QVERIFY2(senza.isEmpty(), qPrintable(senza.join(QStringLiteral(", "))));
+    }
+
     // The date pickers' calendars speak the grid's language whatever the system's.
     void calendarPopupsAreItalian()
     {
