@@ -22,6 +22,9 @@ void answerCommandLine(int argc, char* argv[])
         QStringLiteral("Mostra la versione ed esce."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("file"),
+        QStringLiteral("Un piano (.orvanta) o una tabella di testo (.txt) da aprire."),
+        QStringLiteral("[file]"));
     // Options of Qt's own (-style, -platform...) are not known here: they are not errors.
     parser.parse(QCoreApplication::arguments());
     if (parser.isSet(help))

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <tuple>
 
 #include "ClipboardText.h"
 #include "GridFile.h"
@@ -267,6 +268,28 @@ void TForm1::openFile(const QString& name)
     });
 }
 
+QString TForm1::takeTeamFromLayout(const GridStore& g)
+{
+    // Likewise the team: the next computation must plan the workers and shifts the file has,
+    // not drop the rows beyond what the fields said.
+    const FoundLayout l = findGridLayout(g);
+    if (!l.rosterAddsUp())
+        return QStringLiteral(" La tabella non ha la forma di un calcolo dei turni: numero di "
+                              "lavoratori e di turni restano quelli dei campi.");
+    QStringList set;
+    for (const auto& [field, value, what] : { std::tuple { NumLavoratori, l.workers, "lavoratori" },
+             std::tuple { NumTurni, l.shifts, "turni" },
+             std::tuple { LavPerTurno, l.perShift, "lavoratori per turno" } }) {
+        if (field->text().trimmed() == QString::number(value))
+            continue;
+        field->setText(QString::number(value));
+        set << QStringLiteral("%1 %2").arg(value).arg(QLatin1String(what));
+    }
+    if (set.isEmpty())
+        return QString();
+    return QStringLiteral(" Dalla tabella: %1.").arg(set.join(QStringLiteral(", ")));
+}
+
 void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
 {
     if (!loaded.plan && !loaded.defect.isEmpty()
@@ -298,6 +321,7 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
             status += QStringLiteral(" Anno di elaborazione impostato a %1 dalle date del file.")
                           .arg(year);
         }
+        status += takeTeamFromLayout(g);
     }
     if (!loaded.warning.isEmpty())
         status += QLatin1Char(' ') + loaded.warning;

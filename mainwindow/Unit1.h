@@ -137,6 +137,8 @@ private:
     void saveTo(const QString& path);
     void writeTo(const QString& path, bool asText);
     void placeLoaded(LoadResult& loaded, const QString& path);
+    // Sets the team fields from a loaded grid's layout; answers what the status line says.
+    QString takeTeamFromLayout(const GridStore& grid);
 
     // Runs one command; an error escaping it ends the command and is shown in the error box.
     void runCommand(const std::function<void()>& command);

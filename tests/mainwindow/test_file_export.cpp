@@ -33,6 +33,7 @@ class TestFileExport : public GuiTestBase {
 private slots:
     void toFileThenLoad();
     void saveDialogAddsSuffix();
+    void loadTakesTheTeamOfTheFile();
     void loadRefused_data();
     void loadRefused();
     void cancelledDialog_data();
@@ -79,7 +80,8 @@ void TestFileExport::toFileThenLoad()
     // Windows-1252, the code page of the desktops older files come from.
     QVERIFY(byte.contains("\r\nPer\xF9 \x80\r\n"));
 
-    // The load must bring back the size too, and must leave the conditions alone.
+    // The load must bring back the size too, and leave the planner alone; the team fields
+    // follow the file, so that the next computation plans the file's workers.
     scrivi(f, "NumLavoratori", QStringLiteral("5"));
     premi(f, "Button4");
     QVERIFY(f.document().isModified());
@@ -90,7 +92,7 @@ void TestFileExport::toFileThenLoad()
     QCOMPARE(istantanea(f.gridStore(), 0), salvata);
     QVERIFY(!f.document().isModified());
     QCOMPARE(f.turni().GetLavoratori(), 5);
-    QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("5"));
+    QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("3"));
     dialoghi = FileDialog::takeShown();
     QCOMPARE(dialoghi.size(), 1);
     QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptOpen);
@@ -140,6 +142,48 @@ void TestFileExport::saveDialogAddsSuffix()
     QCOMPARE(errori().size(), 0);
     QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.orvanta") });
     QVERIFY(!f.document().isModified());
+}
+
+void TestFileExport::loadTakesTheTeamOfTheFile()
+{
+    CartellaCorrente cartella;
+    const QString seiLavoratori = cartella.file(QStringLiteral("sei.txt"));
+    {
+        TForm1 origine;
+        imposta(origine, { 2025, 6, 2, 2 });
+        premi(origine, "Button3");
+        salva(origine, seiLavoratori);
+    }
+    TForm1 f;
+    imposta(f, { 2025, 4, 3, 1 });
+    carica(f, seiLavoratori);
+    QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("6"));
+    QCOMPARE(trova<QLineEdit>(f, "NumTurni")->text(), QStringLiteral("2"));
+    QCOMPARE(trova<QLineEdit>(f, "LavPerTurno")->text(), QStringLiteral("2"));
+    const QString stato = trova<QLabel>(f, "statusLabel")->text();
+    QVERIFY2(stato.endsWith(
+                 QStringLiteral(" Dalla tabella: 6 lavoratori, 2 turni, 2 lavoratori per turno.")),
+        qPrintable(stato));
+    QVERIFY(!f.document().isModified());
+    // The next computation plans every worker of the file.
+    premi(f, "Button3");
+    QCOMPARE(f.gridStore().rowCount(), 2 * 6 + 2 * 2 + 4);
+    QCOMPARE(f.gridStore().cell(0, 6), QStringLiteral("Op6"));
+    int giorniOp6 = 0;
+    for (int d = 1; d <= 365; ++d)
+        giorniOp6 += f.gridStore().cell(d, 6).isEmpty() ? 0 : 1;
+    QVERIFY2(giorniOp6 > 200, qPrintable(QString::number(giorniOp6)));
+
+    // A file of no layout of this program leaves the fields and says so.
+    const QString senza = cartella.file(QStringLiteral("senza.txt"));
+    QVERIFY(scriviFile(senza, "2\r\n2\r\na\r\nb\r\nc\r\nd\r\n"));
+    carica(f, senza);
+    QCOMPARE(trova<QLineEdit>(f, "NumLavoratori")->text(), QStringLiteral("6"));
+    QVERIFY2(trova<QLabel>(f, "statusLabel")
+                 ->text()
+                 .contains(QStringLiteral("non ha la forma di un calcolo dei turni")),
+        qPrintable(trova<QLabel>(f, "statusLabel")->text()));
+    MessageBox::takeShown();
 }
 
 void TestFileExport::loadRefused_data()
