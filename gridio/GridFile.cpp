@@ -7,13 +7,13 @@
 
 #include <QFile>
 #include <QHash>
-#include <QStringList>
-#include <set>
 #include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -418,8 +418,15 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
             const QString text = grid.cell(c, r);
-            if (!text.isEmpty())
-                buffer += toCp1252(text);
+            if (!text.isEmpty()) {
+                std::string bytes = toCp1252(text);
+                // A line break inside a cell would move every later cell of the file by a
+                // line. A TAB stays: the file is read a line per cell.
+                for (char& ch : bytes)
+                    if (ch == '\r' || ch == '\n')
+                        ch = ' ';
+                buffer += bytes;
+            }
             buffer += "\r\n";
             if (buffer.size() >= kWriteChunk) {
                 throwIfStopRequested();
@@ -505,4 +512,24 @@ QString charactersOutsideCp1252(const GridStore& g)
         elenco << (ch.isSurrogate() ? QString(QChar::ReplacementCharacter) : QString(ch));
     }
     return elenco.join(QLatin1Char(' '));
+}
+
+std::vector<std::pair<int, int>> cellsWithLineBreaks(const GridStore& g, qint64* count)
+{
+    std::vector<std::pair<int, int>> cells;
+    qint64 found = 0;
+    for (int c = 0; c < g.colCount(); ++c) {
+        throwIfStopRequested();
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QString text = g.cell(c, r);
+            if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+                continue;
+            if (cells.size() < kLineBreakCellsNamed)
+                cells.emplace_back(c, r);
+            ++found;
+        }
+    }
+    if (count)
+        *count = found;
+    return cells;
 }

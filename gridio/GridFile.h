@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class GridStore;
 class QIODevice;
@@ -89,3 +91,8 @@ bool saveGridFile(const GridStore& grid, const QString& path, QString* error);
 // The distinct characters of the grid that a grid text file cannot hold (they would be
 // written as "?"), separated by blanks; empty when every character fits.
 QString charactersOutsideCp1252(const GridStore& g);
+
+// Cells holding a line break (CR or LF), which the text file writes as spaces: the first
+// kLineBreakCellsNamed as (column, row), and in *count how many there are.
+inline constexpr size_t kLineBreakCellsNamed = 5;
+std::vector<std::pair<int, int>> cellsWithLineBreaks(const GridStore& g, qint64* count);

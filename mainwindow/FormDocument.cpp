@@ -186,30 +186,70 @@ void TForm1::saveTo(const QString& given)
         writeTo(name, false);
         return;
     }
-    // The text file keeps one byte per character: say which characters it would lose. On a
-    // large grid the look at every text is long work of its own.
-    auto lost = std::make_shared<QString>();
+    // The text file keeps one byte per character and one line per cell: say which characters
+    // it would lose and which cells it would write otherwise. On a large grid the look at
+    // every text is long work of its own.
+    struct Losses {
+        QString characters;
+        std::vector<std::pair<int, int>> breaking;
+        qint64 breakingCount = 0;
+    };
+    auto lost = std::make_shared<Losses>();
     const GridStore& g = m_document->store();
     runWork({ m_runner->isLarge(g.cellCount()),
         QStringLiteral("Controllo dei caratteri per %1…").arg(quoted(name)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
         QStringLiteral("Salvataggio annullato."),
-        [this, lost](
-            const std::atomic<bool>&) { *lost = charactersOutsideCp1252(m_document->store()); },
+        [this, lost](const std::atomic<bool>&) {
+            lost->characters = charactersOutsideCp1252(m_document->store());
+            lost->breaking = cellsWithLineBreaks(m_document->store(), &lost->breakingCount);
+        },
         [this, name, lost] {
-            if (!lost->isEmpty()
-                && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
-                       QStringLiteral("Il file di testo non può contenere questi caratteri, che "
-                                      "diventerebbero «?»: %1\n\nIl piano Orvanta (.orvanta) li "
-                                      "conserva tutti. Salvare comunque come testo?")
-                           .arg(*lost),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                    != QMessageBox::Yes) {
+            auto refused = [this](const QString& question) {
+                return MessageBox::show(this, QMessageBox::Warning, QStringLiteral("To File"),
+                           question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    != QMessageBox::Yes;
+            };
+            if (!lost->breaking.empty()
+                && refused(QStringLiteral("Il file di testo tiene una cella per riga: gli a "
+                                          "capo dentro le celle (%1: %2) vi diventerebbero "
+                                          "spazi.\n\nIl piano Orvanta (.orvanta) li conserva. "
+                                          "Salvare comunque come testo?")
+                               .arg(lost->breakingCount == 1
+                                       ? QStringLiteral("1 cella")
+                                       : QStringLiteral("%1 celle").arg(lost->breakingCount),
+                                   cellNames(lost->breaking, lost->breakingCount)))) {
+                showStatus(QStringLiteral("Salvataggio annullato."));
+                return;
+            }
+            if (!lost->characters.isEmpty()
+                && refused(QStringLiteral("Il file di testo non può contenere questi caratteri, "
+                                          "che diventerebbero «?»: %1\n\nIl piano Orvanta "
+                                          "(.orvanta) li conserva tutti. Salvare comunque come "
+                                          "testo?")
+                               .arg(lost->characters))) {
                 showStatus(QStringLiteral("Salvataggio annullato."));
                 return;
             }
             writeTo(name, true);
         } });
+}
+
+QString TForm1::cellNames(const std::vector<std::pair<int, int>>& cells, qint64 count) const
+{
+    // By the labels the user sees: the row's worker or roster and the column's date.
+    const GridStore& g = m_document->store();
+    auto label = [&](int col, int row, const char* otherwise, int number) {
+        const QString text = g.cellPrefix(col, row, 40).simplified();
+        return text.isEmpty() ? QStringLiteral("%1 %2").arg(QLatin1String(otherwise)).arg(number)
+                              : text;
+    };
+    QStringList names;
+    for (const auto& [col, row] : cells)
+        names << label(0, row, "riga", row) + QLatin1Char(' ') + label(col, 0, "colonna", col);
+    if (count > qint64(cells.size()))
+        names << QStringLiteral("…");
+    return names.join(QStringLiteral("; "));
 }
 
 void TForm1::writeTo(const QString& name, bool asText)

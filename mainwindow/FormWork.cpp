@@ -3,8 +3,10 @@
 
 #include "Unit1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -75,6 +77,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const auto* widget = qobject_cast<QWidget*>(watched);
+        // Rows and cells pasted into an open cell editor would all land in that one cell:
+        // they go where a paste onto the grid puts them.
+        if (key->matches(QKeySequence::Paste) && widget && StringGrid1->isEditing()
+            && StringGrid1->isAncestorOf(widget)) {
+            const QString text = QGuiApplication::clipboard()->text();
+            if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n'))
+                || text.contains(QLatin1Char('\r'))) {
+                StringGrid1->cancelOpenEditor();
+                pasteClipboard();
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Escape
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             && widget && widget->window() == this) {

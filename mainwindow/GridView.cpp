@@ -209,6 +209,14 @@ void GridView::commitOpenEditor()
     }
 }
 
+void GridView::cancelOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 QString GridView::displayText(int col, int row) const
 {
     return m_model ? m_model->shownText(col, row) : QString();

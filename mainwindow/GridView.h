@@ -49,6 +49,8 @@ public:
 
     // Writes what the user is typing into the cell, so commands see it.
     void commitOpenEditor();
+    // Closes an open cell editor, leaving the cell as it was.
+    void cancelOpenEditor();
     // A cell's editor is open.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 

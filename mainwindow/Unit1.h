@@ -136,6 +136,8 @@ private:
     // text file would lose; writeTo writes without asking.
     void saveTo(const QString& path);
     void writeTo(const QString& path, bool asText);
+    // "Anna 03/01/26; Op2 04/01/26": cells as the user finds them in the grid.
+    QString cellNames(const std::vector<std::pair<int, int>>& cells, qint64 count) const;
     void placeLoaded(LoadResult& loaded, const QString& path);
     // Sets the team fields from a loaded grid's layout; answers what the status line says.
     QString takeTeamFromLayout(const GridStore& grid);

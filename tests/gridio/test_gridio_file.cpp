@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("Windows-1252 bytes, unmappable as ?")
             << makeGrid(1, 3, { QStringLiteral("è"), QStringLiteral("€ ñ"), QStringLiteral("ā") })
             << QByteArray("1\r\n3\r\n\xE8\r\n\x80 \xF1\r\n?\r\n");
+        QTest::newRow("CR and LF in a cell written as spaces, one line per cell; TAB kept")
+            << makeGrid(1, 3, { "ferie\t2", "A\r\nB", "x\ny\rz" })
+            << QByteArray("1\r\n3\r\nferie\t2\r\nA  B\r\nx y z\r\n");
         QTest::newRow("fixed cells and texts beyond the size") << [] {
             GridStore g = makeGrid(1, 2, { "x", "y" });
             g.setCell(3, 3, "beyond");
@@ -125,6 +128,27 @@ private slots:
         QCOMPARE(savedBytes(grid), expected);
         QVERIFY(saveGridFile(grid, m_path, nullptr));
         QCOMPARE(fileBytes(m_path), expected);
+    }
+
+    // The cells a text save must ask about: the first few by place, and how many in all.
+    void cellsWithLineBreaksNamed()
+    {
+        GridStore g;
+        g.setColCount(4);
+        g.setRowCount(4);
+        g.setCell(2, 1, QStringLiteral("a\r\nb"));
+        g.setCell(2, 2, QStringLiteral("a\tb")); // one line all the same
+        g.setCell(1, 3, QStringLiteral("riga\n"));
+        g.setCell(3, 2, QStringLiteral("\r"));
+        g.setCell(3, 3, QStringLiteral("nulla da dire"));
+        qint64 count = 0;
+        const auto cells = cellsWithLineBreaks(g, &count);
+        QCOMPARE(count, qint64(3));
+        QCOMPARE(cells, (std::vector<std::pair<int, int>> { { 1, 3 }, { 2, 1 }, { 3, 2 } }));
+        for (int n = 0; n < 8; ++n)
+            g.setCell(0, n % 4, QStringLiteral("\n"));
+        QCOMPARE(cellsWithLineBreaks(g, &count).size(), kLineBreakCellsNamed);
+        QCOMPARE(count, qint64(7));
     }
 
     void roundTrip()

@@ -4,7 +4,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,7 @@ class TestFileExport : public GuiTestBase {
 private slots:
     void toFileThenLoad();
     void saveDialogAddsSuffix();
+    void pasteIntoTheCellEditorThenSave();
     void loadTakesTheTeamOfTheFile();
     void loadRefused_data();
     void loadRefused();
@@ -142,6 +146,62 @@ void TestFileExport::saveDialogAddsSuffix()
     QCOMPARE(errori().size(), 0);
     QCOMPARE(cartella.contenuto(), QStringList { QStringLiteral("turni.orvanta") });
     QVERIFY(!f.document().isModified());
+}
+
+void TestFileExport::pasteIntoTheCellEditorThenSave()
+{
+    CartellaCorrente cartella;
+    TForm1 f;
+    imposta(f, { 2026, 4, 3, 1 });
+    premi(f, "Button4");
+    auto* griglia = trova<GridView>(f, "StringGrid1");
+    // Rows and cells pasted into an open editor go where a paste onto the grid puts them.
+    griglia->setCurrentCell(1, 1);
+    griglia->edit(griglia->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(griglia->indexWidget(griglia->currentIndex()));
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("ferie\t2\r\nA\tB\r\n"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!griglia->isEditing());
+    const GridStore& g = f.gridStore();
+    QCOMPARE(g.cell(1, 1), QStringLiteral("ferie"));
+    QCOMPARE(g.cell(2, 1), QStringLiteral("2"));
+    QCOMPARE(g.cell(1, 2), QStringLiteral("A"));
+    QCOMPARE(g.cell(2, 2), QStringLiteral("B"));
+    // One line pasted into the editor is the editor's own paste.
+    griglia->setCurrentCell(3, 1);
+    griglia->edit(griglia->currentIndex());
+    editor = qobject_cast<QLineEdit*>(griglia->indexWidget(griglia->currentIndex()));
+    QVERIFY(editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("mal"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("attia"));
+    griglia->commitOpenEditor();
+    QCOMPARE(g.cell(3, 1), QStringLiteral("malattia"));
+
+    // A cell that still holds a line break, typed in a plan: the text save names it and asks.
+    f.document().writeCells(
+        QStringLiteral("Incolla"), { { 4, 2, QStringLiteral("riga uno\nriga due"), true } });
+    const QString percorso = cartella.file(QStringLiteral("a_capo.txt"));
+    FileDialog::setNextFileName(percorso);
+    premi(f, "Button6");
+    QVERIFY(!QFile::exists(percorso));
+    auto domande = MessageBox::takeShown();
+    QCOMPARE(domande.size(), 1);
+    QCOMPARE(domande[0].title, QStringLiteral("To File"));
+    QVERIFY2(domande[0].text.contains(QStringLiteral("1 cella: Op2 04/01/26")),
+        qPrintable(domande[0].text));
+    QCOMPARE(trova<QLabel>(f, "statusLabel")->text(), QStringLiteral("Salvataggio annullato."));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    FileDialog::setNextFileName(percorso);
+    premi(f, "Button6");
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+    QFile file(percorso);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = file.readAll().split('\n');
+    // Two counts, then one line per cell, and nothing after the last line end.
+    QCOMPARE(righe.size(), 2 + g.colCount() * g.rowCount() + 1);
+    QVERIFY(righe.contains(QByteArray("riga uno riga due\r")));
 }
 
 void TestFileExport::loadTakesTheTeamOfTheFile()
