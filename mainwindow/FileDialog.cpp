@@ -12,7 +12,8 @@ QString ask(QFileDialog& dialog)
     if (s_testing || s_nextFileName) {
         // Recorded from the dialog itself, so tests see what the user would have seen.
         s_shown.append({ dialog.acceptMode(), dialog.parentWidget(), dialog.windowTitle(),
-            dialog.directory().absolutePath(), dialog.nameFilters(), dialog.defaultSuffix() });
+            dialog.directory().absolutePath(), dialog.nameFilters(), dialog.defaultSuffix(),
+            dialog.selectedFiles().value(0) });
         const QString answer = s_nextFileName.value_or(QString());
         s_nextFileName.reset();
         return answer;

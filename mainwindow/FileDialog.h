@@ -28,6 +28,8 @@ public:
         QString dir;
         QStringList filters;
         QString defaultSuffix;
+        // The file the dialog offers when it opens.
+        QString offered;
     };
 
     // Use only for testing: while on, no dialog is shown. Each one is recorded and answers

@@ -167,11 +167,29 @@ void TForm1::clearSelection()
 
 void TForm1::saveFile()
 {
-    if (m_document->filePath().isEmpty()) {
+    const QString path = m_document->filePath();
+    if (path.isEmpty()) {
         Button6Click();
         return;
     }
-    runCommand([this] { saveTo(m_document->filePath()); });
+    // A plan read from a text file would lose its conditions, names and hand entries to
+    // that file: the first save of it asks, as office programs do for a format that loses.
+    if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) && path != m_textKeptFor) {
+        const auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Salva"),
+            QStringLiteral("Il file di testo non conserva condizioni, nomi e voci a mano.\n\n%1")
+                .arg(quoted(path)),
+            QMessageBox::Save | QMessageBox::Ok, QMessageBox::Save,
+            { { QMessageBox::Save, QStringLiteral("Salva come piano…") },
+                { QMessageBox::Ok, QStringLiteral("Mantieni il testo") } });
+        if (answer != QMessageBox::Ok) {
+            const QFileInfo text(path);
+            saveAs(text.dir().filePath(
+                text.completeBaseName() + QLatin1Char('.') + QLatin1String(kPlanFileSuffix)));
+            return;
+        }
+        m_textKeptFor = path;
+    }
+    runCommand([this, path] { saveTo(path); });
 }
 
 void TForm1::saveTo(const QString& given)

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 
 namespace {
@@ -13,7 +14,7 @@ bool MessageBox::getText(QWidget* parent, const QString& title, const QString& l
 {
     if (s_testing) {
         s_shown.append(
-            { QMessageBox::Question, title, label, QMessageBox::Ok | QMessageBox::Cancel });
+            { QMessageBox::Question, title, label, QMessageBox::Ok | QMessageBox::Cancel, {} });
         const QString answer = s_texts.isEmpty() ? QString() : s_texts.takeFirst();
         if (answer.isNull())
             return false;
@@ -38,11 +39,31 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     QMessageBox::StandardButton defaultButton)
 {
     if (s_testing) {
-        s_shown.append({ icon, title, text, buttons });
+        s_shown.append({ icon, title, text, buttons, {} });
         return s_answers.isEmpty() ? defaultButton : s_answers.takeFirst();
     }
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
+    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton,
+    const QList<QPair<QMessageBox::StandardButton, QString>>& texts)
+{
+    if (s_testing) {
+        QStringList words;
+        for (const auto& [button, word] : texts)
+            words << word;
+        s_shown.append({ icon, title, text, buttons, words });
+        return s_answers.isEmpty() ? defaultButton : s_answers.takeFirst();
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    for (const auto& [button, word] : texts)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(word);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

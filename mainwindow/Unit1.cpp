@@ -299,12 +299,16 @@ void TForm1::StringGrid1DrawCell(
 
 void TForm1::Button6Click()
 {
-    runCommand([this] {
-        const QString& current = m_document->filePath();
+    const QString& current = m_document->filePath();
+    saveAs(current.isEmpty() ? QDir::currentPath() : current);
+}
+
+void TForm1::saveAs(const QString& start)
+{
+    runCommand([this, start] {
         const QString name
             = FileDialog::getSaveFileName(this, QStringLiteral("Save your text or word file"),
-                current.isEmpty() ? QDir::currentPath() : current,
-                QStringLiteral("Piano Orvanta (*.orvanta);;Text file (*.txt)"),
+                start, QStringLiteral("Piano Orvanta (*.orvanta);;Text file (*.txt)"),
                 QLatin1String(kPlanFileSuffix));
         if (!name.isEmpty())
             saveTo(name);

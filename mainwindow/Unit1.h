@@ -136,6 +136,8 @@ private:
     // text file would lose; writeTo writes without asking.
     void saveTo(const QString& path);
     void writeTo(const QString& path, bool asText);
+    // Asks for a name, starting from `start`, and saves there.
+    void saveAs(const QString& start);
     // "Anna 03/01/26; Op2 04/01/26": cells as the user finds them in the grid.
     QString cellNames(const std::vector<std::pair<int, int>>& cells, qint64 count) const;
     void placeLoaded(LoadResult& loaded, const QString& path);
@@ -211,6 +213,8 @@ private:
     QElapsedTimer m_workEnded;
     // Closing waits for a save running in the background.
     bool m_closeAfterWork = false;
+    // The text file the user chose to keep saving as text, once asked.
+    QString m_textKeptFor;
     HandEntryTest m_handEntryTest;
     WorkbookOpener m_workbookOpener = openWithDesktop;
 

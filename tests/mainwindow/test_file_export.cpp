@@ -37,6 +37,7 @@ private slots:
     void toFileThenLoad();
     void saveDialogAddsSuffix();
     void pasteIntoTheCellEditorThenSave();
+    void saveOfATextFileAsks();
     void loadTakesTheTeamOfTheFile();
     void loadRefused_data();
     void loadRefused();
@@ -202,6 +203,64 @@ void TestFileExport::pasteIntoTheCellEditorThenSave()
     // Two counts, then one line per cell, and nothing after the last line end.
     QCOMPARE(righe.size(), 2 + g.colCount() * g.rowCount() + 1);
     QVERIFY(righe.contains(QByteArray("riga uno riga due\r")));
+}
+
+// Ctrl+S of a plan read from a text file asks before the text file loses what a plan keeps.
+void TestFileExport::saveOfATextFileAsks()
+{
+    CartellaCorrente cartella;
+    const QString testo = cartella.file(QStringLiteral("turni.txt"));
+    {
+        TForm1 origine;
+        imposta(origine, { 2026, 4, 3, 1 });
+        premi(origine, "Button3");
+        salva(origine, testo);
+    }
+    const QByteArray prima = [&] {
+        QFile file(testo);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    TForm1 f;
+    carica(f, testo);
+    digitaCella(f, 5, 1, QStringLiteral("2"));
+    FileDialog::takeShown();
+
+    // The default answer saves as a plan beside it; the text file stays as it was.
+    const QString piano = cartella.file(QStringLiteral("turni.orvanta"));
+    FileDialog::setNextFileName(piano);
+    f.saveFile(); // Ctrl+S
+    QTRY_VERIFY(!f.isWorkRunning());
+    auto domande = MessageBox::takeShown();
+    QCOMPARE(domande.size(), 1);
+    QVERIFY(domande[0].text.startsWith(
+        QStringLiteral("Il file di testo non conserva condizioni, nomi e voci a mano")));
+    QCOMPARE(domande[0].buttonTexts,
+        (QStringList { QStringLiteral("Salva come piano…"), QStringLiteral("Mantieni il testo") }));
+    const auto dialoghi = FileDialog::takeShown();
+    QCOMPARE(dialoghi.size(), 1);
+    QCOMPARE(dialoghi[0].offered, piano);
+    QVERIFY(QFile::exists(piano));
+    QCOMPARE(f.document().filePath(), piano);
+    QFile file(testo);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), prima);
+    file.close();
+
+    // "Mantieni il testo" writes the text file, and is asked once for that file.
+    TForm1 g;
+    carica(g, testo);
+    digitaCella(g, 5, 1, QStringLiteral("2"));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    g.saveFile();
+    QTRY_VERIFY(!g.isWorkRunning());
+    QCOMPARE(MessageBox::takeShown().size(), 1);
+    QVERIFY(!g.document().isModified());
+    QCOMPARE(g.document().filePath(), testo);
+    digitaCella(g, 6, 1, QStringLiteral("3"));
+    g.saveFile();
+    QTRY_VERIFY(!g.isWorkRunning());
+    QCOMPARE(MessageBox::takeShown().size(), 0);
+    QVERIFY(!g.document().isModified());
 }
 
 void TestFileExport::loadTakesTheTeamOfTheFile()
