@@ -90,8 +90,7 @@ bool readConditions(const ConditionFields& campi, Conditions* out, QString* erro
         { campi.ripTurni, "Ripetizione turno preferibile", 1, kSenzaMassimo, c.ripTurni },
         { campi.tipoScacchiera, "Tipo scacchiera turno", minimoInt, kSenzaMassimo,
             c.tipoScacchiera },
-        { campi.maxGGCons, "Massimo giorni consecutivi", 1, kMaxConsecutiveDays,
-            c.maxGGCons },
+        { campi.maxGGCons, "Massimo giorni consecutivi", 1, kMaxConsecutiveDays, c.maxGGCons },
     };
     for (const Campo& campo : elenco) {
         const auto v = intero(

@@ -114,12 +114,11 @@ void RotaDocument::renameWorker(int n, const QString& name)
 
 int RotaDocument::workerOfRow(int gridRow) const
 {
-    const PreviousGrid p = readPreviousGrid(m_store);
-    if (gridRow >= 1 && gridRow <= p.lavoratori)
+    const FoundLayout l = findGridLayout(m_store);
+    if (gridRow >= 1 && gridRow <= l.workers)
         return gridRow;
-    if (p.rigaStatistiche >= 0 && gridRow > p.rigaStatistiche
-        && gridRow <= p.rigaStatistiche + p.lavoratori)
-        return gridRow - p.rigaStatistiche;
+    if (l.statisticsRow >= 0 && gridRow > l.statisticsRow && gridRow <= l.statisticsRow + l.workers)
+        return gridRow - l.statisticsRow;
     return 0;
 }
 
@@ -203,5 +202,7 @@ void RotaDocument::applyCells(const std::vector<CellWrite>& cells, const QString
 
 void RotaDocument::gridChanged()
 {
-    m_workerRows = readPreviousGrid(m_store).lavoratori;
+    // After every edit: the layout alone, not each worker's settings, which readPreviousGrid
+    // would copy.
+    m_workerRows = findGridLayout(m_store).workers;
 }

@@ -116,11 +116,11 @@ LoadResult loadPlanOrGrid(const QString& path, const RotaDocument& document)
         file = GridFile();
         // A text file keeps no origin: shift numbers count as computed, every other text in
         // a worker row as typed by hand.
-        const PreviousGrid g = readPreviousGrid(p.grid);
+        const FoundLayout l = findGridLayout(p.grid);
         for (const auto& [col, row] :
-            handEntriesOfTextFile(p.grid, g.lavoratori, g.turni ? g.turni : kMaxShifts))
+            handEntriesOfTextFile(p.grid, l.workers, l.shifts ? l.shifts : kMaxShifts))
             p.hand.insert(cellKey(col, row));
-        p.names = textFromNames(namesFromGrid(p.grid, g.lavoratori));
+        p.names = textFromNames(namesFromGrid(p.grid, l.workers));
     }
     document.prepareStates(p);
     return r;

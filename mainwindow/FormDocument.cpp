@@ -22,15 +22,6 @@
 #include "RotaJobs.h"
 #include "StatusText.h"
 
-namespace {
-
-QString quoted(const QString& path)
-{
-    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
-}
-
-} // namespace
-
 ConditionFields TForm1::conditionFields() const
 {
     ConditionFields c;
@@ -177,7 +168,7 @@ void TForm1::saveFile()
     if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) && path != m_textKeptFor) {
         const auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Salva"),
             QStringLiteral("Il file di testo non conserva condizioni, nomi e voci a mano.\n\n%1")
-                .arg(quoted(path)),
+                .arg(quotedPath(path)),
             QMessageBox::Save | QMessageBox::Ok, QMessageBox::Save,
             { { QMessageBox::Save, QStringLiteral("Salva come piano…") },
                 { QMessageBox::Ok, QStringLiteral("Mantieni il testo") } });
@@ -215,7 +206,7 @@ void TForm1::saveTo(const QString& given)
     auto lost = std::make_shared<Losses>();
     const GridStore& g = m_document->store();
     runWork({ m_runner->isLarge(g.cellCount()),
-        QStringLiteral("Controllo dei caratteri per %1…").arg(quoted(name)),
+        QStringLiteral("Controllo dei caratteri per %1…").arg(quotedPath(name)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
         QStringLiteral("Salvataggio annullato."),
         [this, lost](const std::atomic<bool>&) {
@@ -275,23 +266,23 @@ void TForm1::writeTo(const QString& name, bool asText)
     auto result = std::make_shared<SaveResult>();
     const GridStore& g = m_document->store();
     WorkRunner::Work work { m_runner->isLarge(g.cellCount()),
-        QStringLiteral("Salvataggio di %1…").arg(quoted(name)),
+        QStringLiteral("Salvataggio di %1…").arg(quotedPath(name)),
         QStringLiteral("Interrompe il salvataggio: il file precedente resta com'era (Esc)"),
         QStringLiteral("Salvataggio annullato: %1 non è stato scritto, l'eventuale file "
                        "precedente è intatto.")
-            .arg(quoted(name)),
+            .arg(quotedPath(name)),
         [this, result, name, asText](
             const std::atomic<bool>&) { *result = savePlanOrGrid(*m_document, name, asText); },
         [this, result, name] {
             if (!result->ok) {
-                showStatus(QStringLiteral("File non salvato: ") + quoted(name), name);
+                showStatus(QStringLiteral("File non salvato: ") + quotedPath(name), name);
                 showError(result->error);
                 return;
             }
             m_document->markSaved(name);
             const GridStore& g = m_document->store();
             showStatus(QStringLiteral("Salvato %1: %2.")
-                           .arg(quoted(name), gridSize(g.rowCount(), g.colCount())),
+                           .arg(quotedPath(name), gridSize(g.rowCount(), g.colCount())),
                 name);
         } };
     // Once the new file has taken the old one's place the save has happened, however late
@@ -310,14 +301,14 @@ void TForm1::openFile(const QString& name)
         applyNames();
         auto loaded = std::make_shared<LoadResult>();
         runWork({ QFileInfo(name).size() > m_runner->thresholds().fileBytes,
-            QStringLiteral("Caricamento di %1…").arg(quoted(name)),
+            QStringLiteral("Caricamento di %1…").arg(quotedPath(name)),
             QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
             QStringLiteral("Caricamento annullato: la tabella non è cambiata."),
             [this, name, loaded](
                 const std::atomic<bool>&) { *loaded = loadPlanOrGrid(name, *m_document); },
             [this, name, loaded] {
                 if (!loaded->ok) {
-                    showStatus(QStringLiteral("File non caricato: ") + quoted(name), name);
+                    showStatus(QStringLiteral("File non caricato: ") + quotedPath(name), name);
                     showError(loaded->error);
                     return;
                 }
@@ -352,7 +343,7 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
 {
     if (!loaded.plan && !loaded.defect.isEmpty()
         && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
-               QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(quoted(name), loaded.defect),
+               QStringLiteral("%1: %2\n\nCaricarlo comunque?").arg(quotedPath(name), loaded.defect),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
         showStatus(QStringLiteral("Caricamento annullato: la tabella non è cambiata."));
@@ -366,11 +357,11 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
     if (loaded.plan) {
         const size_t entries = m_document->handEntries().size();
         status = QStringLiteral("Caricato il piano %1: %2, %3.")
-                     .arg(quoted(name), gridSize(g.rowCount(), g.colCount()),
+                     .arg(quotedPath(name), gridSize(g.rowCount(), g.colCount()),
                          counted(qint64(entries), "voce manuale", "voci manuali"));
     } else {
         status = QStringLiteral("Caricato %1: %2.")
-                     .arg(quoted(name), gridSize(g.rowCount(), g.colCount()));
+                     .arg(quotedPath(name), gridSize(g.rowCount(), g.colCount()));
         // The file keeps its year only in its dates: the grid's Sundays and the next
         // computation must use that year, not the one the field showed before.
         const int year = yearOfDate(g.cell(1, 0));

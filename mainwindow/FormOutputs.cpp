@@ -37,11 +37,6 @@ namespace {
 constexpr int64_t kPdfCost = 10;
 constexpr int64_t kCalendarCost = 3;
 
-QString inVirgolette(const QString& percorso)
-{
-    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(percorso));
-}
-
 } // namespace
 
 bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
@@ -54,9 +49,7 @@ bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
         return false;
     }
     opzioni.workerPages = workerPagesCheckBox->isChecked();
-    opzioni.isHandEntry = m_handEntryTest
-        ? m_handEntryTest
-        : HandEntryTest([this](int col, int row) { return m_document->isHandEntry(col, row); });
+    opzioni.isHandEntry = [this](int col, int row) { return m_document->isHandEntry(col, row); };
     opzioni.printedOn = QDate::currentDate();
     return true;
 }
@@ -108,23 +101,22 @@ void TForm1::exportPdfClick()
         pdf->rota = std::move(rota);
         pdf->opzioni = std::move(opzioni);
         WorkRunner::Work lavoro { m_runner->isLarge(m_document->store().cellCount(), kPdfCost),
-            QStringLiteral("Scrittura del PDF %1…").arg(inVirgolette(nome)),
+            QStringLiteral("Scrittura del PDF %1…").arg(quotedPath(nome)),
             QStringLiteral("Interrompe la scrittura del PDF: un file con quel nome resta com'era "
                            "(Esc)"),
-            QStringLiteral("Esportazione annullata: %1 non è stato scritto.")
-                .arg(inVirgolette(nome)),
+            QStringLiteral("Esportazione annullata: %1 non è stato scritto.").arg(quotedPath(nome)),
             [pdf, nome](const std::atomic<bool>&) {
                 pdf->scritto
                     = writeRotaPdf(pdf->rota, pdf->opzioni, nome, &pdf->pagine, &pdf->errore);
             },
             [this, pdf, nome] {
                 if (!pdf->scritto) {
-                    showStatus(QStringLiteral("PDF non scritto: ") + inVirgolette(nome), nome);
+                    showStatus(QStringLiteral("PDF non scritto: ") + quotedPath(nome), nome);
                     showError(pdf->errore);
                     return;
                 }
                 showStatus(QStringLiteral("PDF scritto: %1, %2 pagine.")
-                               .arg(inVirgolette(nome))
+                               .arg(quotedPath(nome))
                                .arg(pdf->pagine),
                     nome);
             } };
@@ -175,7 +167,7 @@ void TForm1::exportCalendarsClick()
                     && MessageBox::show(this, QMessageBox::Question,
                            QStringLiteral("Esporta calendari"),
                            QStringLiteral("In %1 ci sono già %2 dei calendari (%3). Sostituirli?")
-                               .arg(inVirgolette(cartella))
+                               .arg(quotedPath(cartella))
                                .arg(esistenti.size())
                                .arg(esistenti.mid(0, 3).join(QStringLiteral(", "))
                                    + (esistenti.size() > 3 ? QStringLiteral(", …") : QString())),
@@ -186,7 +178,7 @@ void TForm1::exportCalendarsClick()
                 }
                 WorkRunner::Work scrittura { m_runner->isLarge(
                                                  m_document->store().cellCount(), kCalendarCost),
-                    QStringLiteral("Scrittura dei calendari in %1…").arg(inVirgolette(cartella)),
+                    QStringLiteral("Scrittura dei calendari in %1…").arg(quotedPath(cartella)),
                     QStringLiteral(
                         "Interrompe la scrittura dei calendari: quelli già scritti restano "
                         "(Esc)"),
@@ -199,7 +191,7 @@ void TForm1::exportCalendarsClick()
                         if (!s->riuscita) {
                             showStatus(
                                 QStringLiteral("Calendari non scritti (o scritti in parte) in ")
-                                    + inVirgolette(cartella),
+                                    + quotedPath(cartella),
                                 cartella);
                             showError(s->errore);
                             return;
@@ -209,7 +201,7 @@ void TForm1::exportCalendarsClick()
                             eventi += c.events;
                         showStatus(
                             QStringLiteral("Calendari scritti in %1: %2 file, %3 giorni di turno.")
-                                .arg(inVirgolette(cartella))
+                                .arg(quotedPath(cartella))
                                 .arg(s->calendari.size())
                                 .arg(eventi),
                             cartella);
@@ -222,7 +214,7 @@ void TForm1::exportCalendarsClick()
                         "Esportazione dei calendari interrotta: scritti %1 file su %2 in %3.")
                         .arg(s->scritti)
                         .arg(s->calendari.size())
-                        .arg(inVirgolette(cartella));
+                        .arg(quotedPath(cartella));
                 };
                 runWork(std::move(scrittura));
             } });

@@ -77,10 +77,6 @@ public:
     void StringGrid1DrawCell(
         QPainter* Canvas, int ACol, int ARow, const QRect& Rect, GridView::CellState State);
 
-    // Which cells the user typed, for the marks of the printed pages; the document's hand
-    // entries by default.
-    void setHandEntryTest(HandEntryTest test) { m_handEntryTest = std::move(test); }
-
 public slots:
     void Button1Click();
     void Button2Click();
@@ -215,7 +211,6 @@ private:
     bool m_closeAfterWork = false;
     // The text file the user chose to keep saving as text, once asked.
     QString m_textKeptFor;
-    HandEntryTest m_handEntryTest;
     WorkbookOpener m_workbookOpener = openWithDesktop;
 
     // Sunday columns of the year they were worked out for.

@@ -19,6 +19,15 @@
 
 namespace {
 
+// A computed rota saved as `percorso` by a window of its own.
+void salvaCalcolo(const Condizioni& c, const QString& percorso)
+{
+    TForm1 origine;
+    imposta(origine, c);
+    premi(origine, "Button3");
+    salva(origine, percorso);
+}
+
 QList<MessageBox::Shown> errori()
 {
     QList<MessageBox::Shown> box = MessageBox::takeShown();
@@ -135,7 +144,12 @@ void TestFileExport::saveDialogAddsSuffix()
             dialogo->reject();
             return;
         }
-        dialogo->selectFile(QStringLiteral("turni"));
+        // Typed into the name field, as the user does: selectFile can lose the race with the
+        // dialog's first look at its folder, which empties the field again.
+        auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nome)
+            return;
+        nome->setText(QStringLiteral("turni"));
         static_cast<QDialog*>(dialogo)->accept(); // public there, and virtual
     });
     attesa.start();
@@ -210,12 +224,7 @@ void TestFileExport::saveOfATextFileAsks()
 {
     CartellaCorrente cartella;
     const QString testo = cartella.file(QStringLiteral("turni.txt"));
-    {
-        TForm1 origine;
-        imposta(origine, { 2026, 4, 3, 1 });
-        premi(origine, "Button3");
-        salva(origine, testo);
-    }
+    salvaCalcolo({ 2026, 4, 3, 1 }, testo);
     const QByteArray prima = [&] {
         QFile file(testo);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -267,12 +276,7 @@ void TestFileExport::loadTakesTheTeamOfTheFile()
 {
     CartellaCorrente cartella;
     const QString seiLavoratori = cartella.file(QStringLiteral("sei.txt"));
-    {
-        TForm1 origine;
-        imposta(origine, { 2025, 6, 2, 2 });
-        premi(origine, "Button3");
-        salva(origine, seiLavoratori);
-    }
+    salvaCalcolo({ 2025, 6, 2, 2 }, seiLavoratori);
     TForm1 f;
     imposta(f, { 2025, 4, 3, 1 });
     carica(f, seiLavoratori);
