@@ -15,8 +15,8 @@ packages=(
     # every failed write.
     libxlsxwriter-dev libminizip-dev zlib1g-dev
     # Tests read the PDF pages back with pdfinfo and pdftotext, and the personal calendars
-    # with a real iCalendar parser.
-    poppler-utils python3-icalendar
+    # with a real iCalendar parser; python3 also runs the include-direction check.
+    poppler-utils python3 python3-icalendar
     # The .deb: dpkg-shlibdeps finds its library dependencies; its test validates the desktop
     # entry and builds a MIME database from the package.
     dpkg-dev desktop-file-utils shared-mime-info
