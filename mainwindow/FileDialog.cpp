@@ -43,6 +43,57 @@ QString FileDialog::getOpenFileName(
     return ask(dialog);
 }
 
+namespace {
+// The title and suffix follow the chosen filter, so a dialog that offers both a plan and a
+// text file names the one the user is about to write or read.
+void offerKinds(QFileDialog& dialog, const QList<FileDialog::Kind>& kinds, const QString& dir)
+{
+    QStringList filters;
+    for (const FileDialog::Kind& kind : kinds)
+        filters.append(kind.filter);
+    dialog.setNameFilters(filters);
+    auto choose = [&dialog, kinds](const QString& filter) {
+        for (const FileDialog::Kind& kind : kinds) {
+            if (kind.filter == filter) {
+                dialog.setWindowTitle(kind.title);
+                if (!kind.suffix.isEmpty() && dialog.acceptMode() == QFileDialog::AcceptSave)
+                    dialog.setDefaultSuffix(kind.suffix);
+                return;
+            }
+        }
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, choose);
+    QString first = filters.value(0);
+    for (const FileDialog::Kind& kind : kinds) {
+        if (!kind.suffix.isEmpty()
+            && dir.endsWith(QLatin1Char('.') + kind.suffix, Qt::CaseInsensitive)) {
+            first = kind.filter;
+            break;
+        }
+    }
+    dialog.selectNameFilter(first);
+    choose(first);
+}
+} // namespace
+
+QString FileDialog::getSaveFileName(QWidget* parent, const QList<Kind>& kinds, const QString& dir)
+{
+    QFileDialog dialog(parent, QString(), dir);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    offerKinds(dialog, kinds, dir);
+    return ask(dialog);
+}
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QList<Kind>& kinds, const QString& dir)
+{
+    QFileDialog dialog(parent, QString(), dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    offerKinds(dialog, kinds, QString());
+    return ask(dialog);
+}
+
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& dir)
 {
     QFileDialog dialog(parent, title, dir);

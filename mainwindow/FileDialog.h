@@ -13,6 +13,19 @@ public:
     // dialog asks before replacing an existing file. Answers an empty name when cancelled.
     static QString getSaveFileName(QWidget* parent, const QString& title, const QString& dir,
         const QString& filter, const QString& defaultSuffix);
+    // One kind of file a dialog offers: its filter, the dialog's title while that filter is
+    // chosen, and the suffix a name typed without one gets.
+    struct Kind {
+        QString filter;
+        QString title;
+        QString suffix;
+    };
+    // Asks for a file to write in one of `kinds`; the title and default suffix follow the
+    // filter the user picks. The kind whose suffix `dir` ends with is chosen first.
+    static QString getSaveFileName(QWidget* parent, const QList<Kind>& kinds, const QString& dir);
+    // Asks for a file to read in one of `kinds`, the first chosen first; the title follows
+    // the filter the user picks.
+    static QString getOpenFileName(QWidget* parent, const QList<Kind>& kinds, const QString& dir);
     // Asks for a file to read. Answers an empty name when cancelled.
     static QString getOpenFileName(
         QWidget* parent, const QString& title, const QString& dir, const QString& filter);

@@ -306,10 +306,13 @@ void TForm1::Button6Click()
 void TForm1::saveAs(const QString& start)
 {
     runCommand([this, start] {
-        const QString name
-            = FileDialog::getSaveFileName(this, QStringLiteral("Save your text or word file"),
-                start, QStringLiteral("Piano Orvanta (*.orvanta);;Text file (*.txt)"),
-                QLatin1String(kPlanFileSuffix));
+        // The text file keeps the title it has always had; the plan's dialog speaks Italian.
+        const QString name = FileDialog::getSaveFileName(this,
+            { { QStringLiteral("Piano Orvanta (*.orvanta)"), QStringLiteral("Salva il piano"),
+                  QLatin1String(kPlanFileSuffix) },
+                { QStringLiteral("Text file (*.txt)"),
+                    QStringLiteral("Save your text or word file"), QStringLiteral("txt") } },
+            start);
         if (!name.isEmpty())
             saveTo(name);
     });
@@ -319,11 +322,14 @@ void TForm1::Button7Click()
 {
     runCommand([this] {
         const QString& current = m_document->filePath();
-        const QString name
-            = FileDialog::getOpenFileName(this, QStringLiteral("Select your project file"),
-                current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath(),
-                QStringLiteral("Piani e tabelle (*.orvanta *.txt);;Piano Orvanta (*.orvanta);;Text "
-                               "files (*.txt)"));
+        const QString name = FileDialog::getOpenFileName(this,
+            { { QStringLiteral("Piani e tabelle (*.orvanta *.txt)"),
+                  QStringLiteral("Apri un piano o una tabella"), QString() },
+                { QStringLiteral("Piano Orvanta (*.orvanta)"), QStringLiteral("Apri un piano"),
+                    QString() },
+                { QStringLiteral("Text files (*.txt)"),
+                    QStringLiteral("Select your project file"), QString() } },
+            current.isEmpty() ? QDir::currentPath() : QFileInfo(current).absolutePath());
         if (!name.isEmpty())
             openFile(name);
     });

@@ -80,7 +80,7 @@ void TestFileExport::toFileThenLoad()
     QCOMPARE(dialoghi.size(), 1);
     QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptSave);
     QCOMPARE(dialoghi[0].parent, &f);
-    QCOMPARE(dialoghi[0].title, QStringLiteral("Save your text or word file"));
+    QCOMPARE(dialoghi[0].title, QStringLiteral("Salva il piano"));
     QCOMPARE(dialoghi[0].dir, QDir::currentPath());
     // The plan file is the default; the text file stays for the files users already have.
     QCOMPARE(dialoghi[0].filters,
@@ -111,12 +111,20 @@ void TestFileExport::toFileThenLoad()
     QCOMPARE(dialoghi.size(), 1);
     QCOMPARE(dialoghi[0].mode, QFileDialog::AcceptOpen);
     QCOMPARE(dialoghi[0].parent, &f);
-    QCOMPARE(dialoghi[0].title, QStringLiteral("Select your project file"));
+    QCOMPARE(dialoghi[0].title, QStringLiteral("Apri un piano o una tabella"));
     QCOMPARE(dialoghi[0].dir, QDir::currentPath());
     QCOMPARE(dialoghi[0].filters,
         (QStringList { QStringLiteral("Piani e tabelle (*.orvanta *.txt)"),
             QStringLiteral("Piano Orvanta (*.orvanta)"), QStringLiteral("Text files (*.txt)") }));
     QCOMPARE(dialoghi[0].defaultSuffix, QString());
+
+    // Saving again under another name starts from the text file: the dialog offers the text
+    // file first, with the title and suffix it has always had.
+    premi(f, "Button6");
+    dialoghi = FileDialog::takeShown();
+    QCOMPARE(dialoghi.size(), 1);
+    QCOMPARE(dialoghi[0].title, QStringLiteral("Save your text or word file"));
+    QCOMPARE(dialoghi[0].defaultSuffix, QStringLiteral("txt"));
 }
 
 void TestFileExport::saveDialogAddsSuffix()
@@ -408,7 +416,7 @@ void TestFileExport::leavingAfterFileCommand()
         carica(f, cartella.file(QStringLiteral("manca.txt")));
     QCOMPARE(errori().size(), comando.startsWith(QLatin1String("failed")) ? 1 : 0);
 
-    MessageBox::setNextAnswer(QMessageBox::No);
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
     if (come == QLatin1String("Uscita"))
         premi(f, "Button2");
     else if (come == QLatin1String("Esc"))
@@ -418,7 +426,7 @@ void TestFileExport::leavingAfterFileCommand()
     const QList<MessageBox::Shown> box = MessageBox::takeShown();
     QCOMPARE(box.size(), chiede ? 1 : 0);
     if (chiede)
-        QCOMPARE(box[0].text, QStringLiteral("Uscire senza salvare le modifiche?"));
+        QCOMPARE(box[0].text, QStringLiteral("Salvare le modifiche prima di uscire?"));
     QCOMPARE(f.isVisible(), chiede);
 }
 
