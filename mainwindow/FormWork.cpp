@@ -61,12 +61,27 @@ void TForm1::closeEvent(QCloseEvent* event)
     m_runner->stop(true);
     StringGrid1->commitOpenEditor();
     applyNames();
-    if (m_document->isModified()
-        && MessageBox::show(this, QMessageBox::Question, QStringLiteral("Uscita"),
-               QStringLiteral("Uscire senza salvare le modifiche?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
+    if (m_document->isModified()) {
+        const auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Uscita"),
+            QStringLiteral("Salvare le modifiche prima di uscire?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+            { { QMessageBox::Save, QStringLiteral("Salva") },
+                { QMessageBox::Discard, QStringLiteral("Non salvare") },
+                { QMessageBox::Cancel, QStringLiteral("Annulla") } });
+        if (answer == QMessageBox::Discard) {
+            event->accept();
+            return;
+        }
         event->ignore();
+        if (answer != QMessageBox::Save)
+            return;
+        // The window closes once the save has kept the work: at once, or when a save running
+        // aside ends. A cancelled or failed save leaves it open with the work in it.
+        saveFile();
+        if (m_runner->runningFinishesBeforeClosing())
+            m_closeAfterWork = true;
+        else if (!m_document->isModified())
+            QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
     event->accept();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <memory>
@@ -97,8 +98,11 @@ private slots:
     void annoNotANumber();
     void escPressesUscita_data();
     void escPressesUscita();
+    void fitsASmallScreen();
     void leavingAsksAboutUnsavedChanges_data();
     void leavingAsksAboutUnsavedChanges();
+    void leavingSavesWhenAsked_data();
+    void leavingSavesWhenAsked();
     void destroyedWhileShown();
     void qtTextsInItalian();
 };
@@ -311,6 +315,42 @@ void TestFinestra::escPressesUscita()
     QCOMPARE(MessageBox::takeShown().size(), 0);
 }
 
+// A 1,366 x 768 laptop at scale 1 and a 2,560 x 1,600 one at scale 2 (run again with fonts
+// at 192 dots per inch) both leave about 1,280 x 700 to the window: it opens there, and every
+// control is on it or in a part that scrolls to it.
+void TestFinestra::fitsASmallScreen()
+{
+    TForm1 f;
+    const QSize least = f.minimumSizeHint().expandedTo(f.minimumSize());
+    QVERIFY2(least.width() <= 1280 && least.height() <= 700,
+        qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    f.resize(1280, 700);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.size(), QSize(1280, 700));
+    const QRect window = f.rect();
+    for (int page = 0; page < 2; ++page) {
+        trova<QTabWidget>(f, "PageControl1")->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget* w : f.findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(&f) || w->isWindow())
+                continue;
+            QScrollArea* area = nullptr;
+            for (QWidget* p = w->parentWidget(); p && !area; p = p->parentWidget())
+                area = qobject_cast<QScrollArea*>(p);
+            if (area && area->widget()->isAncestorOf(w)) {
+                area->ensureWidgetVisible(w, 0, 0);
+                QCoreApplication::processEvents();
+                const QRect seen(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+                QVERIFY2(area->viewport()->rect().intersects(seen), qPrintable(w->objectName()));
+            } else {
+                const QRect seen(w->mapTo(&f, QPoint(0, 0)), w->size());
+                QVERIFY2(window.contains(seen.center()), qPrintable(w->objectName()));
+            }
+        }
+    }
+}
+
 void TestFinestra::leavingAsksAboutUnsavedChanges_data()
 {
     QTest::addColumn<QString>("modifica");
@@ -319,7 +359,8 @@ void TestFinestra::leavingAsksAboutUnsavedChanges_data()
     QTest::addColumn<bool>("chiede");
     QTest::addColumn<bool>("chiude");
 
-    const int si = QMessageBox::Yes, no = QMessageBox::No;
+    // "Non salvare" leaves, "Annulla" stays.
+    const int si = QMessageBox::Discard, no = QMessageBox::Cancel;
     QTest::newRow("nothing changed") << ""
                                      << "Uscita" << no << false << true;
     QTest::newRow("cell typed, answer No") << "cell"
@@ -387,10 +428,40 @@ void TestFinestra::leavingAsksAboutUnsavedChanges()
     const QList<MessageBox::Shown> box = MessageBox::takeShown();
     QCOMPARE(box.size(), chiede ? 1 : 0);
     if (chiede) {
-        QCOMPARE(box[0].text, QStringLiteral("Uscire senza salvare le modifiche?"));
-        QCOMPARE(box[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box[0].text, QStringLiteral("Salvare le modifiche prima di uscire?"));
+        QCOMPARE(box[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     }
     QCOMPARE(f.isVisible(), !chiude);
+}
+
+void TestFinestra::leavingSavesWhenAsked_data()
+{
+    QTest::addColumn<bool>("nomeDato");
+    QTest::newRow("file named") << true;
+    QTest::newRow("save dialog cancelled") << false;
+}
+
+void TestFinestra::leavingSavesWhenAsked()
+{
+    // "Salva" keeps the work first; the window leaves only once it is kept.
+    QFETCH(bool, nomeDato);
+    CartellaCorrente cartella;
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    digitaCella(f, 2, 2, QStringLiteral("ferie"));
+    const QString percorso = cartella.file(QStringLiteral("piano.orvanta"));
+    MessageBox::takeShown();
+    MessageBox::setNextAnswer(QMessageBox::Save);
+    FileDialog::setNextFileName(nomeDato ? percorso : QString());
+    premi(f, "Button2");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isWorkRunning(), 60000);
+    QTRY_COMPARE(f.isVisible(), !nomeDato);
+    QCOMPARE(QFileInfo::exists(percorso), nomeDato);
+    QCOMPARE(f.document().isModified(), !nomeDato);
+    const QList<MessageBox::Shown> box = MessageBox::takeShown();
+    QCOMPARE(box.size(), 1);
+    QCOMPARE(box[0].text, QStringLiteral("Salvare le modifiche prima di uscire?"));
 }
 
 void TestFinestra::destroyedWhileShown()
