@@ -18,6 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSizePolicy>
 #include <QSplitter>
@@ -141,8 +144,19 @@ void TForm1::createControls()
     PageControl1->addTab(Condizioni, QStringLiteral("    Condizioni    "));
     PageControl1->addTab(TabSheet2, QStringLiteral("    Risultati    "));
 
+    // The fields scroll rather than setting the window's least size: on a small or high-DPI
+    // screen every field stays reachable.
+    auto* scorriCampi = new QScrollArea(Condizioni);
+    scorriCampi->setFrameShape(QFrame::NoFrame);
+    scorriCampi->setWidgetResizable(true);
+    auto* paginaCampi = new QWidget;
+    scorriCampi->setWidget(paginaCampi);
+    auto* paginaCondizioni = new QVBoxLayout(Condizioni);
+    paginaCondizioni->setContentsMargins(0, 0, 0, 0);
+    paginaCondizioni->addWidget(scorriCampi);
+
     // Fields in three columns, each with its label above it.
-    auto* campi = new QGridLayout(Condizioni);
+    auto* campi = new QGridLayout(paginaCampi);
     campi->setContentsMargins(px(62), px(29), px(12), px(12));
     campi->setHorizontalSpacing(px(65));
     campi->setVerticalSpacing(px(11));
@@ -250,7 +264,19 @@ void TForm1::createControls()
     auto* finestra = new QVBoxLayout(this);
     finestra->setContentsMargins(0, 0, 0, 0);
     finestra->setSpacing(0);
-    finestra->addWidget(Panel1);
+    // The command rows scroll sideways on a narrow screen; the bar takes room only when shown.
+    auto* scorriComandi = new QScrollArea(this);
+    scorriComandi->setFrameShape(QFrame::NoFrame);
+    scorriComandi->setWidgetResizable(true);
+    scorriComandi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scorriComandi->setWidget(Panel1);
+    scorriComandi->setFixedHeight(Panel1->height());
+    connect(scorriComandi->horizontalScrollBar(), &QScrollBar::rangeChanged, scorriComandi,
+        [scorriComandi](int, int max) {
+            const int barra = max > 0 ? scorriComandi->horizontalScrollBar()->sizeHint().height() : 0;
+            scorriComandi->setFixedHeight(scorriComandi->widget()->height() + barra);
+        });
+    finestra->addWidget(scorriComandi);
     // The rota check below the tabs: it answers the conditions as well as the grid.
     checkPanel = new CheckPanel(
         m_document->model(), StringGrid1, [this] { return m_document->conditions(); });
@@ -291,7 +317,7 @@ void TForm1::createControls()
         { DataA, "Ultimo giorno del periodo da pianificare" },
         { StringGrid1,
             "I turni di ogni lavoratore per giorno: le voci scritte a mano restano "
-            "fisse; F2 o doppio clic sul nome per rinominare" },
+            "fisse; F2 su una riga o doppio clic sul nome per rinominare" },
     };
     for (const auto& [controllo, testo] : suggerimenti)
         controllo->setToolTip(QString::fromUtf8(testo));
@@ -304,7 +330,11 @@ void TForm1::createControls()
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
 
-    resize(px(937), px(725));
+    // The first size the window's own, within the screen it opens on.
+    QSize prima(px(937), px(725));
+    if (const QScreen* schermo = screen())
+        prima = prima.boundedTo(schermo->availableSize() * 0.95);
+    resize(prima);
 }
 
 void TForm1::createOutputControls(QHBoxLayout* comandi, QGridLayout* campi)
@@ -436,16 +466,19 @@ void TForm1::connectControls()
     connect(StringGrid1, &GridView::undoRequested, this, [this] { undoOrRedo(false); });
     connect(StringGrid1, &GridView::redoRequested, this, [this] { undoOrRedo(true); });
     connect(StringGrid1, &GridView::renameOrEditRequested, this, [this] {
-        // F2 on a worker's whole row renames the worker; on a cell it edits the cell.
+        // F2 anywhere in a worker's row, label or cell, renames the worker: a name is what
+        // a user looks for there. Elsewhere it edits the cell; typing always does.
         const QRect r = selectionRect();
         const bool wholeRow = r.top() == r.bottom()
             && r.left() == m_document->model()->gridColumn(0)
             && r.right() == m_document->store().colCount() - 1;
-        if (wholeRow) {
-            renameFromRow(r.top());
+        const QModelIndex current = StringGrid1->currentIndex();
+        const int row = current.isValid() ? m_document->model()->gridRow(current.row()) : -1;
+        if (wholeRow || (row >= 0 && m_document->workerOfRow(row) > 0)) {
+            renameFromRow(wholeRow ? r.top() : row);
             return;
         }
-        StringGrid1->edit(StringGrid1->currentIndex());
+        StringGrid1->edit(current);
     });
     connect(StringGrid1->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
         [this](int section) { renameFromRow(m_document->model()->gridRow(section)); });
