@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
 #include <unzip.h>
 #include <vector>
@@ -383,6 +386,28 @@ bool openWithDesktop(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+namespace {
+// "Turni.xlsx", then "Turni-2.xlsx", "Turni-3.xlsx"… in the folder of one run.
+bool isExportName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Turni(-[1-9][0-9]{0,3})?\\.xlsx$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool isPrivateFolderOfOurs(const QFileInfo& folder)
+{
+    return folder.isDir() && !folder.isSymLink() && folder.ownerId() == geteuid()
+        && !(folder.permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::WriteOther | QFile::ExeOther));
+}
+
+// One folder per run of the program, not per click: the spreadsheet keeps each workbook
+// open, so each export gets a name of its own in it.
+std::mutex s_runFolderLock;
+QString s_runFolder;
+} // namespace
+
 int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now)
 {
     int removed = 0;
@@ -393,22 +418,23 @@ int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now)
     for (const QFileInfo& folder : folders) {
         // Only a folder as exportWorkbook leaves it: the user's own, private, holding the
         // workbook alone (a spreadsheet's lock file beside it means it is still open).
-        if (folder.isSymLink() || folder.ownerId() != geteuid()
-            || (folder.permissions()
-                & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                    | QFile::WriteOther | QFile::ExeOther)))
+        if (!isPrivateFolderOfOurs(folder) || folder.absoluteFilePath() == s_runFolder)
             continue;
         const QFileInfoList content = QDir(folder.filePath())
                                           .entryInfoList(QDir::AllEntries | QDir::Hidden
                                               | QDir::System | QDir::NoDotAndDotDot);
-        if (content.size() > 1
-            || (content.size() == 1
-                && (content[0].fileName() != QLatin1String("Turni.xlsx") || content[0].isSymLink()
-                    || !content[0].isFile() || content[0].lastModified() > before))
-            || folder.lastModified() > before)
+        bool onlyOldWorkbooks = folder.lastModified() <= before;
+        for (const QFileInfo& file : content) {
+            if (!isExportName(file.fileName()) || file.isSymLink() || !file.isFile()
+                || file.lastModified() > before)
+                onlyOldWorkbooks = false;
+        }
+        if (!onlyOldWorkbooks)
             continue;
-        if ((content.isEmpty() || QFile::remove(content[0].filePath()))
-            && QDir(tempFolder).rmdir(folder.fileName()))
+        bool emptied = true;
+        for (const QFileInfo& file : content)
+            emptied = QFile::remove(file.filePath()) && emptied;
+        if (emptied && QDir(tempFolder).rmdir(folder.fileName()))
             ++removed;
     }
     return removed;
@@ -425,26 +451,55 @@ WorkbookExport writeExportWorkbook(const GridStore& grid, int year, const Workbo
                                       "di lavoro (controllare TMPDIR).");
         return result;
     }
-    // Each export leaves its folder for the spreadsheet; those of earlier days are done with.
+    // Each run leaves its folder for the spreadsheet; those of earlier days are done with.
+    const std::lock_guard<std::mutex> lock(s_runFolderLock);
     removeStaleWorkbookFolders(temp, QDateTime::currentDateTime());
+    const QFileInfo kept(s_runFolder);
+    const bool reuse = !s_runFolder.isEmpty() && isPrivateFolderOfOurs(kept)
+        && kept.absolutePath() == QFileInfo(temp).absoluteFilePath();
     // The name tells the user which program left the folder; mkdtemp makes it 0700.
-    QTemporaryDir dir(QDir(temp).filePath(QStringLiteral("orvanta-XXXXXX")));
-    if (!dir.isValid()) {
-        result.error = QStringLiteral("Impossibile creare una cartella temporanea per la "
-                                      "cartella di lavoro: %1.")
-                           .arg(dir.errorString());
-        return result;
+    std::optional<QTemporaryDir> made;
+    if (!reuse) {
+        made.emplace(QDir(temp).filePath(QStringLiteral("orvanta-XXXXXX")));
+        if (!made->isValid()) {
+            result.error = QStringLiteral("Impossibile creare una cartella temporanea per la "
+                                          "cartella di lavoro: %1.")
+                               .arg(made->errorString());
+            return result;
+        }
+    }
+    const QDir folder(reuse ? s_runFolder : made->path());
+    QString path = folder.filePath(QStringLiteral("Turni.xlsx"));
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
+        if (n > 9999) {
+            result.error = QStringLiteral("Troppe cartelle di lavoro in %1.").arg(quoted(folder.path()));
+            return result;
+        }
+        path = folder.filePath(QStringLiteral("Turni-%1.xlsx").arg(n));
     }
     // The spreadsheet application keeps the file open after this program ends; a workbook
-    // not written whole goes with its folder.
-    const QString path = dir.filePath(QStringLiteral("Turni.xlsx"));
+    // not written whole goes, with its folder when this export made it.
+    // Also when the work is stopped, which leaves by an exception.
+    struct RemoveUnlessKept {
+        const QString& path;
+        bool kept = false;
+        ~RemoveUnlessKept()
+        {
+            if (!kept)
+                QFile::remove(path);
+        }
+    } written { path };
     QString why;
     WorkbookChanges changes;
     if (!writeWorkbook(grid, year, path, &why, &changes, extra)) {
         result.error = why;
         return result;
     }
-    dir.setAutoRemove(false);
+    written.kept = true;
+    if (made) {
+        made->setAutoRemove(false);
+        s_runFolder = QFileInfo(made->path()).absoluteFilePath();
+    }
     result.path = path;
     result.notice = workbookNotice(changes);
     return result;

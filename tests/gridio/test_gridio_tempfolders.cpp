@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,12 @@ private slots:
             << "orvanta-a1B2c3" << workbook << 48 << 48 << 0700 << false << true;
         QTest::newRow("empty, two days old")
             << "orvanta-a1B2c3" << QStringList {} << 48 << 48 << 0700 << false << true;
+        QTest::newRow("several workbooks of one run")
+            << "orvanta-a1B2c3" << QStringList { "Turni.xlsx", "Turni-2.xlsx", "Turni-3.xlsx" }
+            << 48 << 48 << 0700 << false << true;
+        QTest::newRow("a workbook with a name not ours")
+            << "orvanta-a1B2c3" << QStringList { "Turni.xlsx", "Turni-0.xlsx" } << 48 << 48
+            << 0700 << false << false;
         QTest::newRow("an hour old")
             << "orvanta-a1B2c3" << workbook << 1 << 1 << 0700 << false << false;
         QTest::newRow("workbook saved today in an old folder")
@@ -102,35 +109,45 @@ private slots:
         QVERIFY(QFileInfo(elsewhere.path()).isDir());
     }
 
-    // Each "To Excel!" clears the old folders before leaving its own.
-    void exportClearsOldFolders()
+    // Every "To Excel!" of one run writes into one folder, a workbook of its own each time
+    // since the spreadsheet keeps the earlier ones open; folders of earlier days go.
+    void exportsOfOneRunShareAFolder()
     {
         QTemporaryDir tmp;
         const QByteArray before = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         const QDateTime now = QDateTime::currentDateTime();
+        const QString old = QDir(tmp.path()).filePath("orvanta-Old123");
+        QVERIFY(QDir().mkdir(old));
+        QCOMPARE(chmod(QFile::encodeName(old).constData(), 0700), 0);
+        QFile workbook(QDir(old).filePath("Turni.xlsx"));
+        QVERIFY(workbook.open(QIODevice::WriteOnly));
+        workbook.close();
+        QVERIFY(setAge(workbook.fileName(), now, 48));
+        QVERIFY(setAge(old, now, 48));
+
         QStringList made;
         for (int i = 0; i < 3; ++i) {
             const WorkbookExport result
                 = exportWorkbook(GridStore(), 2025, [](const QString&) { return true; });
             QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-            made << QFileInfo(result.path).absolutePath();
+            made << result.path;
         }
-        // The first two as if made two days ago.
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY(setAge(QDir(made[i]).filePath("Turni.xlsx"), now, 48));
-            QVERIFY(setAge(made[i], now, 48));
-        }
-        const WorkbookExport last
+        // A folder removed behind the program's back is made again.
+        QVERIFY(QDir(QFileInfo(made[0]).absolutePath()).removeRecursively());
+        const WorkbookExport again
             = exportWorkbook(GridStore(), 2025, [](const QString&) { return true; });
         before.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", before);
-        QVERIFY2(last.error.isEmpty(), qPrintable(last.error));
-        QStringList left = QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        QStringList expected { QFileInfo(made[2]).fileName(),
-            QFileInfo(QFileInfo(last.path).absolutePath()).fileName() };
-        left.sort();
-        expected.sort();
-        QCOMPARE(left, expected);
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+
+        const QString folder = QFileInfo(made[0]).absolutePath();
+        QCOMPARE(made,
+            (QStringList { QDir(folder).filePath("Turni.xlsx"), QDir(folder).filePath("Turni-2.xlsx"),
+                QDir(folder).filePath("Turni-3.xlsx") }));
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(QFileInfo(again.path).fileName(), QStringLiteral("Turni.xlsx"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList { QFileInfo(QFileInfo(again.path).absolutePath()).fileName() });
     }
 };
 
