@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <set>
 
@@ -138,7 +139,7 @@ std::vector<QString> namesFromText(const QString& testo)
 {
     std::vector<QString> nomi;
     for (const QString& riga : testo.split(QLatin1Char('\n')))
-        nomi.push_back(riga.trimmed());
+        nomi.push_back(boundedName(riga.trimmed()).trimmed());
     while (!nomi.empty() && nomi.back().isEmpty())
         nomi.pop_back();
     return nomi;
@@ -166,6 +167,22 @@ QString oneLineName(const QString& name)
     for (QChar& ch : line)
         if (breaksLine(ch))
             ch = QLatin1Char(' ');
+    return line;
+}
+
+QString boundedName(const QString& name, bool* cut)
+{
+    QString line = oneLineName(name);
+    const bool tooLong = line.size() > kMaxNameChars;
+    if (cut)
+        *cut = tooLong;
+    if (!tooLong)
+        return line;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    graphemes.setPosition(kMaxNameChars);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    line.truncate(std::max<qsizetype>(graphemes.position(), 0));
     return line;
 }
 

@@ -81,6 +81,11 @@ QString textFromNames(const std::vector<QString>& nomi);
 // other control character a file may carry) inside a name would split it and shift every
 // later name; each becomes a blank. A tab stays, since it keeps the name on its line.
 QString oneLineName(const QString& name);
+// A name fits a label and a roster cell: longer ones are cut, at a character boundary, so a
+// pasted page cannot turn every roster cell of the year into a megabyte of text.
+inline constexpr qsizetype kMaxNameChars = 100;
+// oneLineName, cut to kMaxNameChars; `cut` tells whether it was cut.
+QString boundedName(const QString& name, bool* cut = nullptr);
 // What a worker is called in the grid: the name, or "Op" + number.
 QString workerLabel(int32_t n, const std::vector<QString>& nomi);
 // The names a grid's worker labels carry (a label "Op" + number is no name).

@@ -331,11 +331,21 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
                         .arg(names.size())
                         .arg(kPlanFileMaxNames));
     plan.nomi.reserve(size_t(names.size()));
+    int cut = 0;
     for (const QJsonValue& n : names) {
         if (!n.isString())
             return fail(danneggiato + QStringLiteral("un nome non è un testo"));
         // An older program wrote names as typed, line breaks included.
-        plan.nomi.push_back(oneLineName(n.toString()));
+        bool tooLong = false;
+        plan.nomi.push_back(boundedName(n.toString(), &tooLong));
+        cut += tooLong;
+    }
+    if (cut > 0) {
+        const QString said = cut == 1
+            ? QStringLiteral("Un nome era più lungo di %1 caratteri ed è stato accorciato.")
+            : QStringLiteral("%2 nomi erano più lunghi di %1 caratteri e sono stati accorciati.");
+        plan.warning = (plan.warning.isEmpty() ? QString() : plan.warning + QLatin1Char(' '))
+            + said.arg(kMaxNameChars).arg(cut);
     }
 
     const QJsonObject griglia = radice.value(QStringLiteral("griglia")).toObject();

@@ -108,7 +108,7 @@ void RotaDocument::renameWorker(int n, const QString& name)
     std::vector<QString> list = names();
     if (static_cast<int>(list.size()) < n)
         list.resize(static_cast<size_t>(n));
-    list[n - 1] = QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    list[n - 1] = boundedName(name.trimmed()).trimmed();
     setNames(textFromNames(list));
 }
 

@@ -6,10 +6,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "GridLayout.h"
 #include "GridModel.h"
+#include "GridStore.h"
 
 namespace {
 
@@ -143,6 +147,12 @@ void GridView::setGridModel(GridModel* model)
     m_model = model;
     setModel(model);
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::syncFixed);
+    // A rename writes a label cell at a time: one fit after them all.
+    connect(model, &QAbstractItemModel::headerDataChanged, this,
+        [this](Qt::Orientation orientation) {
+            if (orientation == Qt::Vertical)
+                fitLabelColumnSoon();
+        });
     syncFixed();
 }
 
@@ -154,7 +164,57 @@ void GridView::setCellSize(int width, int height)
     horizontalHeader()->setDefaultSectionSize(w);
     verticalHeader()->setDefaultSectionSize(h);
     horizontalHeader()->setFixedHeight(h);
-    verticalHeader()->setFixedWidth(w);
+    m_cellWidth = width;
+    fitLabelColumn();
+}
+
+void GridView::fitLabelColumn()
+{
+    m_fitPending = false;
+    const double scale = logicalDpiY() / 96.0;
+    int width = static_cast<int>(std::lround(m_cellWidth * scale));
+    if (m_model && m_model->store().fixedCols() > 0) {
+        const GridStore& store = m_model->store();
+        // Only the labels near the longest in characters can be the widest: a team of
+        // thousands is measured in a few calls, not one per row.
+        qsizetype longest = 0;
+        for (int r = 0; r < store.rowCount(); ++r)
+            longest = std::max(longest, std::min(store.cellLength(0, r), kMaxLabelChars));
+        const QFontMetrics metrics(font());
+        const int padding = static_cast<int>(std::lround(8 * scale));
+        const int widest = static_cast<int>(std::lround(kMaxLabelWidth * scale));
+        for (int r = 0; r < store.rowCount() && width < widest; ++r) {
+            if (std::min(store.cellLength(0, r), kMaxLabelChars) * 3 >= longest * 2)
+                width = std::max(width,
+                    metrics.horizontalAdvance(store.cellPrefix(0, r, kMaxLabelChars)) + padding);
+        }
+        width = std::min(width, widest);
+        // The statistics headers ("Dom.Lavorate") stand in day columns: those columns widen
+        // to read them whole.
+        if (const int header = findGridLayout(store).statisticsRow; header >= 0) {
+            for (int c = store.fixedCols(); c < store.colCount(); ++c) {
+                if (store.cellLength(c, header) == 0)
+                    continue;
+                const int section = c - store.fixedCols();
+                const int needed = std::min(widest,
+                    metrics.horizontalAdvance(store.cellPrefix(c, header, kMaxLabelChars))
+                        + padding);
+                if (needed > horizontalHeader()->sectionSize(section))
+                    horizontalHeader()->resizeSection(section, needed);
+            }
+        }
+    }
+    verticalHeader()->setFixedWidth(width);
+}
+
+void GridView::fitLabelColumnSoon()
+{
+    if (std::exchange(m_fitPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_fitPending)
+            fitLabelColumn();
+    });
 }
 
 QRect GridView::selectionRect() const
@@ -298,4 +358,5 @@ void GridView::syncFixed()
         return;
     horizontalHeader()->setVisible(m_model->store().fixedRows() > 0);
     verticalHeader()->setVisible(m_model->store().fixedCols() > 0);
+    fitLabelColumn();
 }

@@ -38,6 +38,13 @@ public:
 
     // Column and row width in pixels at 96 dots per inch; scaled with the font resolution.
     void setCellSize(int width, int height);
+    // Widens the label column to its longest label, and the columns under the statistics
+    // headers to them, within bounds: the names and "Dom.Lavorate" read whole, and a huge
+    // label costs no more than a long one.
+    void fitLabelColumn();
+    // The label column's widest, at 96 dots per inch, and the characters measured of a label.
+    static constexpr int kMaxLabelWidth = 260;
+    static constexpr qsizetype kMaxLabelChars = 100;
 
     // Selected rectangle in grid coordinates (left, top, right, bottom, all inclusive); the
     // current cell alone when no range is selected.
@@ -70,7 +77,7 @@ signals:
     void deleteRequested();
     void undoRequested();
     void redoRequested();
-    // F2: rename when a whole row is selected, otherwise edit the current cell.
+    // F2: rename when the current cell is in a worker's row, otherwise edit it.
     void renameOrEditRequested();
 
 protected:
@@ -80,8 +87,12 @@ protected:
 private:
     void syncFixed();
 
+    void fitLabelColumnSoon();
+
     GridModel* m_model = nullptr;
     QAbstractButton* m_corner = nullptr;
+    int m_cellWidth = 64;
+    bool m_fitPending = false;
     DrawCellHook m_hook;
     MarkLookup m_marks;
 };

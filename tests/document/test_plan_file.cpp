@@ -237,6 +237,36 @@ TEST(PlanFile, WriterKeepsNoNameBeyondTheBound)
     EXPECT_EQ(read.nomi, plan.nomi);
 }
 
+// A name longer than a label can show is cut where a character ends, and the load says so:
+// a megabyte of name would otherwise fill every roster cell of the year.
+TEST(PlanFile, LongNamesAreCutAtACharacterAndSaid)
+{
+    const QString flag = QString::fromUtf8("\U0001F1EE\U0001F1F9"); // one character, 4 units
+    const struct {
+        QString name;
+        QString read;
+        bool said;
+    } cases[] = {
+        { QString(kMaxNameChars, QLatin1Char('a')), QString(kMaxNameChars, QLatin1Char('a')), false },
+        { QString(1 << 20, QLatin1Char('b')), QString(kMaxNameChars, QLatin1Char('b')), true },
+        { QString(kMaxNameChars - 2, QLatin1Char('c')) + flag,
+            QString(kMaxNameChars - 2, QLatin1Char('c')), true },
+        { QString(kMaxNameChars - 4, QLatin1Char('d')) + flag + QStringLiteral("x"),
+            QString(kMaxNameChars - 4, QLatin1Char('d')) + flag, true },
+    };
+    for (const auto& c : cases) {
+        PlanFile plan = smallPlan();
+        plan.nomi = { c.name, QStringLiteral("Bruno") };
+        PlanFile read;
+        QString error;
+        ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &read, &error)) << s(error);
+        EXPECT_EQ(read.nomi, (std::vector<QString> { c.read, QStringLiteral("Bruno") }))
+            << c.name.size();
+        EXPECT_EQ(read.warning.contains(QStringLiteral("accorciato")), c.said) << s(read.warning);
+        EXPECT_EQ(namesFromText(c.name + QStringLiteral("\nBruno")), read.nomi);
+    }
+}
+
 // The names editor holds one name per line: a line break inside a name, written by an older
 // program or typed into a cell, would split the name and shift every later one.
 TEST(PlanFile, NamesStayOneLineThroughSaveAndLoad)

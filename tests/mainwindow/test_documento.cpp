@@ -7,9 +7,11 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cmath>
 
 #include "ClipboardText.h"
 #include "FormTest.h"
+#include "GridLayout.h"
 #include "PlanFile.h"
 #include "TTurniUnit.h"
 
@@ -89,6 +91,69 @@ private slots:
             QCOMPARE(trova<QPlainTextEdit>(altra, "workerNamesEdit")->toPlainText(), atteso);
             QCOMPARE(altra.gridStore().cell(0, 2), QStringLiteral("Bea"));
         }
+    }
+
+    // F2 renames the worker from any cell of the row; elsewhere it edits the cell.
+    void f2RenamesFromAnyCellOfAWorkerRow()
+    {
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        const struct {
+            int col, row;
+            const char* name; // nullptr: the cell is edited instead
+        } casi[] = { { 40, 3, "Carla" }, { 1, 1, "Ada" }, { 365, 4, "Dora" }, { 40, 6, nullptr } };
+        for (const auto& caso : casi) {
+            MessageBox::takeShown();
+            griglia->setCurrentCell(caso.col, caso.row);
+            griglia->setFocus();
+            if (caso.name)
+                MessageBox::setNextText(QString::fromUtf8(caso.name));
+            QTest::keyClick(griglia, Qt::Key_F2);
+            QCOMPARE(MessageBox::takeShown().size(), caso.name ? 1 : 0);
+            if (caso.name) {
+                QCOMPARE(f.gridStore().cell(0, caso.row), QString::fromUtf8(caso.name));
+                QVERIFY(!griglia->isEditing());
+            } else {
+                QVERIFY(griglia->isEditing());
+                griglia->cancelOpenEditor();
+            }
+        }
+    }
+
+    // The label column widens to the names, within bounds, and a huge name costs no more
+    // than a long one.
+    void labelColumnFitsTheNames()
+    {
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        imposta(f, { 2026, 4, 3, 1 });
+        premi(f, "Button4");
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        const double scala = griglia->logicalDpiY() / 96.0;
+        const int stretta = griglia->verticalHeader()->width();
+        QVERIFY(stretta >= std::lround(64 * scala));
+        const int H = 4 + 3 + 3;
+        for (int c = 1; c < 19; ++c) {
+            const QString header = f.gridStore().cell(c, H);
+            QVERIFY2(griglia->columnWidth(c - 1) > griglia->fontMetrics().horizontalAdvance(header),
+                qPrintable(header));
+        }
+
+        const QString lungo = QStringLiteral("Giulia Bianchi Ferraris");
+        f.renameWorker(2, lungo);
+        QTRY_VERIFY(griglia->verticalHeader()->width()
+            >= griglia->fontMetrics().horizontalAdvance(lungo));
+
+        f.renameWorker(3, QString(1 << 20, QLatin1Char('x')));
+        QCOMPARE(f.gridStore().cell(0, 3).size(), kMaxNameChars);
+        QTRY_COMPARE(griglia->verticalHeader()->width(),
+            int(std::lround(GridView::kMaxLabelWidth * scala)));
+        QVERIFY(f.gridStore().cell(5, 6).size() <= kMaxNameChars);
     }
 
     void ricalcolaKeepsOnlyHandEntries()
