@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -184,6 +185,14 @@ public:
         , m_rota(rota)
         , m_o(options)
     {
+        shortenRosterNames();
+        m_monthLegend = std::max(kLegend, paintLegend(0, true, false) + 1);
+        // A team too large for its key on a page keeps the names, cut as they fit.
+        if (m_monthLegend > m_s.height() / 4) {
+            m_shortName.clear();
+            m_key.clear();
+            m_monthLegend = std::max(kLegend, paintLegend(0, true, false) + 1);
+        }
         plan();
     }
 
@@ -205,16 +214,68 @@ private:
         return static_cast<int>(m_rota.workers().size() + m_rota.roster().size());
     }
 
-    double bodyHeight(double header) const
+    double bodyHeight(double header, double legend = kLegend) const
     {
-        return m_s.height() - kTitle - header - kGap - kLegend - kFooter;
+        return m_s.height() - kTitle - header - kGap - legend - kFooter;
+    }
+
+    // A day's roster cell holds a few millimetres: a full name there reads "Marc…" and
+    // "Mart…" alike. It gets the first name's initial and the surname, with as many letters
+    // of the first name as keep it apart from the others, and the key on the page says whose.
+    void shortenRosterNames()
+    {
+        std::vector<QStringList> words;
+        std::vector<int> letters;
+        for (const RotaView::Row& w : m_rota.workers()) {
+            words.push_back(label(w).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+            letters.push_back(1);
+        }
+        auto shortOf = [&](size_t i) {
+            const QStringList& name = words[i];
+            if (name.size() < 2)
+                return name.join(QLatin1Char(' '));
+            const QString first = name.first();
+            const QString initial = first.left(letters[i]);
+            return (initial.size() < first.size() ? initial + QLatin1Char('.') : first)
+                + QLatin1Char(' ') + name.mid(1).join(QLatin1Char(' '));
+        };
+        for (bool clash = true; clash;) {
+            clash = false;
+            QHash<QString, std::vector<size_t>> holders;
+            for (size_t i = 0; i < words.size(); ++i)
+                holders[shortOf(i)].push_back(i);
+            for (const auto& same : std::as_const(holders)) {
+                if (same.size() < 2)
+                    continue;
+                for (size_t i : same) {
+                    if (words[i].size() >= 2 && letters[i] < words[i].first().size()) {
+                        ++letters[i];
+                        clash = true;
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < words.size(); ++i) {
+            const QString full = label(m_rota.workers()[i]);
+            const QString brief = shortOf(i);
+            if (brief != full && !m_shortName.contains(full)) {
+                m_shortName.insert(full, brief);
+                m_key.push_back({ brief, full });
+            }
+        }
+    }
+
+    QString rosterText(const RotaView::Row& row, int day) const
+    {
+        const QString text = m_rota.textStart(row, day, kMaxShownChars).simplified();
+        return m_shortName.value(text, text);
     }
 
     void plan()
     {
         // Rows share the height; the gap that sets the roster apart is one more row.
         const int rows = rowCount() + 1;
-        const double body = bodyHeight(kHeader);
+        const double body = bodyHeight(kHeader, m_monthLegend);
         const int fit = std::max(1, static_cast<int>(std::floor(body / kMinRow)));
         // A month that needs more pages shares its rows evenly among them, so that no page
         // holds a last few rows alone.
@@ -345,8 +406,7 @@ private:
                         worked += m_rota.shiftOf(*line.row, day) != 0;
                     } else {
                         m_s.fittedText(dayX(i), y, dayWidth, page.rowHeight, Qt::AlignCenter,
-                            m_s.font(points),
-                            m_rota.textStart(*line.row, day, kMaxShownChars).simplified());
+                            m_s.font(points), rosterText(*line.row, day));
                     }
                 }
                 if (line.worker)
@@ -450,8 +510,9 @@ private:
         paintLegend(bottom + summary + kGap, false);
     }
 
-    // What the page's marks mean, item after item, on as many lines as they need.
-    void paintLegend(double top, bool monthPage)
+    // What the page's marks mean, item after item, on as many lines as they need. Drawn
+    // or only measured; answers the height it takes.
+    double paintLegend(double top, bool monthPage, bool draw = true)
     {
         const QFont f = m_s.font(7.5);
         const double line = 4;
@@ -469,10 +530,12 @@ private:
             room(w);
             double at = x;
             if (swatch) {
-                swatch();
+                if (draw)
+                    swatch();
                 at += box + 1.2;
             }
-            m_s.text(at, y, w, line, Qt::AlignLeft | Qt::AlignVCenter, f, text);
+            if (draw)
+                m_s.text(at, y, w, line, Qt::AlignLeft | Qt::AlignVCenter, f, text);
             x += w;
         };
         item(QStringLiteral("Domenica"), [&] {
@@ -493,6 +556,14 @@ private:
         item(QStringLiteral("Gg: giorni lavorati nel mese"), nullptr);
         for (const auto& [shift, time] : m_o.times)
             item(QStringLiteral("Turno %1: %2").arg(shift).arg(shiftTimeText(time)), nullptr);
+        if (monthPage && !m_rota.roster().empty()) {
+            for (size_t i = 0; i < m_key.size(); ++i)
+                item(QStringLiteral("%1%2 = %3")
+                         .arg(i == 0 ? QStringLiteral("Turni del giorno: ") : QString(),
+                             m_key[i].first, m_key[i].second),
+                    nullptr);
+        }
+        return y + line - top;
     }
 
     void paintFooter(int index)
@@ -516,6 +587,10 @@ private:
     const RotaView& m_rota;
     const RotaPrintOptions& m_o;
     std::vector<PagePlan> m_pages;
+    // Roster names as the month pages print them, and the key to them, in worker order.
+    QHash<QString, QString> m_shortName;
+    std::vector<std::pair<QString, QString>> m_key;
+    double m_monthLegend = kLegend;
 };
 
 } // namespace

@@ -77,6 +77,8 @@ private slots:
             QStringList rows;
             for (bool first = true; page <= pages; first = false) {
                 const QString text = texts.value(page - 1);
+                // The key to the roster's short names names the workers again.
+                const QString rowsText = text.section(QStringLiteral("Turni del giorno: "), 0, 0);
                 const QString title = QStringLiteral("%1 2024").arg(months[m]);
                 if (!text.contains(title))
                     break;
@@ -86,7 +88,7 @@ private slots:
                 QVERIFY(text.contains(QStringLiteral("Stampato il 05/06/2024")));
                 for (const auto* part : { &rota.workers(), &rota.roster() })
                     for (const RotaView::Row& r : *part)
-                        if (hasWord(text, r.label))
+                        if (hasWord(rowsText, r.label))
                             rows << r.label;
                 ++page;
             }
@@ -108,6 +110,29 @@ private slots:
                 qPrintable(text));
             QVERIFY(text.contains(QStringLiteral("Dicembre")));
         }
+    }
+
+    // Roster cells hold short names that stay apart, and the month page gives their key.
+    void rosterNamesShortAndDistinct()
+    {
+        SampleRota sample;
+        sample.workers = 5;
+        sample.names = { "Marco Rossi", "Martina Rossi", "Anna Bianchi", "Ugo" };
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("turni.pdf"));
+        int pages = 0;
+        QVERIFY2(writeRotaPdf(rota, {}, pdf, &pages, &error), qPrintable(error));
+        const QString january = pdfPageTexts(pdf).value(0).simplified();
+        for (const char* key : { "Turni del giorno: Marc. Rossi = Marco Rossi",
+                 "Mart. Rossi = Martina Rossi", "A. Bianchi = Anna Bianchi" })
+            QVERIFY2(january.contains(QString::fromUtf8(key)), qPrintable(january));
+        // One-word labels need no key.
+        QVERIFY(!january.contains(QStringLiteral("= Ugo")));
+        QVERIFY(!january.contains(QStringLiteral("= Op5")));
     }
 
     void longTextsShownByTheirStart_data()
