@@ -21,6 +21,51 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
     return text;
 }
 
+ClipboardTable parseClipboardText(QStringView testo, qint64 rows, qint64 cols, qint64* outside)
+{
+    ClipboardTable tabella;
+    qint64 fuori = 0;
+    // The last line break ends the last row rather than starting an empty one.
+    if (testo.endsWith(u"\r\n"))
+        testo.chop(2);
+    else if (testo.endsWith(u'\n') || testo.endsWith(u'\r'))
+        testo.chop(1);
+    qsizetype i = 0;
+    const qsizetype n = testo.size();
+    for (qint64 riga = 0;; ++riga) {
+        std::vector<QString> celle;
+        qint64 colonna = 0;
+        qsizetype inizio = i;
+        bool fineRiga = false;
+        for (;; ++i) {
+            const bool fine = i == n;
+            const QChar ch = fine ? QChar() : testo[i];
+            if (!fine && ch != u'\t' && ch != u'\n' && ch != u'\r')
+                continue;
+            if (riga < rows && colonna < cols)
+                celle.push_back(testo.mid(inizio, i - inizio).toString());
+            else
+                ++fuori;
+            ++colonna;
+            if (fine || ch != u'\t') {
+                if (!fine && ch == u'\r' && i + 1 < n && testo[i + 1] == u'\n')
+                    ++i;
+                fineRiga = !fine;
+                ++i;
+                break;
+            }
+            inizio = i + 1;
+        }
+        if (riga < rows)
+            tabella.push_back(std::move(celle));
+        if (!fineRiga)
+            break;
+    }
+    if (outside)
+        *outside = fuori;
+    return tabella;
+}
+
 ClipboardTable parseClipboardText(const QString& testo)
 {
     ClipboardTable tabella;

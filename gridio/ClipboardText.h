@@ -14,3 +14,7 @@ QString clipboardText(const GridStore& grid, int left, int top, int right, int b
 // one may be missing), cells are separated by TAB.
 using ClipboardTable = std::vector<std::vector<QString>>;
 ClipboardTable parseClipboardText(const QString& testo);
+// As parseClipboardText, building only the cells of the first `rows` rows and `cols` columns,
+// where the grid can take them; the others are only counted into `outside`. A paste of
+// millions of cells onto a corner of the grid costs one pass over the text.
+ClipboardTable parseClipboardText(QStringView testo, qint64 rows, qint64 cols, qint64* outside);

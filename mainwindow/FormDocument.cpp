@@ -61,6 +61,13 @@ void TForm1::applyNames()
         return;
     m_shownNames = text;
     m_document->setNames(text);
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.trimmed().size() > kMaxNameChars) {
+            showStatus(QStringLiteral("Un nome supera %1 caratteri: la tabella ne mostra i primi %1.")
+                           .arg(kMaxNameChars));
+            break;
+        }
+    }
 }
 
 void TForm1::showNames(const QString& text)
@@ -114,12 +121,13 @@ void TForm1::pasteClipboard()
         const GridStore& g = m_document->store();
         std::vector<CellWrite> cells;
         qint64 outside = 0;
-        const ClipboardTable table = parseClipboardText(text);
+        // Only what lands on the grid is built; a huge clipboard is otherwise only counted.
+        const ClipboardTable table = parseClipboardText(text,
+            std::max(0, g.rowCount() - at.y()), std::max(0, g.colCount() - at.x()), &outside);
         for (int r = 0; r < static_cast<int>(table.size()); ++r)
             for (int c = 0; c < static_cast<int>(table[r].size()); ++c) {
                 const qint64 col = qint64(at.x()) + c, row = qint64(at.y()) + r;
-                if (col < g.fixedCols() || row < g.fixedRows() || col >= g.colCount()
-                    || row >= g.rowCount()) {
+                if (col < g.fixedCols() || row < g.fixedRows()) {
                     ++outside;
                     continue;
                 }

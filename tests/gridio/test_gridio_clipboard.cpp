@@ -1,6 +1,7 @@
 #include "ClipboardText.h"
 #include "GridStore.h"
 
+#include <QPoint>
 #include <QTest>
 
 class TestClipboardText : public QObject {
@@ -89,6 +90,28 @@ private slots:
         QCOMPARE(rows,
             QLatin1Char('[') + expected.split(QLatin1Char('/')).join(QStringLiteral("]["))
                 + QLatin1Char(']'));
+
+        // Read for a corner of the grid, only the cells that land on it are built, the same
+        // as the whole table cut to it; the others are counted.
+        const ClipboardTable whole = parseClipboardText(text);
+        for (const QPoint room : { QPoint(0, 0), QPoint(1, 1), QPoint(2, 1), QPoint(1, 3),
+                 QPoint(100, 100) }) {
+            ClipboardTable cut;
+            qint64 left = 0;
+            for (size_t r = 0; r < whole.size(); ++r) {
+                if (qint64(r) < room.y())
+                    cut.emplace_back();
+                for (size_t c = 0; c < whole[r].size(); ++c) {
+                    if (qint64(r) < room.y() && qint64(c) < room.x())
+                        cut.back().push_back(whole[r][c]);
+                    else
+                        ++left;
+                }
+            }
+            qint64 outside = -1;
+            QCOMPARE(parseClipboardText(text, room.y(), room.x(), &outside), cut);
+            QCOMPARE(outside, left);
+        }
     }
 
     // Copy then paste gives back the rectangle, whatever its texts.
