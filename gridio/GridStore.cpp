@@ -212,6 +212,11 @@ void GridStore::setCell(int col, int row, const QString& text)
     }
 }
 
+GridStore::~GridStore()
+{
+    clearAll();
+}
+
 void GridStore::clearAll()
 {
     size_t freed = m_long.size() * sizeof(QString);

@@ -12,6 +12,12 @@ class GridStore {
 public:
     // A new grid is 5 x 5 with one fixed row and one fixed column.
     GridStore();
+    // A large grid going, a dropped undo step's say, hands its memory back to the system.
+    ~GridStore();
+    GridStore(const GridStore&) = default;
+    GridStore(GridStore&&) noexcept = default;
+    GridStore& operator=(const GridStore&) = default;
+    GridStore& operator=(GridStore&&) noexcept = default;
 
     int colCount() const { return m_cols; }
     int rowCount() const { return m_rows; }

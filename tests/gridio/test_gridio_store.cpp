@@ -1,8 +1,11 @@
 #include "GridStore.h"
 
+#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -15,10 +18,46 @@ const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, 
 
 } // namespace
 
+// Resident memory of this process, in bytes, as the system counts it.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
 class TestGridStore : public QObject {
     Q_OBJECT
 
 private slots:
+    // A large grid that goes, as a dropped undo step does, gives its memory back: a small
+    // grid afterwards does not keep the large one's footprint.
+    void largeGridGivesItsMemoryBack()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator keeps freed memory by design");
+#endif
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        {
+            auto large = std::make_unique<GridStore>();
+            large->setColCount(1000);
+            large->setRowCount(3000);
+            // Texts long enough to live on their own, as names and marks do.
+            for (int c = 0; c < 1000; ++c)
+                for (int r = 0; r < 3000; ++r)
+                    large->setCell(c, r, QStringLiteral("ferie lunghe %1 %2 ........").arg(c).arg(r));
+            QVERIFY(residentBytes() - before > (64 << 20));
+            GridStore small;
+            small.setCell(1, 1, QStringLiteral("1"));
+            large.reset();
+        }
+        const qint64 kept = residentBytes() - before;
+        QVERIFY2(kept < (32 << 20), qPrintable(QString::number(kept >> 20) + " MiB kept"));
+    }
+
     void writeThenRead_data()
     {
         QTest::addColumn<QStringList>("writes"); // written in order into the same cell
