@@ -32,7 +32,7 @@ constexpr CheckKind kKinds[] = { CheckKind::Understaffed, CheckKind::Overstaffed
     CheckKind::ExcludedShift, CheckKind::NoRestAfterLastShift, CheckKind::TooManyDays,
     CheckKind::SundayWork, CheckKind::NotAShift, CheckKind::ShortRest,
     CheckKind::PlacesAboveWorkers, CheckKind::CapacityBelowPlaces, CheckKind::ShiftExcludedForAll,
-    CheckKind::UnusableConditions };
+    CheckKind::UnusableConditions, CheckKind::Imbalance };
 static_assert(std::size(kKinds) == kCheckKinds);
 
 QTableWidget* twoColumnTable(QWidget* parent, const QString& left, const QString& right)
