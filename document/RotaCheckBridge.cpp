@@ -360,9 +360,9 @@ QString RotaCheckBridge::countsText() const
         for (std::size_t k = 0; k < kCheckKinds; ++k)
             if (r.countByKind[k] > 0 && severityOf(CheckKind(k)) == Severity::Warning)
                 kinds << kindName(CheckKind(k));
-        return (r.warnings == 1 ? QStringLiteral("1 avviso: ")
-                                : QStringLiteral("%1 avvisi: ").arg(r.warnings))
-            + kinds.join(QStringLiteral(", "));
+        return (r.warnings == 1 ? QStringLiteral("1 avviso (")
+                                : QStringLiteral("%1 avvisi (").arg(r.warnings))
+            + kinds.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     QString s = r.problems == 0 ? QStringLiteral("Nessun problema")
         : r.problems == 1       ? QStringLiteral("1 problema")

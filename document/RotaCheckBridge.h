@@ -61,7 +61,7 @@ public:
     // The grid cell a finding is about, (-1, -1) when it has none.
     QPoint cellOf(std::size_t item) const;
 
-    // "3 problemi, 1 avviso", "2 avvisi: Squilibrio" and the like; never "Nessun problema"
+    // "3 problemi, 1 avviso", "2 avvisi (Squilibrio)" and the like; never "Nessun problema"
     // while a finding stands.
     QString countsText() const;
     // What the panel shows for one kind: findings, or for uncovered places the places.

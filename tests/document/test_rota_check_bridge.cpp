@@ -46,7 +46,7 @@ TEST(RotaCheckBridge, ImbalancesAndPlaces)
     EXPECT_TRUE(bridge.blank());
     // 6 places a day for 4 workers: what the conditions alone say is still said.
     EXPECT_EQ(s(bridge.headline()),
-        "La tabella non è ancora stata calcolata. 1 avviso: Più posti che lavoratori.");
+        "La tabella non è ancora stata calcolata. 1 avviso (Più posti che lavoratori).");
     EXPECT_EQ(bridge.report().count(CheckKind::Understaffed), 0);
     EXPECT_TRUE(bridge.scorecardRows().empty());
 

@@ -347,7 +347,7 @@ void TestCheckPanel::tableNotComputedYet_data()
     QTest::newRow("12 x 3 x 2") << Condizioni { 2026, 12, 3, 2 } << vuota;
     // What the conditions alone say is still said.
     QTest::newRow("6 x 3 x 2, too few to rest")
-        << Condizioni { 2026, 6, 3, 2 } << vuota + " 1 avviso: Lavoratori insufficienti.";
+        << Condizioni { 2026, 6, 3, 2 } << vuota + " 1 avviso (Lavoratori insufficienti).";
 }
 
 // Every place of a table "Azzera" laid out is open: no finding until something is in it. Then
@@ -383,12 +383,15 @@ void TestCheckPanel::unfairRotaIsNoSuccess()
     imposta(f, Condizioni { 2026, 6, 3, 1 });
     premi(f, "Button3");
     const QString stato = trova<QLabel>(f, "statusLabel")->text();
-    QVERIFY2(!stato.contains(QStringLiteral("Nessun problema")), qPrintable(stato));
-    QVERIFY2(stato.contains(QStringLiteral("Squilibrio")), qPrintable(stato));
+    // Every worker is far from his share on each of the 3 shifts.
+    QCOMPARE(stato,
+        QStringLiteral("Turni calcolati: anno 2026, 6 lavoratori, 3 turni da 1. 18 avvisi "
+                       "(Squilibrio): vedere il pannello del controllo."));
     const QString testa = sommario(f);
     QVERIFY2(!testa.contains(QStringLiteral("Nessun problema")), qPrintable(testa));
-    QVERIFY2(
-        QRegularExpression(QStringLiteral("^\\d+ avvisi: Squilibrio\\.$")).match(testa).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ avvisi \\(Squilibrio\\)\\.$"))
+                 .match(testa)
+                 .hasMatch(),
         qPrintable(testa));
     QVERIFY(!conteggio(f, QStringLiteral("Squilibrio")).isEmpty());
     const QStringList elenco = voci(f);
