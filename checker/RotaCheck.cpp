@@ -15,7 +15,7 @@ namespace {
 struct Accumulator {
     int64_t smallest = 0;
     int64_t largest = 0;
-    double sum = 0;
+    int64_t total = 0;
     double squares = 0;
     int64_t seen = 0;
 
@@ -23,7 +23,7 @@ struct Accumulator {
     {
         smallest = seen == 0 ? v : std::min(smallest, v);
         largest = seen == 0 ? v : std::max(largest, v);
-        sum += double(v);
+        total += v;
         squares += double(v) * double(v);
         ++seen;
     }
@@ -41,7 +41,8 @@ struct Accumulator {
             s.largest = seen == 0 ? 0 : std::max<int64_t>(largest, 0);
         }
         s.spread = s.largest - s.smallest;
-        s.mean = sum / double(workers);
+        s.best = total % workers == 0 ? 0 : 1;
+        s.mean = double(total) / double(workers);
         s.stdDev = std::sqrt(std::max(0.0, squares / double(workers) - s.mean * s.mean));
         return s;
     }
@@ -82,6 +83,11 @@ CheckConditions CheckConditions::wholeYear(int32_t year)
 Severity severityOf(CheckKind kind)
 {
     return kind < CheckKind::ShortRest ? Severity::Problem : Severity::Warning;
+}
+
+double FairnessTolerance::of(double mean) const
+{
+    return std::max(double(std::max(days, 0)), double(std::max(percent, 0)) / 100.0 * mean);
 }
 
 RotaChecker::RotaChecker(const CheckConditions& conditions)
@@ -326,7 +332,9 @@ void RotaChecker::checkRows()
     std::vector<Accumulator> perShift(static_cast<std::size_t>(T));
     std::array<int64_t, kMaxShifts + 1> onShift {};
     std::array<int32_t, kMaxDay + 1> counted {}; // planner's worked days up to [day]
+    std::array<int64_t, kMaxShifts + 1> excludedBy {}; // workers whose NoTurno is [shift]
     int64_t runDistance = 0;
+    m_counts.clear();
 
     for (const auto& [worker, r] : m_rows) {
         if (worker > c.workers)
@@ -353,6 +361,7 @@ void RotaChecker::checkRows()
         for (int32_t d = 1; d <= D; ++d) {
             const Cell& cell = cells[d];
             const bool number = cell.type == CellType::Number;
+            score.heldCells += cell.type != CellType::Empty;
             // The planner's rest count: any number above 0, shift or not.
             counted[d] = counted[d - 1] + (number && cell.number > 0);
             if (r.hand[d] && cell.type != CellType::Empty)
@@ -403,8 +412,18 @@ void RotaChecker::checkRows()
 
         days.add(worked);
         sundays.add(workedSundays);
+        const bool excludes = excluded >= 1 && excluded <= T;
+        if (excludes)
+            ++excludedBy[excluded];
         for (int32_t s = 1; s <= T; ++s)
-            perShift[s - 1].add(onShift[s]);
+            if (s != excluded)
+                perShift[s - 1].add(onShift[s]);
+        m_counts.push_back(worker);
+        m_counts.push_back(excludes ? excluded : 0);
+        m_counts.push_back(int32_t(worked));
+        m_counts.push_back(int32_t(workedSundays));
+        for (int32_t s = 1; s <= T; ++s)
+            m_counts.push_back(int32_t(onShift[s]));
         if (preferred != 0) {
             score.daysWithPreference += worked;
             score.preferredDays += onShift[preferred];
@@ -414,13 +433,92 @@ void RotaChecker::checkRows()
     score.daysWorked = days.spread(c.workers);
     score.sundaysWorked = sundays.spread(c.workers);
     score.perShift.clear();
-    for (const Accumulator& a : perShift)
-        score.perShift.push_back(a.spread(c.workers));
+    for (int32_t s = 1; s <= T; ++s)
+        score.perShift.push_back(perShift[s - 1].spread(c.workers - excludedBy[s]));
     if (score.daysWithPreference > 0)
         score.preferredPercent
             = 100.0 * double(score.preferredDays) / double(score.daysWithPreference);
     if (score.runs > 0)
         score.meanRunDistance = double(runDistance) / double(score.runs);
+}
+
+// A worker's fair share of a total S among the n workers who can take it is S / n rounded
+// down or up: no rota brings everyone closer than that, which is the integrality bound (a
+// spread of 0 when n divides S, else 1). Each worker is measured from the nearer of the two,
+// so the bound is already allowed for, and his count is an imbalance when it lies further
+// than the tolerance, taken of the mean S / n. Measuring from the shares rather than from
+// the team's extremes names the workers who are off, not the ones who happen to be opposite
+// them. One pass over the counts checkRows kept.
+void RotaChecker::checkFairness()
+{
+    const Calendar& c = m_calendar;
+    const int32_t T = c.shifts;
+    if (c.openDays == 0 || c.workers == 0)
+        return;
+    const std::size_t stride = 4 + std::size_t(T);
+    // Figures: 0 days worked, 1 Sundays worked, 1 + s shift s.
+    const std::size_t figures = 2 + std::size_t(T);
+    std::array<int64_t, kMaxShifts + 2> total {}, takers {};
+    takers.fill(c.workers);
+    for (std::size_t i = 0; i < m_counts.size(); i += stride) {
+        const int32_t* w = m_counts.data() + i;
+        if (w[1] > 0)
+            --takers[1 + std::size_t(w[1])];
+        for (std::size_t f = 0; f < figures; ++f)
+            total[f] += w[2 + f];
+    }
+    struct Share {
+        int64_t low = 0, high = 0, mean = 0;
+        double tolerance = 0;
+        bool judged = false;
+        bool zeroOff = false; // a worker without a row is off too
+        double distance(int64_t v) const
+        {
+            return double(v < low ? low - v : v > high ? v - high : 0);
+        }
+    };
+    std::array<Share, kMaxShifts + 2> shares {};
+    bool zeroOff = false;
+    for (std::size_t f = 0; f < figures; ++f) {
+        Share& s = shares[f];
+        if (takers[f] <= 0)
+            continue;
+        const double mean = double(total[f]) / double(takers[f]);
+        s.low = total[f] / takers[f];
+        s.high = s.low + (total[f] % takers[f] != 0);
+        s.mean = std::llround(mean);
+        s.tolerance = m_tolerance.of(mean);
+        s.judged = true;
+        s.zeroOff = s.distance(0) > s.tolerance;
+        zeroOff = zeroOff || s.zeroOff;
+    }
+    auto judge = [&](int32_t worker, int32_t excluded, const int32_t* counts) {
+        for (std::size_t f = 0; f < figures; ++f) {
+            const Share& s = shares[f];
+            const int32_t shift = f >= 2 ? int32_t(f - 1) : 0;
+            // With a single shift its days are the days worked: said once.
+            if (shift > 0 && T == 1)
+                break;
+            if (s.judged && (shift == 0 || shift != excluded)
+                && s.distance(counts[f]) > s.tolerance)
+                m_found.push_back(
+                    { CheckKind::Imbalance, worker, 0, shift, counts[f], s.mean, f == 1 });
+        }
+    };
+    // Workers without a row worked nothing. They are visited only when a count of 0 is off,
+    // which takes a share of at least 1 for each of them: the rows then carry at least as many
+    // days as there are such workers, and the pass stays linear in the rows.
+    const std::vector<int32_t> nothing(figures, 0);
+    int32_t next = 1; // the first worker not yet judged
+    for (std::size_t i = 0; i < m_counts.size(); i += stride) {
+        const int32_t* w = m_counts.data() + i;
+        for (; zeroOff && next < w[0]; ++next)
+            judge(next, 0, nothing.data());
+        judge(w[0], w[1], w + 2);
+        next = w[0] + 1;
+    }
+    for (; zeroOff && next <= c.workers; ++next)
+        judge(next, 0, nothing.data());
 }
 
 void RotaChecker::checkCoverage()
@@ -437,6 +535,7 @@ void RotaChecker::checkCoverage()
             if (c.open[d]) {
                 score.requiredPlaces += P;
                 score.filledPlaces += std::min(n, P);
+                score.uncoveredPlaces += std::max<int64_t>(P - n, 0);
                 if (n < P)
                     m_found.push_back({ CheckKind::Understaffed, 0, d, s, n, P });
             }
@@ -606,6 +705,21 @@ void RotaChecker::finish()
             n(f.shift);
             s += ": è il NoTurno di tutti i lavoratori, nessuno può coprirlo.";
             break;
+        case CheckKind::Imbalance:
+            name();
+            s += ": ";
+            n(f.a);
+            if (f.shift > 0) {
+                s += f.a == 1 ? " giorno sul turno " : " giorni sul turno ";
+                n(f.shift);
+            } else if (f.sundays) {
+                s += f.a == 1 ? " domenica lavorata" : " domeniche lavorate";
+            } else {
+                s += f.a == 1 ? " giorno lavorato" : " giorni lavorati";
+            }
+            s += ", la media è ";
+            n(f.b);
+            break;
         case CheckKind::UnusableConditions:
             if (f.b) {
                 n(f.a);
@@ -626,6 +740,7 @@ void RotaChecker::finish()
         item.worker = f.worker;
         item.day = f.day;
         item.shift = f.shift;
+        item.sundays = f.sundays;
         ++m_report.countByKind[std::size_t(f.kind)];
         ++(severity == Severity::Problem ? m_report.problems : m_report.warnings);
     }
@@ -639,6 +754,7 @@ const CheckReport& RotaChecker::check()
     }
     m_report.countByKind.fill(0);
     m_report.problems = m_report.warnings = 0;
+    m_report.blank = false;
     m_report.scorecard = Scorecard {};
     m_found.clear();
 
@@ -648,8 +764,11 @@ const CheckReport& RotaChecker::check()
     if (m_calendar.usable) {
         m_onShift.assign((std::size_t(m_calendar.checkedDays) + 1) * m_calendar.shifts, 0);
         checkRows();
+        checkFairness();
         m_coverageBegin = m_found.size();
-        checkCoverage();
+        m_report.blank = m_report.scorecard.heldCells == 0;
+        if (m_judgeBlank || !m_report.blank)
+            checkCoverage();
     }
     finish();
     return m_report;

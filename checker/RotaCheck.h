@@ -32,8 +32,10 @@ struct CheckConditions {
 };
 
 // Only Understaffed is bound to the working window: the other rules hold on every day the
-// rows carry, so an entry typed outside the window is judged too. With a single shift the
-// last is also the first, so the two rest rules between shifts need two shifts or more.
+// rows carry, so an entry typed outside the window is judged too. Imbalance is judged only
+// when the window opens a day: with no work to share, there is no fair share either. With a
+// single shift the last is also the first, so the two rest rules between shifts need two
+// shifts or more.
 enum class CheckKind : uint8_t {
     // Problems: the rota breaks a rule.
     Understaffed, // fewer workers on a shift than required
@@ -49,11 +51,22 @@ enum class CheckKind : uint8_t {
     CapacityBelowPlaces, // the workers cannot fill the places within the rest rule
     ShiftExcludedForAll, // every worker has the same NoTurno
     UnusableConditions, // a year or a number of shifts the planner cannot work with
+    Imbalance, // a worker's count far from his fair share of the team's ("Squilibrio")
 };
-inline constexpr std::size_t kCheckKinds = 12;
+inline constexpr std::size_t kCheckKinds = 13;
 
 enum class Severity : uint8_t { Problem, Warning };
 Severity severityOf(CheckKind kind);
+
+// How far a worker's count may stray beyond his fair share before it is an imbalance: the
+// larger of a number of days and a share of the team's mean.
+struct FairnessTolerance {
+    int32_t days = 2;
+    int32_t percent = 5;
+
+    double of(double mean) const;
+    bool operator==(const FairnessTolerance&) const = default;
+};
 
 struct CheckItem {
     CheckKind kind {};
@@ -61,6 +74,7 @@ struct CheckItem {
     int32_t worker = 0; // 1-based, 0 when none
     int32_t day = 0; // day number of the year, 1-based, 0 when none
     int32_t shift = 0; // 0 when none
+    bool sundays = false; // an Imbalance of Sundays worked; of days worked when shift is 0
     std::string text; // Italian, UTF-8
 };
 
@@ -71,21 +85,27 @@ struct WorkerSpread {
     int64_t spread = 0; // largest - smallest
     double mean = 0;
     double stdDev = 0; // over the whole team, not a sample
+    // The smallest spread the total allows: 0 when it divides evenly among the workers, else 1.
+    int64_t best = 0;
 };
 
 struct Scorecard {
     int64_t requiredPlaces = 0;
     int64_t filledPlaces = 0; // up to the required number per shift and day
+    int64_t uncoveredPlaces = 0; // requiredPlaces - filledPlaces: each Understaffed's shortfall
     double coveragePercent = 100; // 100 when nothing is required
     WorkerSpread daysWorked;
     WorkerSpread sundaysWorked;
-    std::vector<WorkerSpread> perShift; // [shift - 1]
+    // [shift - 1], over the workers who can take the shift: a worker whose NoTurno it is
+    // stays out, as his 0 says nothing about fairness.
+    std::vector<WorkerSpread> perShift;
     int64_t daysWithPreference = 0; // days worked by workers with a TurnoPref
     int64_t preferredDays = 0; // of which on that shift
     double preferredPercent = 0;
     int64_t runs = 0; // stretches of one shift on consecutive days
     double meanRunDistance = 0; // mean |run length - runLength|
     int64_t handEntries = 0; // flagged cells that hold something
+    int64_t heldCells = 0; // worker cells that hold anything, a mark or a number
 };
 
 struct CheckReport {
@@ -94,6 +114,8 @@ struct CheckReport {
     int32_t problems = 0;
     int32_t warnings = 0;
     Scorecard scorecard;
+    // No worker cell holds anything: a table laid out but never computed nor typed into.
+    bool blank = false;
 
     int32_t count(CheckKind kind) const { return countByKind[static_cast<std::size_t>(kind)]; }
 };
@@ -122,6 +144,11 @@ public:
     void setPreferredShift(int32_t worker, std::string_view text); // TurnoPref
     // names[i] names worker i + 1; a missing or empty name is "Op" and the number.
     void setWorkerNames(std::vector<std::string> names);
+    void setTolerance(const FairnessTolerance& tolerance) { m_tolerance = tolerance; }
+    const FairnessTolerance& tolerance() const { return m_tolerance; }
+    // Whether a blank rota's places are judged (the default). A window that lays out empty
+    // tables turns it off: every place of a table not yet computed is no finding.
+    void setJudgeBlankRota(bool judge) { m_judgeBlank = judge; }
     void clear(); // forgets every row, keeps conditions and names
 
     const CheckReport& check();
@@ -160,6 +187,7 @@ private:
     void prepareCalendar();
     void checkConditions();
     void checkRows();
+    void checkFairness();
     void checkCoverage();
     void finish();
 
@@ -181,15 +209,20 @@ private:
         }
     } m_lastRow;
     std::vector<std::string> m_names;
+    FairnessTolerance m_tolerance;
+    bool m_judgeBlank = true;
     Calendar m_calendar;
     bool m_calendarReady = false;
 
     // Scratch of one check, kept to reuse its memory.
     std::vector<int32_t> m_onShift; // [day * shifts + shift - 1]
+    // Per worker with a row: the worker, his NoTurno, days worked, Sundays, then each shift.
+    std::vector<int32_t> m_counts;
     struct Found {
         CheckKind kind;
         int32_t worker, day, shift;
         int64_t a, b; // what the sentence needs
+        bool sundays = false; // an Imbalance of Sundays worked rather than of days
     };
     std::vector<Found> m_found; // conditions, then rows, then coverage
     std::size_t m_rowsBegin = 0;

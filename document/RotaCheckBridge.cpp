@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kColNoTurno = 1;
 constexpr int kColTurnoPref = 2;
+constexpr int kColDaysWorked = 3;
+constexpr int kColSundaysWorked = 4;
+constexpr int kColBeforeShifts = 18; // shift k's days stand in column 18 + k
 // Columns 1..4 of the statistics header row: a text typed there can make or unmake it.
 constexpr int kLastHeaderCol = 4;
 const char* const kHeaderWords[] = { "NoTurno", "TurnoPref", "GiorniLav", "Dom.Lavorate" };
@@ -44,17 +47,23 @@ QString decimal(double v)
 
 QString spreadText(const WorkerSpread& s)
 {
-    return QStringLiteral("%1–%2, media %3, dev. std. %4")
+    return QStringLiteral("%1–%2, scarto %3, migliore possibile %4, media %5, dev. std. %6")
         .arg(s.smallest)
         .arg(s.largest)
+        .arg(s.spread)
+        .arg(s.best)
         .arg(decimal(s.mean), decimal(s.stdDev));
 }
+
+const QString kBlankSentence = QStringLiteral("La tabella non è ancora stata calcolata.");
 
 } // namespace
 
 RotaCheckBridge::RotaCheckBridge(const GridStore& grid)
     : m_grid(grid)
 {
+    // A table "Azzera" laid out has every place open: that is no finding until it is computed.
+    m_checker.setJudgeBlankRota(false);
 }
 
 void RotaCheckBridge::setConditions(const ConditionFields& fields)
@@ -210,9 +219,12 @@ void RotaCheckBridge::check()
     m_checker.check();
     m_checked = true;
 
-    for (const CheckItem& item : report().items) {
+    for (std::size_t i = 0; i < report().items.size(); ++i) {
+        const CheckItem& item = report().items[i];
         if (item.worker > 0 && item.day > 0)
             mark(item.day, item.worker);
+        else if (item.kind == CheckKind::Imbalance)
+            mark(cellOf(i).x(), cellOf(i).y());
         else if (item.worker > 0 && item.kind == CheckKind::NotAShift)
             for (int col : { kColNoTurno, kColTurnoPref })
                 if (badSetting(item.worker, col))
@@ -305,6 +317,15 @@ QPoint RotaCheckBridge::cellOf(std::size_t index) const
     const CheckItem& item = items[index];
     if (item.worker > 0 && item.day > 0)
         return { item.day, item.worker };
+    // An imbalance points at the worker's own count in the statistics.
+    if (item.kind == CheckKind::Imbalance && item.worker > 0) {
+        const int col = item.shift > 0 ? kColBeforeShifts + item.shift
+            : item.sundays             ? kColSundaysWorked
+                                       : kColDaysWorked;
+        if (col >= m_cols)
+            return { -1, -1 };
+        return { col, m_statsRow + item.worker };
+    }
     if (item.worker > 0) {
         // NoTurno is judged before TurnoPref: a second finding of the worker is the latter.
         const bool second = index > 0 && items[index - 1].kind == item.kind
@@ -333,6 +354,16 @@ QPoint RotaCheckBridge::cellOf(std::size_t index) const
 QString RotaCheckBridge::countsText() const
 {
     const CheckReport& r = report();
+    if (r.problems == 0 && r.warnings > 0) {
+        // Only warnings: which kinds they are says more than the absence of problems.
+        QStringList kinds;
+        for (std::size_t k = 0; k < kCheckKinds; ++k)
+            if (r.countByKind[k] > 0 && severityOf(CheckKind(k)) == Severity::Warning)
+                kinds << kindName(CheckKind(k));
+        return (r.warnings == 1 ? QStringLiteral("1 avviso (")
+                                : QStringLiteral("%1 avvisi (").arg(r.warnings))
+            + kinds.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     QString s = r.problems == 0 ? QStringLiteral("Nessun problema")
         : r.problems == 1       ? QStringLiteral("1 problema")
                                 : QStringLiteral("%1 problemi").arg(r.problems);
@@ -342,10 +373,33 @@ QString RotaCheckBridge::countsText() const
     return s;
 }
 
+int64_t RotaCheckBridge::shownCount(CheckKind kind) const
+{
+    const CheckReport& r = report();
+    // One finding per shift and day, however many of its places are open.
+    if (kind == CheckKind::Understaffed)
+        return r.scorecard.uncoveredPlaces;
+    return r.count(kind);
+}
+
+QString RotaCheckBridge::headline() const
+{
+    if (!m_checked)
+        return {};
+    if (report().blank)
+        return report().items.empty() ? kBlankSentence
+                                      : kBlankSentence + QLatin1Char(' ') + countsText() + '.';
+    return countsText() + QLatin1Char('.');
+}
+
 QString RotaCheckBridge::statusSentence() const
 {
     if (!m_checked)
         return QStringLiteral("Rota non controllata: vedere il pannello del controllo.");
+    if (report().blank)
+        return report().items.empty() ? kBlankSentence
+                                      : kBlankSentence + QLatin1Char(' ') + countsText()
+                + QStringLiteral(": vedere il pannello del controllo.");
     if (report().items.empty())
         return QStringLiteral("Nessun problema.");
     return countsText() + QStringLiteral(": vedere il pannello del controllo.");
@@ -378,6 +432,8 @@ QString RotaCheckBridge::kindName(CheckKind kind)
         return QStringLiteral("Turno escluso per tutti");
     case CheckKind::UnusableConditions:
         return QStringLiteral("Condizioni inutilizzabili");
+    case CheckKind::Imbalance:
+        return QStringLiteral("Squilibrio");
     }
     return {};
 }
@@ -385,7 +441,8 @@ QString RotaCheckBridge::kindName(CheckKind kind)
 std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
 {
     std::vector<std::pair<QString, QString>> rows;
-    if (!m_checked)
+    // A blank table has no figures worth a line; its places are not judged either.
+    if (!m_checked || report().blank)
         return rows;
     const Scorecard& s = report().scorecard;
     rows.emplace_back(QStringLiteral("Posti coperti"),
@@ -409,6 +466,9 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
             .arg(s.runs)
             .arg(decimal(s.meanRunDistance)));
     rows.emplace_back(QStringLiteral("Voci inserite a mano"), QString::number(s.handEntries));
+    const FairnessTolerance& t = tolerance();
+    rows.emplace_back(QStringLiteral("Tolleranza dello squilibrio"),
+        QStringLiteral("%1 giorni o %2% della media, il maggiore").arg(t.days).arg(t.percent));
     return rows;
 }
 

@@ -37,6 +37,9 @@ public:
     {
         m_isHand = std::move(test);
     }
+    // How far a worker may stray from his fair share before the check calls it an imbalance.
+    void setTolerance(const FairnessTolerance& tolerance) { m_checker.setTolerance(tolerance); }
+    const FairnessTolerance& tolerance() const { return m_checker.tolerance(); }
     // Reads the whole grid again: its size, its layout, every worker row and setting.
     void rebuild();
     // One cell of the grid changed. Answers false when the change may move the layout (the
@@ -58,8 +61,15 @@ public:
     // The grid cell a finding is about, (-1, -1) when it has none.
     QPoint cellOf(std::size_t item) const;
 
-    // "3 problemi, 1 avviso" and the like.
+    // "3 problemi, 1 avviso", "2 avvisi (Squilibrio)" and the like; never "Nessun problema"
+    // while a finding stands.
     QString countsText() const;
+    // What the panel shows for one kind: findings, or for uncovered places the places.
+    int64_t shownCount(CheckKind kind) const;
+    // The table is laid out but nobody's cell holds anything yet.
+    bool blank() const { return m_checked && report().blank; }
+    // The panel's first line: the counts, or that the table has not been computed yet.
+    QString headline() const;
     QString statusSentence() const;
     static QString kindName(CheckKind kind);
     std::vector<std::pair<QString, QString>> scorecardRows() const;

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -32,7 +34,7 @@ constexpr CheckKind kKinds[] = { CheckKind::Understaffed, CheckKind::Overstaffed
     CheckKind::ExcludedShift, CheckKind::NoRestAfterLastShift, CheckKind::TooManyDays,
     CheckKind::SundayWork, CheckKind::NotAShift, CheckKind::ShortRest,
     CheckKind::PlacesAboveWorkers, CheckKind::CapacityBelowPlaces, CheckKind::ShiftExcludedForAll,
-    CheckKind::UnusableConditions };
+    CheckKind::UnusableConditions, CheckKind::Imbalance };
 static_assert(std::size(kKinds) == kCheckKinds);
 
 QTableWidget* twoColumnTable(QWidget* parent, const QString& left, const QString& right)
@@ -134,13 +136,43 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     m_items->setToolTip(QStringLiteral("Problemi e avvisi giorno per giorno: doppio clic per "
                                        "mostrare la cella nella tabella."));
     connect(m_items, &QListView::activated, this, &CheckPanel::openItem);
-    // The list is the panel's only control that takes the keyboard.
+    // Focus given to the panel goes to the list, its main control.
     setFocusProxy(m_items);
 
     m_scorecard = twoColumnTable(this, QStringLiteral("Punteggio"), QStringLiteral("Valore"));
     m_scorecard->setObjectName(QStringLiteral("m_scorecard"));
     m_scorecard->setToolTip(QStringLiteral("Come la rota copre i posti e distribuisce il lavoro "
                                            "fra i lavoratori."));
+
+    // The imbalance tolerance: the larger of a number of days and a share of the mean.
+    const FairnessTolerance tolerance = m_bridge->tolerance();
+    m_toleranceDays = new QSpinBox(this);
+    m_toleranceDays->setObjectName(QStringLiteral("toleranceDays"));
+    m_toleranceDays->setRange(0, RotaChecker::kMaxDay);
+    m_toleranceDays->setValue(tolerance.days);
+    m_toleranceDays->setToolTip(QStringLiteral("Giorni di scarto dalla giusta quota tollerati "
+                                               "prima di segnalare uno squilibrio."));
+    m_tolerancePercent = new QSpinBox(this);
+    m_tolerancePercent->setObjectName(QStringLiteral("tolerancePercent"));
+    m_tolerancePercent->setRange(0, 100);
+    m_tolerancePercent->setValue(tolerance.percent);
+    m_tolerancePercent->setSuffix(QStringLiteral(" %"));
+    m_tolerancePercent->setToolTip(QStringLiteral("Scarto tollerato in percentuale della media, "
+                                                  "se supera i giorni."));
+    auto toleranceChanged = [this] {
+        m_bridge->setTolerance({ m_toleranceDays->value(), m_tolerancePercent->value() });
+        schedule();
+    };
+    connect(m_toleranceDays, &QSpinBox::valueChanged, this, toleranceChanged);
+    connect(m_tolerancePercent, &QSpinBox::valueChanged, this, toleranceChanged);
+    auto* toleranceRow = new QHBoxLayout;
+    toleranceRow->setSpacing(4);
+    toleranceRow->addWidget(new QLabel(QStringLiteral("Tolleranza squilibrio:"), this));
+    toleranceRow->addWidget(m_toleranceDays);
+    toleranceRow->addWidget(new QLabel(QStringLiteral("giorni o"), this));
+    toleranceRow->addWidget(m_tolerancePercent);
+    toleranceRow->addWidget(new QLabel(QStringLiteral("della media, il maggiore"), this));
+    toleranceRow->addStretch(1);
 
     auto* columns = new QSplitter(Qt::Horizontal, this);
     columns->addWidget(m_items);
@@ -152,6 +184,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     layout->setSpacing(2);
     layout->addWidget(m_summary);
     layout->addWidget(m_counts);
+    layout->addLayout(toleranceRow);
     layout->addWidget(columns, 1);
 
     m_timer = new QTimer(this);
@@ -254,20 +287,22 @@ void CheckPanel::showReport()
 {
     const bool checked = m_bridge->checked();
     const CheckReport& report = m_bridge->report();
-    QString summary = checked ? m_bridge->countsText() + QLatin1Char('.') : QString();
+    QString summary = m_bridge->headline();
     if (!m_bridge->note().isEmpty())
         summary += (summary.isEmpty() ? QString() : QStringLiteral("\n")) + m_bridge->note();
     m_summary->setText(summary);
-    m_summary->setStyleSheet(!checked || report.problems > 0
-            ? QStringLiteral("font-weight: bold; color: #aa0000")
-            : QStringLiteral("font-weight: bold; color: #006000"));
+    const QColor colour = !checked || report.problems > 0 ? kProblemColour
+        : report.warnings > 0 || m_bridge->blank()        ? kWarningColour
+                                                          : QColor(0, 96, 0);
+    m_summary->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1").arg(colour.name(QColor::HexRgb)));
 
     QStringList counts;
     for (const CheckKind kind : kKinds)
         if (checked && report.count(kind) > 0)
             counts << QStringLiteral("%1: %2")
                           .arg(RotaCheckBridge::kindName(kind))
-                          .arg(report.count(kind));
+                          .arg(m_bridge->shownCount(kind));
     m_counts->setText(counts.join(QStringLiteral(" · ")));
     m_counts->setVisible(!counts.isEmpty());
 

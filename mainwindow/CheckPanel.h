@@ -14,6 +14,7 @@ class GridView;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QSpinBox;
 class QTableWidget;
 class QTimer;
 class RotaCheckBridge;
@@ -64,6 +65,8 @@ private:
     QLabel* m_counts;
     QListView* m_items;
     QTableWidget* m_scorecard;
+    QSpinBox* m_toleranceDays;
+    QSpinBox* m_tolerancePercent;
     CheckItemsModel* m_itemsModel;
     QTimer* m_timer;
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <tuple>
 
 #include "CheckTest.h"
 
@@ -503,4 +504,174 @@ TEST(RotaCheckInput, OneCallFromPlainVectors)
         (std::vector<Seen> { { NotAShift, 4, 0, 0 }, { Overstaffed, 0, 1, 1 },
             { Understaffed, 0, 1, 2 }, { ExcludedShift, 2, 1, 1 }, { NotAShift, 4, 3, 0 } }));
     EXPECT_EQ(r.scorecard.handEntries, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fairness: days 1 to 28 of 2026 (Sundays 4, 11, 18, 25), 3 workers, places left open
+
+namespace {
+
+std::vector<std::string> imbalances(const CheckReport& r)
+{
+    std::vector<std::string> v;
+    for (const CheckItem& i : r.items)
+        if (i.kind == Imbalance) {
+            EXPECT_EQ(i.severity, Severity::Warning) << i.text;
+            v.push_back(i.text);
+        }
+    return v;
+}
+
+} // namespace
+
+TEST(RotaCheckFairness, AtTheBoundAndAtTheTolerance)
+{
+    const struct {
+        const char* name;
+        std::vector<Cells> cells;
+        std::vector<std::string> expected;
+        FairnessTolerance tolerance = { 2, 0 };
+        int32_t shifts = 1;
+        const char* excluded3 = ""; // worker 3's NoTurno
+        int64_t bestDays = 0; // the scorecard's best possible spread of days worked
+    } cases[] = {
+        { .name = "30 days over 3: 2 off the share of 10 is within the tolerance",
+            .cells = { { 1, 1, 12, "1" }, { 2, 1, 10, "1" }, { 3, 1, 8, "1" } },
+            .expected = {} },
+        { .name = "30 days over 3: 3 off is beyond it",
+            .cells = { { 1, 1, 13, "1" }, { 2, 1, 10, "1" }, { 3, 1, 7, "1" } },
+            .expected = { "Op1: 13 giorni lavorati, la media è 10",
+                "Op3: 7 giorni lavorati, la media è 10" } },
+        // Measured from the mean of 10.3, 13 would be more than 2 off.
+        { .name = "31 days over 3: the share is 10 or 11, so 13 and 8 are within",
+            .cells = { { 1, 1, 13, "1" }, { 2, 1, 10, "1" }, { 3, 1, 8, "1" } },
+            .expected = {},
+            .bestDays = 1 },
+        { .name = "31 days over 3: 14 and 7 are beyond",
+            .cells = { { 1, 1, 14, "1" }, { 2, 1, 10, "1" }, { 3, 1, 7, "1" } },
+            .expected
+            = { "Op1: 14 giorni lavorati, la media è 10", "Op3: 7 giorni lavorati, la media è 10" },
+            .bestDays = 1 },
+        { .name = "no tolerance: one day more is the bound of an uneven total",
+            .cells = { { 1, 1, 11, "1" }, { 2, 1, 10, "1" }, { 3, 1, 10, "1" } },
+            .expected = {},
+            .tolerance = { 0, 0 },
+            .bestDays = 1 },
+        { .name = "no tolerance: an even total has no bound",
+            .cells = { { 1, 1, 11, "1" }, { 2, 1, 10, "1" }, { 3, 1, 9, "1" } },
+            .expected
+            = { "Op1: 11 giorni lavorati, la media è 10", "Op3: 9 giorni lavorati, la media è 10" },
+            .tolerance = { 0, 0 } },
+        { .name = "30 % of the mean is larger than the days",
+            .cells = { { 1, 1, 13, "1" }, { 2, 1, 10, "1" }, { 3, 1, 7, "1" } },
+            .expected = {},
+            .tolerance = { 2, 30 } },
+        { .name = "a worker without a row worked nothing",
+            .cells = { { 1, 1, 10, "1" }, { 2, 1, 10, "1" } },
+            .expected = { "Op1: 10 giorni lavorati, la media è 7",
+                "Op2: 10 giorni lavorati, la media è 7", "Op3: 0 giorni lavorati, la media è 7" },
+            .bestDays = 1 },
+        // 4 Sundays over 3: a share of 1 or 2.
+        { .name = "Sundays",
+            .cells = { { 1, 1, 2, "1" }, { 1, 4, 4, "1" }, { 1, 11, 11, "1" }, { 1, 18, 18, "1" },
+                { 1, 25, 25, "1" }, { 2, 1, 3, "1" }, { 2, 5, 7, "1" }, { 3, 8, 10, "1" },
+                { 3, 12, 14, "1" } },
+            .expected = { "Op1: 4 domeniche lavorate, la media è 1",
+                "Op2: 0 domeniche lavorate, la media è 1",
+                "Op3: 0 domeniche lavorate, la media è 1" },
+            .tolerance = { 0, 0 } },
+        // 14 days each: shifts 1 and 2 share 15 days over 3 (5 each), shift 3 12 days.
+        { .name = "shift 3 is worker 3's NoTurno: the others share it",
+            .cells = { { 1, 1, 4, "1" }, { 1, 5, 8, "2" }, { 1, 9, 14, "3" }, { 2, 1, 4, "1" },
+                { 2, 5, 8, "2" }, { 2, 9, 14, "3" }, { 3, 1, 7, "1" }, { 3, 8, 14, "2" } },
+            .expected = {},
+            .shifts = 3,
+            .excluded3 = "3" },
+        { .name = "the same rota when all three could take shift 3",
+            .cells = { { 1, 1, 4, "1" }, { 1, 5, 8, "2" }, { 1, 9, 14, "3" }, { 2, 1, 4, "1" },
+                { 2, 5, 8, "2" }, { 2, 9, 14, "3" }, { 3, 1, 7, "1" }, { 3, 8, 14, "2" } },
+            .expected = { "Op3: 0 giorni sul turno 3, la media è 4" },
+            .shifts = 3 },
+    };
+    for (const auto& c : cases) {
+        CheckConditions k = window(1, 28);
+        k.workers = 3;
+        k.shifts = c.shifts;
+        RotaChecker checker(k);
+        checker.setTolerance(c.tolerance);
+        put(checker, c.cells);
+        checker.setExcludedShift(3, c.excluded3);
+        const CheckReport& r = checker.check();
+        EXPECT_EQ(imbalances(r), c.expected) << c.name;
+        EXPECT_EQ(r.scorecard.daysWorked.best, c.bestDays) << c.name;
+    }
+}
+
+TEST(RotaCheckFairness, FindingsPointAtTheCount)
+{
+    CheckConditions k = window(1, 28);
+    k.workers = 3;
+    RotaChecker checker(k);
+    checker.setWorkerNames({ "", "", "Verdi" });
+    put(checker, { { 1, 1, 20, "2" }, { 2, 1, 13, "2" }, { 3, 1, 13, "3" } });
+    const CheckReport& r = checker.check();
+    std::vector<std::tuple<int32_t, int32_t, bool, std::string>> found;
+    for (const CheckItem& i : r.items)
+        if (i.kind == Imbalance)
+            found.emplace_back(i.worker, i.shift, i.sundays, i.text);
+    // 46 days over 3: a share of 15 or 16. Shift 2's 33 days a share of 11, shift 3's 13 one
+    // of 4 or 5, so that nobody on it is 4 off too. Sundays 3, 2, 2 are fair.
+    const std::vector<std::tuple<int32_t, int32_t, bool, std::string>> expected = {
+        { 1, 0, false, "Op1: 20 giorni lavorati, la media è 15" },
+        { 1, 2, false, "Op1: 20 giorni sul turno 2, la media è 11" },
+        { 1, 3, false, "Op1: 0 giorni sul turno 3, la media è 4" },
+        { 2, 3, false, "Op2: 0 giorni sul turno 3, la media è 4" },
+        { 3, 2, false, "Verdi: 0 giorni sul turno 2, la media è 11" },
+        { 3, 3, false, "Verdi: 13 giorni sul turno 3, la media è 4" },
+    };
+    EXPECT_EQ(found, expected);
+    // Conditions first (3 workers cannot rest enough), then the imbalances, then day by day.
+    ASSERT_GT(r.items.size(), 8u);
+    EXPECT_EQ(r.items[0].kind, CapacityBelowPlaces);
+    for (std::size_t i = 1; i <= 6; ++i)
+        EXPECT_EQ(r.items[i].kind, Imbalance);
+    EXPECT_GT(r.items[7].day, 0);
+    EXPECT_EQ(r.scorecard.perShift[1].spread, 20);
+    EXPECT_EQ(r.scorecard.perShift[1].best, 0);
+}
+
+TEST(RotaCheckFairness, NothingToShareOutsideTheWindow)
+{
+    RotaChecker checker(closedWindow());
+    checker.setTolerance({ 0, 0 });
+    put(checker, { { 1, 1, 20, "2" } });
+    EXPECT_EQ(imbalances(checker.check()), std::vector<std::string> {});
+}
+
+// ---------------------------------------------------------------------------------------
+// Places: counted one by one, not one per shift and day
+
+TEST(RotaCheckPlaces, UncoveredPlacesAndABlankRota)
+{
+    CheckConditions k = CheckConditions::wholeYear(2026);
+    k.workers = 6;
+    k.perShift = 2;
+    for (const bool judgeBlank : { true, false }) {
+        RotaChecker c(k);
+        c.setJudgeBlankRota(judgeBlank);
+        const CheckReport& blank = c.check();
+        EXPECT_TRUE(blank.blank);
+        EXPECT_EQ(blank.count(Understaffed), judgeBlank ? 1095 : 0);
+        EXPECT_EQ(blank.scorecard.uncoveredPlaces, judgeBlank ? 2190 : 0);
+
+        // A single cell, even a mark, makes the rota one to judge.
+        put(c, { { 1, 10, 10, "1" }, { 2, 11, 11, "ferie" } });
+        const CheckReport& r = c.check();
+        EXPECT_FALSE(r.blank);
+        EXPECT_EQ(r.count(Understaffed), 1095);
+        EXPECT_EQ(r.scorecard.requiredPlaces, 2190);
+        EXPECT_EQ(r.scorecard.uncoveredPlaces, 2189);
+        EXPECT_EQ(
+            r.scorecard.uncoveredPlaces, r.scorecard.requiredPlaces - r.scorecard.filledPlaces);
+    }
 }

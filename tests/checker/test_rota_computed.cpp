@@ -61,11 +61,25 @@ TEST(ComputedRota, ScorecardShowsEachWorkerKeptOnOneShift)
     ASSERT_TRUE(t.Calcola());
     RotaChecker c;
     load(c, t);
-    const Scorecard& s = c.check().scorecard;
+    const CheckReport& r = c.check();
+    const Scorecard& s = r.scorecard;
     EXPECT_LE(s.daysWorked.spread, 10); // fair in days...
     ASSERT_EQ(s.perShift.size(), 3u);
-    for (const WorkerSpread& shift : s.perShift) // ...but not in shifts
+    for (const WorkerSpread& shift : s.perShift) { // ...but not in shifts
         EXPECT_GE(shift.spread, 150);
+        EXPECT_EQ(shift.best, 1); // 365 days over 6
+    }
+    // Which the check says of every worker and shift: 365 days over 6 is a mean of 61.
+    int32_t shiftImbalances = 0;
+    for (const CheckItem& i : r.items)
+        if (i.kind == Imbalance && i.shift > 0) {
+            ++shiftImbalances;
+            const std::string tail
+                = " giorni sul turno " + std::to_string(i.shift) + ", la media è 61";
+            EXPECT_TRUE(i.text.ends_with(tail)) << i.text;
+        }
+    EXPECT_EQ(shiftImbalances, 6 * 3);
+    EXPECT_EQ(r.problems, 0);
 }
 
 namespace {
@@ -85,7 +99,8 @@ struct Random {
 } // namespace
 
 // A team large enough for every place: whatever the window, Sundays and rest, the planner
-// fills exactly the days the checker requires, and breaks no rule in doing so.
+// fills exactly the days the checker requires, and breaks no rule in doing so. Fair it need
+// not be: it often keeps each worker on one shift, which the check calls an imbalance.
 TEST(ComputedRota, LargeTeamsUnderRandomConditions)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -108,8 +123,11 @@ TEST(ComputedRota, LargeTeamsUnderRandomConditions)
         RotaChecker c;
         load(c, t);
         const CheckReport& rep = c.check();
-        EXPECT_EQ(rep.problems + rep.warnings, 0)
-            << "seed " << seed << ": " << rep.items.front().text;
+        const CheckItem* other = nullptr;
+        for (const CheckItem& i : rep.items)
+            if (!other && i.kind != Imbalance)
+                other = &i;
+        EXPECT_EQ(other, nullptr) << "seed " << seed << ": " << other->text;
     }
 }
 

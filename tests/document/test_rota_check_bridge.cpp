@@ -29,3 +29,61 @@ TEST(RotaCheckBridge, CheckedRosterIsTheConditionsOnlyWhenShiftsMatch)
             << c.shifts << "x" << c.perShift << ": " << s(bridge.note());
     }
 }
+
+// An imbalance opens the worker's own count in the statistics; the places a blank table
+// leaves open are no finding, and once a cell is typed they are counted one by one.
+TEST(RotaCheckBridge, ImbalancesAndPlaces)
+{
+    GridStore g;
+    const GridLayout layout { 2026, 4, 3, 2, 365 };
+    layOutGrid(g, layout, {}, QLocale(QLocale::Italian));
+    ConditionFields fields = campiValidi();
+    fields.lavPerTurno = "2";
+    RotaCheckBridge bridge(g);
+    bridge.setConditions(fields);
+    bridge.rebuild();
+    bridge.check();
+    EXPECT_TRUE(bridge.blank());
+    // 6 places a day for 4 workers: what the conditions alone say is still said.
+    EXPECT_EQ(s(bridge.headline()),
+        "La tabella non è ancora stata calcolata. 1 avviso (Più posti che lavoratori).");
+    EXPECT_EQ(bridge.report().count(CheckKind::Understaffed), 0);
+    EXPECT_TRUE(bridge.scorecardRows().empty());
+
+    // Op1 on shift 2 for 100 days, 14 Sundays among them, Op2 on shift 1 on 4 Sundays: the
+    // team's shares are 26 days, 4 or 5 Sundays, 1 day of shift 1 and 25 of shift 2.
+    for (int day = 1; day <= 100; ++day)
+        g.setCell(day, 1, QStringLiteral("2"));
+    for (int day : { 4, 11, 18, 25 })
+        g.setCell(day, 2, QStringLiteral("1"));
+    bridge.rebuild();
+    bridge.check();
+    EXPECT_FALSE(bridge.blank());
+    EXPECT_EQ(bridge.shownCount(CheckKind::Understaffed), 2 * 3 * 365 - 104);
+    EXPECT_EQ(bridge.report().count(CheckKind::Understaffed), 3 * 365);
+    const int H = layout.rigaStatistiche();
+    std::vector<std::pair<std::string, QPoint>> found;
+    for (std::size_t i = 0; i < bridge.report().items.size(); ++i) {
+        const CheckItem& item = bridge.report().items[i];
+        if (item.kind == CheckKind::Imbalance) {
+            found.emplace_back(item.text, bridge.cellOf(i));
+            EXPECT_TRUE(bridge.marked(bridge.cellOf(i).x(), bridge.cellOf(i).y())) << item.text;
+        }
+    }
+    const std::vector<std::pair<std::string, QPoint>> expected = {
+        { "Op1: 100 giorni lavorati, la media è 26", { 3, H + 1 } },
+        { "Op1: 14 domeniche lavorate, la media è 5", { 4, H + 1 } },
+        { "Op1: 100 giorni sul turno 2, la media è 25", { 20, H + 1 } },
+        { "Op2: 4 giorni lavorati, la media è 26", { 3, H + 2 } },
+        { "Op2: 4 giorni sul turno 1, la media è 1", { 19, H + 2 } },
+        { "Op2: 0 giorni sul turno 2, la media è 25", { 20, H + 2 } },
+        { "Op3: 0 giorni lavorati, la media è 26", { 3, H + 3 } },
+        { "Op3: 0 domeniche lavorate, la media è 5", { 4, H + 3 } },
+        { "Op3: 0 giorni sul turno 2, la media è 25", { 20, H + 3 } },
+        { "Op4: 0 giorni lavorati, la media è 26", { 3, H + 4 } },
+        { "Op4: 0 domeniche lavorate, la media è 5", { 4, H + 4 } },
+        { "Op4: 0 giorni sul turno 2, la media è 25", { 20, H + 4 } },
+    };
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(bridge.headline().indexOf(QStringLiteral("problemi")), -1);
+}

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QListView>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <unzip.h>
@@ -41,6 +42,17 @@ QString conteggio(const TForm1& f, const QString& tipo)
     for (const QString& parte : conteggi->text().split(QStringLiteral(" · ")))
         if (conteggi->isVisibleTo(&f) && parte.startsWith(tipo + QStringLiteral(": ")))
             return parte.mid(tipo.size() + 2);
+    return {};
+}
+
+// The scorecard's value for a label, empty when it has no such row.
+QString punteggio(const TForm1& f, const QString& voce)
+{
+    QCoreApplication::processEvents();
+    const auto* t = trova<QTableWidget>(f, "m_scorecard");
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->item(r, 0)->text() == voce)
+            return t->item(r, 1)->text();
     return {};
 }
 
@@ -101,6 +113,9 @@ private slots:
     void nothingToCheck_data();
     void nothingToCheck();
     void workbookHasCheckSheet();
+    void tableNotComputedYet_data();
+    void tableNotComputedYet();
+    void unfairRotaIsNoSuccess();
 };
 
 void TestCheckPanel::typedProblemOpensItsCell_data()
@@ -321,6 +336,92 @@ void TestCheckPanel::workbookHasCheckSheet()
     for (const char* testo : { "Gravità", "Descrizione", "Problema", "Numero che non è un turno",
              "10/01/2023", "Op1, 10/01/2023: 5 non è un turno", "Punteggio", "Posti coperti" })
         QVERIFY2(foglio.contains(QString::fromUtf8(testo)), testo);
+}
+
+void TestCheckPanel::tableNotComputedYet_data()
+{
+    QTest::addColumn<Condizioni>("squadra");
+    QTest::addColumn<QString>("sommarioVuota");
+    const QString vuota = QStringLiteral("La tabella non è ancora stata calcolata.");
+    QTest::newRow("6 x 3 x 1") << Condizioni { 2026, 6, 3, 1 } << vuota;
+    QTest::newRow("12 x 3 x 2") << Condizioni { 2026, 12, 3, 2 } << vuota;
+    // What the conditions alone say is still said.
+    QTest::newRow("6 x 3 x 2, too few to rest")
+        << Condizioni { 2026, 6, 3, 2 } << vuota + " 1 avviso (Lavoratori insufficienti).";
+}
+
+// Every place of a table "Azzera" laid out is open: no finding until something is in it. Then
+// uncovered places are counted as places, not as shifts of a day.
+void TestCheckPanel::tableNotComputedYet()
+{
+    QFETCH(Condizioni, squadra);
+    QFETCH(QString, sommarioVuota);
+    TForm1 f;
+    imposta(f, squadra);
+    premi(f, "Button4");
+    QCOMPARE(sommario(f), sommarioVuota);
+    QCOMPARE(voci(f).filter(QStringLiteral("Turno ")), QStringList {});
+    QCOMPARE(conteggio(f, QStringLiteral("Posti scoperti")), QString());
+    QCOMPARE(trova<QTableWidget>(f, "m_scorecard")->rowCount(), 0);
+
+    digitaCella(f, 10, 1, QStringLiteral("1"));
+    const int posti = 3 * squadra.P * 365;
+    QCOMPARE(conteggio(f, QStringLiteral("Posti scoperti")), QString::number(posti - 1));
+    QVERIFY(punteggio(f, QStringLiteral("Posti coperti"))
+                .startsWith(QStringLiteral("1 su %1 (").arg(posti)));
+    // One finding per shift and day still, each saying how many of its places are filled.
+    QVERIFY2(
+        sommario(f).startsWith(QStringLiteral("%1 problemi").arg(squadra.P == 1 ? 1094 : 1095)),
+        qPrintable(sommario(f)));
+}
+
+// The planner keeps each of 6 workers on one shift all year: no rule is broken, and the
+// panel says the rota is unfair rather than that all is well, until the tolerance allows it.
+void TestCheckPanel::unfairRotaIsNoSuccess()
+{
+    TForm1 f;
+    imposta(f, Condizioni { 2026, 6, 3, 1 });
+    premi(f, "Button3");
+    const QString stato = trova<QLabel>(f, "statusLabel")->text();
+    // Every worker is far from his share on each of the 3 shifts.
+    QCOMPARE(stato,
+        QStringLiteral("Turni calcolati: anno 2026, 6 lavoratori, 3 turni da 1. 18 avvisi "
+                       "(Squilibrio): vedere il pannello del controllo."));
+    const QString testa = sommario(f);
+    QVERIFY2(!testa.contains(QStringLiteral("Nessun problema")), qPrintable(testa));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ avvisi \\(Squilibrio\\)\\.$"))
+                 .match(testa)
+                 .hasMatch(),
+        qPrintable(testa));
+    QVERIFY(!conteggio(f, QStringLiteral("Squilibrio")).isEmpty());
+    const QStringList elenco = voci(f);
+    const QRegularExpression perTurno(
+        QStringLiteral("^Avviso: Op\\d: (\\d+) giorni sul turno \\d, la media è 61$"));
+    QCOMPARE(elenco.filter(perTurno).size(), 6 * 3);
+    QVERIFY2(
+        !elenco
+             .filter(QRegularExpression(QStringLiteral("^Avviso: Op\\d: 1\\d\\d giorni sul turno")))
+             .isEmpty(),
+        qPrintable(elenco.join('\n')));
+    // 365 days over 6 workers: one more for some is the best any rota can do.
+    for (int turno = 1; turno <= 3; ++turno) {
+        const QString riga = punteggio(f, QStringLiteral("Giorni sul turno %1").arg(turno));
+        QVERIFY2(riga.contains(QStringLiteral(", migliore possibile 1, ")), qPrintable(riga));
+        QVERIFY2(QRegularExpression(QStringLiteral("scarto 1\\d\\d, ")).match(riga).hasMatch(),
+            qPrintable(riga));
+    }
+    QCOMPARE(punteggio(f, QStringLiteral("Tolleranza dello squilibrio")),
+        QStringLiteral("2 giorni o 5% della media, il maggiore"));
+
+    // A tolerance of a whole year lets every count be.
+    auto* giorni = trova<QSpinBox>(f, "toleranceDays");
+    QVERIFY(!giorni->toolTip().isEmpty());
+    QVERIFY(!trova<QSpinBox>(f, "tolerancePercent")->toolTip().isEmpty());
+    giorni->setValue(366);
+    QCOMPARE(sommario(f), QStringLiteral("Nessun problema."));
+    QCOMPARE(conteggio(f, QStringLiteral("Squilibrio")), QString());
+    QCOMPARE(punteggio(f, QStringLiteral("Tolleranza dello squilibrio")),
+        QStringLiteral("366 giorni o 5% della media, il maggiore"));
 }
 
 QTEST_MAIN(TestCheckPanel)
