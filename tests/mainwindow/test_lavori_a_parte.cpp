@@ -88,7 +88,7 @@ private slots:
         QVERIFY(f.gridStore().cell(3, 1).isEmpty());
         QVERIFY(MessageBox::takeShown().isEmpty());
         // Out of the editor, Esc leaves as "Uscita" does, asking about the reset grid.
-        MessageBox::setNextAnswer(QMessageBox::Yes);
+        MessageBox::setNextAnswer(QMessageBox::Discard);
         QTest::keyClick(griglia, Qt::Key_Escape);
         QVERIFY(!f.isVisible());
         const auto domande = MessageBox::takeShown();
