@@ -212,7 +212,14 @@ void RotaChecker::prepareCalendar()
     c.checkedDays = m_daysSupplied < 0 ? c.days : std::min(m_daysSupplied, c.days);
 
     const int32_t weekdayOfEve = GiornoSettimana(eve); // 1 = Monday .. 7 = Sunday
-    auto isSunday = [&](int64_t day) { return (weekdayOfEve - 1 + day % 7 + 7) % 7 == 6; };
+    std::vector<bool> holiday(std::size_t(c.days) + 2, false);
+    for (int32_t d : k.sundayDays)
+        if (d >= 1 && d <= std::min<int32_t>(366, c.days + 1))
+            holiday[std::size_t(d)] = true;
+    auto isSunday = [&](int64_t day) {
+        return (weekdayOfEve - 1 + day % 7 + 7) % 7 == 6
+            || (day >= 0 && day < int64_t(holiday.size()) && holiday[std::size_t(day)]);
+    };
 
     const std::size_t n = std::size_t(c.days) + 1;
     c.sunday.assign(n, false);
