@@ -151,7 +151,8 @@ private:
         int32_t shifts = 0;
         int64_t perShift = 0;
         int64_t workers = 0;
-        std::vector<bool> sunday; // [day]
+        std::vector<bool> sunday; // [day]: a Sunday, or a day taken for one
+        std::vector<bool> weekdaySunday; // [day]: taken for a Sunday, though it is none
         std::vector<bool> open; // [day]: places to fill
         std::vector<int32_t> lookFrom, lookTo; // [day]: the planner's rest window, may be empty
         std::vector<std::string> dates; // [day], dd/mm/yyyy

@@ -203,6 +203,9 @@ TEST(ComputedRota, HolidaysAsSundaysAgreeWithThePlanner)
         RotaChecker typed;
         load(typed, t, holidays);
         ASSERT_EQ(typed.check().countByKind[size_t(SundayWork)], 1) << year;
+        for (const CheckItem& i : typed.report().items)
+            if (i.kind == SundayWork)
+                EXPECT_NE(i.text.find(" lavora il festivo "), std::string::npos) << i.text;
     }
 }
 
