@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "Festivi.h"
 #include "TTurniUnit.h"
 
 namespace {
 
 // A whole year for a team: every benchmark starts from an empty matrix.
-void calcola(benchmark::State& state, int32_t lavoratori, int32_t turni, int32_t perTurno)
+void calcola(benchmark::State& state, int32_t lavoratori, int32_t turni, int32_t perTurno,
+    bool festivi = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -19,6 +21,10 @@ void calcola(benchmark::State& state, int32_t lavoratori, int32_t turni, int32_t
         t.SetMaxGGCons(6);
         t.SetDataDa(CodificaData(2023, 1, 1));
         t.SetDataA(CodificaData(2023, 12, 31));
+        if (festivi) {
+            t.SetNoLavDomenica(true);
+            t.SetGiorniComeDomenica(GiorniFestivi(2023, { { 29, 6 } }));
+        }
         t.Inizializza();
         state.ResumeTiming();
         benchmark::DoNotOptimize(t.Calcola());
@@ -39,6 +45,13 @@ void scalaSquadra(benchmark::State& state)
     calcola(state, lavoratori, 12, lavoratori / 50);
 }
 
+// The same years with Sundays off and the holidays taken for Sundays.
+void calcolaFestivi(benchmark::State& state)
+{
+    calcola(state, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+        static_cast<int32_t>(state.range(2)), true);
+}
+
 } // namespace
 
 BENCHMARK(calcolaAnno)
@@ -55,6 +68,12 @@ BENCHMARK(scalaSquadra)
     ->Arg(300)
     ->Arg(1000)
     ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(calcolaFestivi)
+    ->ArgNames({ "lavoratori", "turni", "perTurno" })
+    ->Args({ 4, 3, 1 })
+    ->Args({ 1000, 12, 20 })
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -218,10 +218,18 @@ void RotaChecker::prepareCalendar()
     c.checkedDays = m_daysSupplied < 0 ? c.days : std::min(m_daysSupplied, c.days);
 
     const int32_t weekdayOfEve = GiornoSettimana(eve); // 1 = Monday .. 7 = Sunday
-    auto isSunday = [&](int64_t day) { return (weekdayOfEve - 1 + day % 7 + 7) % 7 == 6; };
+    std::vector<bool> holiday(std::size_t(c.days) + 2, false);
+    for (int32_t d : k.sundayDays)
+        if (d >= 1 && d <= std::min<int32_t>(366, c.days + 1))
+            holiday[std::size_t(d)] = true;
+    auto isSunday = [&](int64_t day) {
+        return (weekdayOfEve - 1 + day % 7 + 7) % 7 == 6
+            || (day >= 0 && day < int64_t(holiday.size()) && holiday[std::size_t(day)]);
+    };
 
     const std::size_t n = std::size_t(c.days) + 1;
     c.sunday.assign(n, false);
+    c.weekdaySunday.assign(n, false);
     c.open.assign(n, false);
     c.lookFrom.assign(n, 1);
     c.lookTo.assign(n, 0);
@@ -230,6 +238,8 @@ void RotaChecker::prepareCalendar()
     for (int32_t g = 1; g <= c.days; ++g) {
         const TDateTime serial = eve + g;
         c.sunday[g] = isSunday(g);
+        c.weekdaySunday[g] = c.sunday[g] && holiday[std::size_t(g)]
+            && (weekdayOfEve - 1 + g % 7) % 7 != 6;
         c.open[g]
             = !(k.noSundayWork && c.sunday[g]) && k.windowFrom <= serial && serial <= k.windowTo;
         c.openDays += c.open[g];
@@ -647,14 +657,18 @@ void RotaChecker::finish()
             n(f.b);
             s += " consecutivi).";
             break;
-        case CheckKind::SundayWork:
+        case CheckKind::SundayWork: {
+            const bool holiday = f.day >= 0 && std::size_t(f.day) < m_calendar.weekdaySunday.size()
+                && m_calendar.weekdaySunday[std::size_t(f.day)];
             name();
-            s += " lavora domenica ";
+            s += holiday ? " lavora il festivo " : " lavora domenica ";
             date();
             s += " (turno ";
             n(f.shift);
-            s += "), ma la domenica non si lavora.";
+            s += holiday ? "), ma i festivi contano come domenica e la domenica non si lavora."
+                         : "), ma la domenica non si lavora.";
             break;
+        }
         case CheckKind::NotAShift:
             name();
             if (f.day > 0) {

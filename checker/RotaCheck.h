@@ -22,6 +22,10 @@ struct CheckConditions {
     int32_t staggering = -1; // "Tipo scacchiera turno": shapes the planner's first runs only
     int32_t maxConsecutive = 6; // "Massimo giorni consecutivi"
     bool noSundayWork = false; // "No lavoro alla domenica"
+    // Day numbers (1 = 1 January) that every rule takes for a Sunday, as the planner is
+    // given them: the holidays when "Festivi come domenica" is on. Numbers outside 1..366
+    // are ignored, as the planner ignores them.
+    std::vector<int32_t> sundayDays;
     // Compared with midnight of each day exactly as the planner does: a bound carrying a
     // time of day excludes its own day at the start and includes it at the end.
     TDateTime windowFrom = 0;
@@ -174,7 +178,8 @@ private:
         int32_t shifts = 0;
         int64_t perShift = 0;
         int64_t workers = 0;
-        std::vector<bool> sunday; // [day]
+        std::vector<bool> sunday; // [day]: a Sunday, or a day taken for one
+        std::vector<bool> weekdaySunday; // [day]: taken for a Sunday, though it is none
         std::vector<bool> open; // [day]: places to fill
         std::vector<int32_t> lookFrom, lookTo; // [day]: the planner's rest window, may be empty
         std::vector<std::string> dates; // [day], dd/mm/yyyy

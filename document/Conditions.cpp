@@ -5,6 +5,7 @@
 
 #include "Calendario.h"
 #include "GridFile.h"
+#include "Holidays.h"
 #include "TTurniUnit.h"
 
 namespace {
@@ -102,6 +103,9 @@ bool readConditions(const ConditionFields& campi, Conditions* out, QString* erro
     c.noLavDomenica = campi.noLavDomenica;
     c.dataDa = campi.dataDa;
     c.dataA = campi.dataA;
+    c.holidaysAsSundays = campi.holidaysAsSundays;
+    if (!readLocalHolidays(campi.localHolidays, &c.localHolidays, errore))
+        return false;
 
     auto sbaglia = [&](const QString& testo) {
         if (errore)
@@ -157,6 +161,11 @@ int64_t computationWork(const Conditions& c)
     return lavoro > 9e18 ? INT64_MAX : int64_t(lavoro);
 }
 
+std::vector<int32_t> daysAsSundays(const Conditions& c)
+{
+    return c.holidaysAsSundays ? GiorniFestivi(c.anno, c.localHolidays) : std::vector<int32_t> {};
+}
+
 void applyConditions(const Conditions& c, TTurni& turni)
 {
     turni.SetAnno(c.anno);
@@ -169,4 +178,5 @@ void applyConditions(const Conditions& c, TTurni& turni)
     turni.SetNoLavDomenica(c.noLavDomenica);
     turni.SetDataDa(CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day()));
     turni.SetDataA(CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day()));
+    turni.SetGiorniComeDomenica(daysAsSundays(c));
 }

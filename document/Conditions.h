@@ -3,10 +3,13 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+#include "Festivi.h"
 
 class TTurni;
 
-// The ten conditions of a rota as the user typed them on the "Condizioni" tab.
+// The conditions of a rota as the user typed them on the "Condizioni" tab.
 struct ConditionFields {
     QString anno;
     QString lavoratori;
@@ -18,6 +21,8 @@ struct ConditionFields {
     bool noLavDomenica = false;
     QDate dataDa;
     QDate dataA;
+    QString localHolidays; // "Festivi locali": day/month pairs
+    bool holidaysAsSundays = false; // "Festivi come domenica"
 
     bool operator==(const ConditionFields&) const = default;
 };
@@ -35,6 +40,8 @@ struct Conditions {
     bool noLavDomenica = false;
     QDate dataDa;
     QDate dataA;
+    std::vector<TGiornoMese> localHolidays;
+    bool holidaysAsSundays = false;
 
     int32_t giorniAnno() const { return QDate(anno, 1, 1).daysInYear(); }
 };
@@ -61,5 +68,9 @@ bool readConditions(const ConditionFields& campi, Conditions* out, QString* erro
 // when the text is a year the program works with.
 QString yearError(const QString& testo);
 
-// Copies the conditions into the planner's ten properties.
+// Day numbers of the year that the rules take for Sundays: the holidays, national and local,
+// when they count as Sundays; none otherwise.
+std::vector<int32_t> daysAsSundays(const Conditions& c);
+
+// Copies the conditions into the planner's properties.
 void applyConditions(const Conditions& c, TTurni& turni);

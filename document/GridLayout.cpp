@@ -294,14 +294,14 @@ void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLa
         turni.SetTurnoPref(n, valore(prima.turnoPref, n));
 }
 
-void writeResult(
-    GridStore& g, const GridLayout& l, const TTurni& turni, const std::vector<QString>& nomi)
+void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
+    const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays)
 {
     for (int32_t n = 1; n <= l.lavoratori; ++n)
         for (int32_t d = 1; d <= l.giorni; ++d)
             g.setCell(d, n, fromCp1252(turni.GetRisultato(n, d)));
     writeRosters(g, l, nomi);
-    writeStatistics(g, l);
+    writeStatistics(g, l, asSundays);
 }
 
 void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)
@@ -333,9 +333,12 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
     }
 }
 
-void writeStatistics(GridStore& g, const GridLayout& l)
+void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays)
 {
-    const std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
+    std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
+    for (int32_t d : asSundays)
+        if (d >= 1 && d <= l.giorni)
+            domenica[static_cast<size_t>(d)] = true;
     std::vector<int> mese(static_cast<size_t>(l.giorni) + 1, 0);
     const QDate primo(l.anno, 1, 1);
     for (int32_t d = 1; d <= l.giorni; ++d)

@@ -105,9 +105,9 @@ void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLa
     TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
 // Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
-// rosters and the statistics from those rows.
-void writeResult(
-    GridStore& g, const GridLayout& l, const TTurni& turni, const std::vector<QString>& nomi = {});
+// rosters and the statistics from those rows; `asSundays` as for writeStatistics.
+void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
+    const std::vector<QString>& nomi = {}, const std::vector<int32_t>& asSundays = {});
 
 // Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
 // shift go into that shift's rows, each as its name or number; an extra worker, possible
@@ -120,8 +120,9 @@ std::vector<std::pair<int, int>> handEntriesOfTextFile(
     const GridStore& g, int32_t lavoratori, int32_t turni);
 
 // Statistics of each worker from the worker rows as they stand: a worked day is a cell
-// holding a shift number 1..T, typed or computed alike.
-void writeStatistics(GridStore& g, const GridLayout& l);
+// holding a shift number 1..T, typed or computed alike. The days numbered in `asSundays`
+// count as Sundays worked, as the planner counts them when holidays are Sundays.
+void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays = {});
 
 // Short date text of day `giorno` (1 = 1 January) of `anno`.
 QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale);

@@ -1,5 +1,27 @@
 #include "GridModel.h"
 
+#include <QColor>
+#include <algorithm>
+
+#include "Holidays.h"
+
+namespace {
+
+// What a cell says about its day, or the statistics column it heads.
+QVariant tipOf(const GridModel& model, int col, int row)
+{
+    const QString holiday = model.holidayOf(col);
+    if (!holiday.isEmpty())
+        return holiday;
+    if (model.store().cell(col, row) == QLatin1String("Dom.Lavorate"))
+        return model.holidaysAsSundays()
+            ? QStringLiteral("Domeniche e festivi lavorati («Festivi come domenica»)")
+            : QStringLiteral("Domeniche lavorate");
+    return {};
+}
+
+} // namespace
+
 GridModel::GridModel(GridStore& store, QObject* parent)
     : QAbstractTableModel(parent)
     , m_store(store)
@@ -32,6 +54,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return shownText(col, row);
     if (role == Qt::EditRole)
         return m_store.cell(col, row);
+    if (role == HolidayRole)
+        return holidayOf(col);
+    if (role == Qt::BackgroundRole)
+        return holidayOf(col).isEmpty() ? QVariant() : QVariant(kHolidayShade);
+    if (role == Qt::ToolTipRole)
+        return tipOf(*this, col, row);
     return {};
 }
 
@@ -64,6 +92,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && m_store.fixedRows() > 0 && section >= 0
+        && section < columnCount()) {
+        const int col = gridColumn(section);
+        if (role == HolidayRole)
+            return holidayOf(col);
+        if (role == Qt::BackgroundRole)
+            return holidayOf(col).isEmpty() ? QVariant() : QVariant(kHolidayShade);
+        if (role == Qt::ToolTipRole)
+            return tipOf(*this, col, 0);
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal) {
@@ -74,6 +112,27 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (m_store.fixedCols() == 0 || section < 0 || section >= rowCount())
         return {};
     return shownText(0, gridRow(section));
+}
+
+void GridModel::setHolidays(std::vector<QString> namesByColumn, bool asSundays)
+{
+    if (namesByColumn == m_holidays && asSundays == m_holidaysAsSundays)
+        return;
+    m_holidays = std::move(namesByColumn);
+    m_holidaysAsSundays = asSundays;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+            { Qt::BackgroundRole, Qt::ToolTipRole, HolidayRole });
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+std::vector<bool> GridModel::holidayFlags(int count) const
+{
+    std::vector<bool> flags(static_cast<size_t>(std::max(count, 0)), false);
+    for (size_t c = 0; c < flags.size() && c < m_holidays.size(); ++c)
+        flags[c] = !m_holidays[c].isEmpty();
+    return flags;
 }
 
 QModelIndex GridModel::indexOfCell(int col, int row) const

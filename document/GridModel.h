@@ -26,6 +26,8 @@ class GridModel : public QAbstractTableModel {
 public:
     // True for a hand entry; the view draws it so that it reads differently.
     static constexpr int ManualRole = Qt::UserRole + 1;
+    // The name of the public holiday a cell's day is, empty on any other day.
+    static constexpr int HolidayRole = Qt::UserRole + 2;
 
     explicit GridModel(GridStore& store, QObject* parent = nullptr);
 
@@ -64,6 +66,21 @@ public:
     // Invalid for a fixed cell or a cell outside the grid.
     QModelIndex indexOfCell(int col, int row) const;
 
+    // The public holidays of the grid's days, one name per column (column g is day g of the
+    // year, empty for a working day), and whether they count as Sundays, which the
+    // "Dom.Lavorate" header's tooltip tells. Holiday cells get the holiday shade as their
+    // background and the name as their tooltip, in the body and in the date header.
+    void setHolidays(std::vector<QString> namesByColumn, bool asSundays);
+    QString holidayOf(int col) const
+    {
+        return col >= 0 && static_cast<size_t>(col) < m_holidays.size()
+            ? m_holidays[static_cast<size_t>(col)]
+            : QString();
+    }
+    bool holidaysAsSundays() const { return m_holidaysAsSundays; }
+    // Which of the columns 0..count-1 are holidays, as the workbook takes them.
+    std::vector<bool> holidayFlags(int count) const;
+
     // Lets `fill` rewrite the store, size and fixed counts included, inside one model reset:
     // attached views rebuild once instead of hearing about every cell. The reset ends even
     // when `fill` throws, and the exception goes on to the caller.
@@ -79,4 +96,6 @@ private:
     GridStore& m_store;
     HandEntries m_manual;
     EditHandler m_editHandler;
+    std::vector<QString> m_holidays;
+    bool m_holidaysAsSundays = false;
 };

@@ -152,6 +152,8 @@ QByteArray planFileBytes(const PlanFileParts& plan)
     condizioni.insert(QStringLiteral("noLavDomenica"), plan.condizioni.noLavDomenica);
     condizioni.insert(QStringLiteral("dataDa"), plan.condizioni.dataDa.toString(Qt::ISODate));
     condizioni.insert(QStringLiteral("dataA"), plan.condizioni.dataA.toString(Qt::ISODate));
+    condizioni.insert(QStringLiteral("festiviLocali"), plan.condizioni.localHolidays);
+    condizioni.insert(QStringLiteral("festiviComeDomenica"), plan.condizioni.holidaysAsSundays);
 
     QJsonArray nomi;
     for (size_t i = 0; i < plan.nomi.size() && qsizetype(i) < kPlanFileMaxNames; ++i)
@@ -313,6 +315,15 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
             return fail(
                 danneggiato + QStringLiteral("data non valida in %1").arg(QLatin1String(chiave)));
     }
+    // Plans saved before holidays existed have neither key: no local days, option off.
+    const QJsonValue locali = condizioni.value(QStringLiteral("festiviLocali"));
+    if (!locali.isUndefined() && !locali.isString())
+        return fail(danneggiato + QStringLiteral("la condizione festiviLocali non è un testo"));
+    plan.condizioni.localHolidays = locali.toString();
+    const QJsonValue comeDomenica = condizioni.value(QStringLiteral("festiviComeDomenica"));
+    if (!comeDomenica.isUndefined() && !comeDomenica.isBool())
+        return fail(danneggiato + QStringLiteral("la condizione festiviComeDomenica non è un sì o no"));
+    plan.condizioni.holidaysAsSundays = comeDomenica.toBool();
 
     Conditions checked;
     QString invalid;

@@ -82,6 +82,7 @@ void RotaCheckBridge::setConditions(const ConditionFields& fields)
     k.staggering = c.tipoScacchiera;
     k.maxConsecutive = c.maxGGCons;
     k.noSundayWork = c.noLavDomenica;
+    k.sundayDays = daysAsSundays(c);
     k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
     k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
     m_checker.setConditions(k);
@@ -451,7 +452,9 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
             .arg(s.requiredPlaces)
             .arg(decimal(s.coveragePercent)));
     rows.emplace_back(QStringLiteral("Giorni lavorati"), spreadText(s.daysWorked));
-    rows.emplace_back(QStringLiteral("Domeniche lavorate"), spreadText(s.sundaysWorked));
+    rows.emplace_back(m_conditions.holidaysAsSundays ? QStringLiteral("Domeniche e festivi lavorati")
+                                                     : QStringLiteral("Domeniche lavorate"),
+        spreadText(s.sundaysWorked));
     for (std::size_t k = 0; k < s.perShift.size(); ++k)
         rows.emplace_back(
             QStringLiteral("Giorni sul turno %1").arg(k + 1), spreadText(s.perShift[k]));

@@ -4,6 +4,7 @@
 
 #include "GridCommands.h"
 #include "GridLayout.h"
+#include "Holidays.h"
 #include "StopRequest.h"
 
 namespace {
@@ -39,6 +40,9 @@ void RotaDocument::setConditions(const ConditionFields& fields)
     if (fields == m_conditions)
         return;
     m_conditions = fields;
+    // Every day of a year has its column, so 367 columns hold any year's holidays.
+    m_model.setHolidays(holidayColumnsOfFields(fields.anno, fields.localHolidays, 367),
+        fields.holidaysAsSundays);
     emit modificationChanged();
 }
 

@@ -64,7 +64,7 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
             kept.insert(k);
     }
     layOutGrid(g, l, job.previous, locale, job.names);
-    writeResult(g, l, planner, job.names);
+    writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
     g.restoreFixed();
     for (auto it = kept.begin(); it != kept.end();)
         it = g.cell(cellKeyCol(*it), cellKeyRow(*it)).isEmpty() ? kept.erase(it) : std::next(it);

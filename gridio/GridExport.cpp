@@ -33,6 +33,8 @@ constexpr int kMaxColumnWidth = 60;
 
 // The grid's Sunday colour.
 constexpr lxw_color_t kSundayGreen = 0x008000;
+// A holiday's: the light amber of the grid, under black text.
+constexpr lxw_color_t kHolidayAmber = 0xFFDFA8;
 
 QString quoted(const QString& text)
 {
@@ -248,7 +250,7 @@ lxw_error writeExtraSheet(lxw_workbook* workbook, const WorkbookSheet& extra, Wo
 } // namespace
 
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
-    WorkbookChanges* changes, const WorkbookSheet* extra)
+    WorkbookChanges* changes, const WorkbookSheet* extra, const std::vector<bool>& holidays)
 {
     WorkbookChanges made;
     auto fail = [&](const QString& reason) {
@@ -302,13 +304,23 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
 
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Turni");
     lxw_format* green = workbook_add_format(workbook);
+    lxw_format* amber = workbook_add_format(workbook);
     if (!sheet)
         check(LXW_ERROR_CREATING_TMPFILE);
-    else if (!green)
+    else if (!green || !amber)
         check(LXW_ERROR_MEMORY_MALLOC_FAILED);
     else {
         format_set_pattern(green, LXW_PATTERN_SOLID);
         format_set_bg_color(green, kSundayGreen);
+        format_set_pattern(amber, LXW_PATTERN_SOLID);
+        format_set_bg_color(amber, kHolidayAmber);
+        // A Sunday stays green when it is a holiday too.
+        auto formatOf = [&](int c) -> lxw_format* {
+            const auto k = static_cast<size_t>(c);
+            if (sunday[k])
+                return green;
+            return k < holidays.size() && holidays[k] ? amber : nullptr;
+        };
         if (grid.fixedRows() > 0 || grid.fixedCols() > 0)
             worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(grid.fixedRows()),
                 static_cast<lxw_col_t>(grid.fixedCols()));
@@ -323,7 +335,7 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
                 break;
             }
             for (int c = 0; ok && c < cols; ++c) {
-                lxw_format* format = sunday[static_cast<size_t>(c)] ? green : nullptr;
+                lxw_format* format = formatOf(c);
                 const QString text = grid.cell(c, r);
                 if (text.isEmpty()) {
                     if (format) {
@@ -440,7 +452,8 @@ int removeStaleWorkbookFolders(const QString& tempFolder, const QDateTime& now)
     return removed;
 }
 
-WorkbookExport writeExportWorkbook(const GridStore& grid, int year, const WorkbookSheet* extra)
+WorkbookExport writeExportWorkbook(const GridStore& grid, int year, const WorkbookSheet* extra,
+    const std::vector<bool>& holidays)
 {
     WorkbookExport result;
     // An unusable TMPDIR makes tempPath() empty, and a relative template would put the
@@ -491,7 +504,7 @@ WorkbookExport writeExportWorkbook(const GridStore& grid, int year, const Workbo
     } written { path };
     QString why;
     WorkbookChanges changes;
-    if (!writeWorkbook(grid, year, path, &why, &changes, extra)) {
+    if (!writeWorkbook(grid, year, path, &why, &changes, extra, holidays)) {
         result.error = why;
         return result;
     }
@@ -516,10 +529,10 @@ void openExportedWorkbook(WorkbookExport& written, const WorkbookOpener& opener)
                             .arg(quoted(written.path));
 }
 
-WorkbookExport exportWorkbook(
-    const GridStore& grid, int year, const WorkbookOpener& opener, const WorkbookSheet* extra)
+WorkbookExport exportWorkbook(const GridStore& grid, int year, const WorkbookOpener& opener,
+    const WorkbookSheet* extra, const std::vector<bool>& holidays)
 {
-    WorkbookExport result = writeExportWorkbook(grid, year, extra);
+    WorkbookExport result = writeExportWorkbook(grid, year, extra, holidays);
     openExportedWorkbook(result, opener);
     return result;
 }

@@ -36,8 +36,11 @@ QString workbookNotice(const WorkbookChanges& changes);
 // success is reported. On failure returns false and sets *error to an Italian reason; a
 // partly written file may remain at `path`. On success *changes tells what no cell could
 // hold as it was. `extra`, when given, becomes a second worksheet after the grid's.
+// `holidays` marks the grid's columns that are public holidays (true at [column]), shaded
+// amber as on screen; a Sunday keeps its green.
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
-    WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr);
+    WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr,
+    const std::vector<bool>& holidays = {});
 
 // Hands a written workbook to the desktop; answers whether some application took it.
 using WorkbookOpener = std::function<bool(const QString& path)>;
@@ -63,14 +66,15 @@ struct WorkbookExport {
 // ends, since the spreadsheet keeps the file open; a workbook that could not be written is
 // removed together with its folder. Folders of earlier exports go first, once a day old.
 WorkbookExport exportWorkbook(const GridStore& grid, int year,
-    const WorkbookOpener& opener = openWithDesktop, const WorkbookSheet* extra = nullptr);
+    const WorkbookOpener& opener = openWithDesktop, const WorkbookSheet* extra = nullptr,
+    const std::vector<bool>& holidays = {});
 
 // The two halves of exportWorkbook, for a caller that writes off the window's thread and
 // hands the workbook to the desktop from it: the write, whose folder goes again when the
 // workbook cannot be written whole or its writing is stopped, and the handing over, which
 // sets `opened` and, when no application took it, `error`.
-WorkbookExport writeExportWorkbook(
-    const GridStore& grid, int year, const WorkbookSheet* extra = nullptr);
+WorkbookExport writeExportWorkbook(const GridStore& grid, int year,
+    const WorkbookSheet* extra = nullptr, const std::vector<bool>& holidays = {});
 void openExportedWorkbook(WorkbookExport& written, const WorkbookOpener& opener);
 
 // Removes from `tempFolder` the folders that exportWorkbook made ("orvanta-" and six

@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include "CheckPanel.h"
+#include "Holidays.h"
 #include "GridView.h"
 
 namespace {
@@ -329,6 +330,7 @@ void TForm1::createControls()
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
+    createHolidayControls(campi);
 
     // The first size the window's own, within the screen it opens on.
     QSize prima(px(937), px(725));
@@ -394,6 +396,43 @@ void TForm1::createOutputControls(QHBoxLayout* comandi, QGridLayout* campi)
     setTabOrder(exportPdfButton, exportCalendarsButton);
     setTabOrder(DataA, shiftTimesEdit);
     setTabOrder(shiftTimesEdit, workerPagesCheckBox);
+}
+
+void TForm1::createHolidayControls(QGridLayout* campi)
+{
+    // Beside the working window, in the column the year's hint heads.
+    QWidget* pagina = campi->parentWidget();
+    localHolidaysEdit = new QLineEdit(pagina);
+    localHolidaysEdit->setObjectName(QStringLiteral("localHolidaysEdit"));
+    localHolidaysEdit->setFixedWidth(px(121) * 2);
+    localHolidaysEdit->setMaxLength(int(kMaxLocalHolidaysText));
+    localHolidaysEdit->setPlaceholderText(QStringLiteral("29/06"));
+    localHolidaysEdit->setToolTip(QStringLiteral(
+        "Festivi locali oltre a quelli nazionali, come giorno/mese separati da virgole "
+        "(per esempio «29/06, 7/12»); il 29/02 vale solo negli anni bisestili"));
+    auto* etichetta = new QLabel(QStringLiteral("Festivi locali (giorno/mese)"), pagina);
+    etichetta->setObjectName(QStringLiteral("localHolidaysLabel"));
+    etichetta->setBuddy(localHolidaysEdit);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(px(3));
+    box->addWidget(etichetta);
+    box->addWidget(localHolidaysEdit, 0, Qt::AlignLeft);
+    campi->addLayout(box, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+
+    holidaysAsSundaysCheck = new QCheckBox(QStringLiteral("Festivi come domenica"), pagina);
+    holidaysAsSundaysCheck->setObjectName(QStringLiteral("holidaysAsSundaysCheck"));
+    holidaysAsSundaysCheck->setToolTip(QStringLiteral(
+        "I festivi contano come domeniche per ogni regola: riposo domenicale, domeniche "
+        "lavorate e controllo dei turni"));
+    holidaysAsSundaysCheck->setMinimumHeight(NumTurni->sizeHint().height());
+    auto* boxCheck = new QVBoxLayout;
+    boxCheck->addSpacing(fontMetrics().height() + px(3));
+    boxCheck->addWidget(holidaysAsSundaysCheck, 0, Qt::AlignLeft);
+    campi->addLayout(boxCheck, 2, 3, Qt::AlignLeft | Qt::AlignTop);
+
+    setTabOrder(DataA, localHolidaysEdit);
+    setTabOrder(localHolidaysEdit, holidaysAsSundaysCheck);
+    setTabOrder(holidaysAsSundaysCheck, shiftTimesEdit);
 }
 
 void TForm1::connectControls()
@@ -498,10 +537,13 @@ void TForm1::connectControls()
              MaxGiorniConsecutivi, Anno })
         connect(field, &QLineEdit::textChanged, this, mirror);
     connect(NoLavDomenica, &QCheckBox::toggled, this, mirror);
+    connect(localHolidaysEdit, &QLineEdit::textChanged, this, mirror);
+    connect(holidaysAsSundaysCheck, &QCheckBox::toggled, this, mirror);
     connect(DataDa, &QDateEdit::dateChanged, this, mirror);
     connect(DataA, &QDateEdit::dateChanged, this, mirror);
     checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno, TipoScacchiera,
-        MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA });
+        MaxGiorniConsecutivi, NoLavDomenica, DataDa, DataA, localHolidaysEdit,
+        holidaysAsSundaysCheck });
     connect(
         checkPanel, &CheckPanel::gridWanted, this, [this] { PageControl1->setCurrentIndex(1); });
 

@@ -35,6 +35,8 @@ ConditionFields TForm1::conditionFields() const
     c.noLavDomenica = NoLavDomenica->isChecked();
     c.dataDa = DataDa->date();
     c.dataA = DataA->date();
+    c.localHolidays = localHolidaysEdit->text();
+    c.holidaysAsSundays = holidaysAsSundaysCheck->isChecked();
     return c;
 }
 
@@ -51,6 +53,8 @@ void TForm1::setConditionFields(const ConditionFields& c)
     NoLavDomenica->setChecked(c.noLavDomenica);
     DataDa->setDate(c.dataDa);
     DataA->setDate(c.dataA);
+    localHolidaysEdit->setText(c.localHolidays);
+    holidaysAsSundaysCheck->setChecked(c.holidaysAsSundays);
 }
 
 void TForm1::applyNames()

@@ -25,6 +25,7 @@
 #include "CheckPanel.h"
 #include "ClipboardText.h"
 #include "FileDialog.h"
+#include "Holidays.h"
 #include "MessageBox.h"
 #include "RotaPrint.h"
 #include "ShiftTimes.h"
@@ -51,6 +52,9 @@ bool TForm1::prepareOutput(RotaView& rota, RotaPrintOptions& opzioni)
     opzioni.workerPages = workerPagesCheckBox->isChecked();
     opzioni.isHandEntry = [this](int col, int row) { return m_document->isHandEntry(col, row); };
     opzioni.printedOn = QDate::currentDate();
+    // Local days that cannot be read mark nothing, as in the grid; the conditions say why.
+    readLocalHolidays(localHolidaysEdit->text(), &opzioni.localHolidays, nullptr);
+    opzioni.holidaysAsSundays = holidaysAsSundaysCheck->isChecked();
     return true;
 }
 
@@ -232,8 +236,10 @@ void TForm1::Button1Click()
             QStringLiteral(
                 "Interrompe la scrittura: nessuna cartella di lavoro viene aperta (Esc)"),
             QStringLiteral("Esportazione annullata: nessuna cartella di lavoro è stata scritta."),
-            [this, check, written, year = fAnno](const std::atomic<bool>&) {
-                *written = writeExportWorkbook(m_document->store(), year, check.get());
+            [this, check, written, year = fAnno,
+                holidays = m_document->model()->holidayFlags(g.colCount())](
+                const std::atomic<bool>&) {
+                *written = writeExportWorkbook(m_document->store(), year, check.get(), holidays);
             },
             [this, written] {
                 // The desktop takes the workbook from the window's thread.

@@ -14,6 +14,7 @@
 #include "GridLayout.h"
 #include "GridModel.h"
 #include "GridStore.h"
+#include "Holidays.h"
 
 namespace {
 
@@ -80,8 +81,12 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
 
         painter->save();
+        // A holiday's day shows its shade; the draw-cell hook paints a Sunday over it.
+        const QVariant shade = selected ? QVariant() : index.data(Qt::BackgroundRole);
         painter->fillRect(option.rect,
-            option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+            shade.isValid()
+                ? shade.value<QColor>()
+                : option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         // A hand entry reads differently, not only by colour: bold italic, with a mark in
@@ -287,7 +292,9 @@ void GridView::paintFixedCell(QPainter* painter, int col, int row, const QRect& 
     // The cell proper leaves its right and bottom pixel to the grid lines, as body cells do.
     const QRect cell = sectionRect.adjusted(0, 0, -1, -1);
     painter->save();
-    painter->fillRect(sectionRect, palette().color(QPalette::Button));
+    const QString holiday = row == 0 && m_model ? m_model->holidayOf(col) : QString();
+    painter->fillRect(
+        sectionRect, holiday.isEmpty() ? palette().color(QPalette::Button) : kHolidayShade);
     painter->setPen(palette().color(QPalette::Dark));
     painter->drawLine(sectionRect.topRight(), sectionRect.bottomRight());
     painter->drawLine(sectionRect.bottomLeft(), sectionRect.bottomRight());

@@ -103,6 +103,7 @@ private:
     // FormControls.cpp: the widgets and their places.
     void createControls();
     void createOutputControls(QHBoxLayout* commands, QGridLayout* fields);
+    void createHolidayControls(QGridLayout* fields);
     void connectControls();
     void FormCreate();
     void FormDestroy();
@@ -189,6 +190,8 @@ private:
     QPushButton* exportCalendarsButton;
     QLineEdit* shiftTimesEdit;
     QCheckBox* workerPagesCheckBox;
+    QLineEdit* localHolidaysEdit;
+    QCheckBox* holidaysAsSundaysCheck;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;

@@ -246,7 +246,7 @@ bool TCalcoloRapido::Prepara()
     for (int32_t g = 0; g <= fGiorni + 1; ++g) {
         const TDateTime d = vigilia + g;
         fData[g] = d;
-        fDomenica[g] = (giornoVigilia + g) % 7 == 6;
+        fDomenica[g] = (giornoVigilia + g) % 7 == 6 || t.FestaComeDomenica(g);
         fAperto[g] = !(fDomenica[g] && t.fNoLavDomenica) && t.fDataDa <= d && d <= t.fDataA;
     }
     fFinestra.resize(fGiorni + 1);

@@ -35,6 +35,17 @@ TTurni::TTurni()
 {
 }
 
+void TTurni::SetGiorniComeDomenica(const std::vector<int32_t>& giorni)
+{
+    fComeDomenica = {};
+    fHaComeDomenica = false;
+    for (int32_t g : giorni)
+        if (g >= 1 && g < GIORNI_MATRICE) {
+            fComeDomenica[g / 64] |= uint64_t(1) << (g % 64);
+            fHaComeDomenica = true;
+        }
+}
+
 // ---------------------------------------------------------------------------------------
 // Cells
 
@@ -217,7 +228,7 @@ bool TTurni::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const
         bool aggiunge = false;
         const int32_t fine = SommaControllata(g, fMaxGGCons);
         for (int64_t i = g; i <= fine; ++i) {
-            if (EDomenica(data)) {
+            if (ComeDomenica(i, data)) {
                 aggiunge = true;
                 break;
             }
@@ -402,7 +413,7 @@ bool TTurni::ScriveMatrice(int32_t Giorno, int32_t NumTurno)
     int32_t g = Giorno;
     while (contati <= RipeteTurno) {
         const TDateTime Data = DataGiorno(g);
-        if ((fNoLavDomenica && EDomenica(Data)) || Data < fDataDa) {
+        if ((fNoLavDomenica && ComeDomenica(g, Data)) || Data < fDataDa) {
             g = SommaControllata(g, 1); // skipped days neither count nor end the run
             continue;
         }
@@ -433,7 +444,7 @@ bool TTurni::ScriveMatrice(int32_t Giorno, int32_t NumTurno)
             s.UltTurno = NumTurno;
             if (NumTurno >= 1 && NumTurno <= 12)
                 s.RipTurno[NumTurno - 1] = SommaControllata(s.RipTurno[NumTurno - 1], 1);
-            if (EDomenica(Data))
+            if (ComeDomenica(g, Data))
                 s.Domeniche = SommaControllata(s.Domeniche, 1);
         }
         if (g == GiorniDellAnno(fAnno))
@@ -461,7 +472,7 @@ bool TTurni::CalcolaCompleto()
         ControllaInterruzione();
         const TDateTime data = DataGiorno(g);
         const bool giornoAperto
-            = !(EDomenica(data) && fNoLavDomenica) && fDataDa <= data && data <= fDataA;
+            = !(ComeDomenica(g, data) && fNoLavDomenica) && fDataDa <= data && data <= fDataA;
         if (fLavPerTurno < 1 || fNumTurni < 1)
             continue; // no pass on any shift: the day changes nothing
         if (!giornoAperto) {

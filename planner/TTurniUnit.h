@@ -69,6 +69,11 @@ public:
     void SetDataDa(TDateTime v) { fDataDa = v; }
     TDateTime GetDataA() const { return fDataA; }
     void SetDataA(TDateTime v) { fDataA = v; }
+    // Day numbers of the year (1..366) that every rule takes for a Sunday: the Sunday off,
+    // the rest count that a Sunday off stretches, and the Sundays worked. Public holidays
+    // go here when they count as Sundays; empty (the default) leaves only the real ones.
+    // Numbers outside 1..366 are ignored.
+    void SetGiorniComeDomenica(const std::vector<int32_t>& giorni);
 
     int32_t GetGiorLavorate(int32_t i) const;
     int32_t GetGiorMeseLavorate(int32_t Squadra, int32_t Mese) const;
@@ -130,6 +135,17 @@ private:
     bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
     int32_t LavoratiNellaFinestra(int32_t riga, int32_t da, int32_t a) const;
     TDateTime DataGiorno(int32_t giorno) const { return DataDelGiorno(fAnno, giorno); }
+    // Day `giorno`, whose date is `data`, is a Sunday to the rules.
+    bool ComeDomenica(int64_t giorno, TDateTime data) const
+    {
+        return EDomenica(data) || FestaComeDomenica(giorno);
+    }
+    // Day `giorno` is one of those SetGiorniComeDomenica named.
+    bool FestaComeDomenica(int64_t giorno) const
+    {
+        return fHaComeDomenica && giorno >= 0 && giorno < GIORNI_MATRICE
+            && (fComeDomenica[giorno / 64] >> (giorno % 64) & 1);
+    }
 
     // The year walk the plain way: every pass scores every worker. It takes any condition
     // the setters accept.
@@ -150,6 +166,8 @@ private:
     int32_t fLavPerTurno;
     int32_t fMaxGGCons;
     bool fNoLavDomenica;
+    TBitGiorni fComeDomenica {};
+    bool fHaComeDomenica = false;
     std::vector<TSquadra> fSquadra;
     std::vector<TRiga> fMatrLavoro;
     // Texts of NUMERO_ALTRO and TESTO cells, keyed by row * GIORNI_MATRICE + day.

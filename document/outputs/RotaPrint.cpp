@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GridModel.h"
+#include "Holidays.h"
 #include "StopRequest.h"
 
 namespace {
@@ -46,6 +47,8 @@ QString shownStart(const QString& text)
 }
 
 const QColor kSunday(0xd5, 0xe8, 0xd5);
+// Light amber: a holiday apart from the Sundays' green, under text that stays readable.
+const QColor kHoliday(0xfd, 0xe6, 0xbf);
 const QColor kHeaderFill(0xee, 0xee, 0xee);
 const QColor kNoDay(0xb8, 0xb8, 0xb8);
 const QColor kThinLine(0xa0, 0xa0, 0xa0);
@@ -184,14 +187,25 @@ public:
         : m_s(sheet)
         , m_rota(rota)
         , m_o(options)
+        , m_holidays(holidayColumns(rota.year(), options.localHolidays, rota.days() + 1))
     {
         shortenRosterNames();
-        m_monthLegend = std::max(kLegend, paintLegend(0, true, false) + 1);
+        // Room for the longest month legend: the key and the month with most holidays.
+        QStringList mostHolidays;
+        for (int month = 1; month <= 12; ++month) {
+            QStringList those;
+            for (int day = 1; day <= m_rota.days(); ++day)
+                if (m_rota.date(day).month() == month && !holidayOn(day).isEmpty())
+                    those << QStringLiteral("%1 %2").arg(m_rota.date(day).day()).arg(holidayOn(day));
+            if (those.join(QString()).size() > mostHolidays.join(QString()).size())
+                mostHolidays = those;
+        }
+        m_monthLegend = std::max(kLegend, paintLegend(0, true, mostHolidays, false) + 1);
         // A team too large for its key on a page keeps the names, cut as they fit.
         if (m_monthLegend > m_s.height() / 4) {
             m_shortName.clear();
             m_key.clear();
-            m_monthLegend = std::max(kLegend, paintLegend(0, true, false) + 1);
+            m_monthLegend = std::max(kLegend, paintLegend(0, true, mostHolidays, false) + 1);
         }
         plan();
     }
@@ -372,10 +386,15 @@ private:
         }
         const double bottom = bodyTop + page.rowHeight * static_cast<double>(lines.size());
 
-        // Sundays are shaded from the header to the last row.
-        for (int i = 0; i < days; ++i)
-            if (isSunday(firstDate.addDays(i)))
-                m_s.fill(dayX(i), top, dayWidth, bottom - top, kSunday);
+        // Sundays and holidays are shaded from the header to the last row.
+        QStringList holidays;
+        for (int i = 0; i < days; ++i) {
+            if (const QColor* shade = shadeOf(firstDate.addDays(i), firstDay + i))
+                m_s.fill(dayX(i), top, dayWidth, bottom - top, *shade);
+            const QString holiday = holidayOn(firstDay + i);
+            if (!holiday.isEmpty())
+                holidays << QStringLiteral("%1 %2").arg(firstDate.addDays(i).day()).arg(holiday);
+        }
 
         // Header: each day's number and weekday initial.
         m_s.fill(0, top, labelWidth, kHeader, kHeaderFill);
@@ -430,7 +449,7 @@ private:
         m_s.line(0, bodyTop, width, bodyTop, 0.3, Qt::black);
         m_s.frame(0, top, width, bottom - top, 0.35, Qt::black);
 
-        paintLegend(bottom + kGap, true);
+        paintLegend(bottom + kGap, true, holidays);
     }
 
     void paintWorker(const PagePlan& page)
@@ -472,8 +491,8 @@ private:
                     continue;
                 }
                 const QDate d = first.addDays(i);
-                if (isSunday(d))
-                    m_s.fill(x, y, dayWidth, rowHeight, kSunday);
+                if (const QColor* shade = shadeOf(d, day))
+                    m_s.fill(x, y, dayWidth, rowHeight, *shade);
                 m_s.text(x, y + 0.3, dayWidth - 0.5, 3, Qt::AlignRight | Qt::AlignTop, m_s.font(5),
                     weekdayInitial(d), kQuiet);
                 paintEntry(x, y + 1, dayWidth, rowHeight - 1, worker, day, points);
@@ -481,7 +500,8 @@ private:
                 if (shift != 0) {
                     ++worked;
                     ++perShift[static_cast<size_t>(shift)];
-                    sundays += isSunday(d);
+                    sundays += isSunday(d)
+                        || (m_o.holidaysAsSundays && !holidayOn(day).isEmpty());
                 }
             }
             m_s.text(width - kTotalColumn, y, kTotalColumn, rowHeight, Qt::AlignCenter, m_s.font(9),
@@ -503,7 +523,9 @@ private:
             shifts << QStringLiteral("turno %1: %2").arg(k).arg(perShift[static_cast<size_t>(k)]);
         }
         m_s.text(0, bottom + 1, width, summary - 1, Qt::AlignLeft | Qt::AlignVCenter, m_s.font(9),
-            QStringLiteral("Giorni lavorati: %1 (%2); domeniche lavorate: %3.")
+            (m_o.holidaysAsSundays
+                    ? QStringLiteral("Giorni lavorati: %1 (%2); domeniche e festivi lavorati: %3.")
+                    : QStringLiteral("Giorni lavorati: %1 (%2); domeniche lavorate: %3."))
                 .arg(total)
                 .arg(shifts.join(QStringLiteral(", ")))
                 .arg(sundays));
@@ -512,7 +534,8 @@ private:
 
     // What the page's marks mean, item after item, on as many lines as they need. Drawn
     // or only measured; answers the height it takes.
-    double paintLegend(double top, bool monthPage, bool draw = true)
+    double paintLegend(
+        double top, bool monthPage, const QStringList& holidays = {}, bool draw = true)
     {
         const QFont f = m_s.font(7.5);
         const double line = 4;
@@ -542,6 +565,15 @@ private:
             m_s.fill(x, y + 0.5, box, box, kSunday);
             m_s.frame(x, y + 0.5, box, box, 0.1, kThinLine);
         });
+        // The month's holidays by name; a worker's year shows only their shade.
+        const QString holidayText = holidays.isEmpty()
+            ? QStringLiteral("Festivo")
+            : QStringLiteral("Festivi: ") + holidays.join(QStringLiteral(", "));
+        if (!monthPage || !holidays.isEmpty())
+            item(holidayText, [&] {
+                m_s.fill(x, y + 0.5, box, box, kHoliday);
+                m_s.frame(x, y + 0.5, box, box, 0.1, kThinLine);
+            });
         if (m_o.isHandEntry)
             item(QStringLiteral("Inserito a mano"), [&] {
                 m_s.frame(x, y + 0.5, box, box, 0.1, kThinLine);
@@ -591,6 +623,22 @@ private:
     QHash<QString, QString> m_shortName;
     std::vector<std::pair<QString, QString>> m_key;
     double m_monthLegend = kLegend;
+    // Name of each day's holiday, by day of the year; empty for a working day.
+    std::vector<QString> m_holidays;
+
+    QString holidayOn(int day) const
+    {
+        return day >= 0 && static_cast<size_t>(day) < m_holidays.size()
+            ? m_holidays[static_cast<size_t>(day)]
+            : QString();
+    }
+    // The shade of a day's column: green on a Sunday, whatever else it is, as on screen.
+    const QColor* shadeOf(const QDate& date, int day) const
+    {
+        if (isSunday(date))
+            return &kSunday;
+        return holidayOn(day).isEmpty() ? nullptr : &kHoliday;
+    }
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QPageLayout>
 #include <QString>
+#include <vector>
 
+#include "Festivi.h"
 #include "RotaView.h"
 #include "ShiftTimes.h"
 
@@ -19,6 +21,10 @@ struct RotaPrintOptions {
     ShiftTimes times;
     // The date every footer gives as the day of printing.
     QDate printedOn = QDate::currentDate();
+    // Local holidays beside the national ones, which are always shaded and named.
+    std::vector<TGiornoMese> localHolidays;
+    // Holidays count as Sundays: a worker page's summary counts them with the Sundays.
+    bool holidaysAsSundays = false;
 };
 
 // A4 landscape with 10 mm margins: the page the rota is laid out for. A printer set to

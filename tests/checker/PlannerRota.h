@@ -21,9 +21,12 @@ inline CheckConditions conditionsOf(const TTurni& t)
     return k;
 }
 
-inline void load(RotaChecker& c, const TTurni& t)
+// `sundayDays` as the planner was given them: the checker cannot ask the planner.
+inline void load(RotaChecker& c, const TTurni& t, const std::vector<int32_t>& sundayDays = {})
 {
-    c.setConditions(conditionsOf(t));
+    CheckConditions k = conditionsOf(t);
+    k.sundayDays = sundayDays;
+    c.setConditions(k);
     const int32_t giorni = GiorniDellAnno(t.GetAnno());
     for (int32_t i = 1; i <= t.GetLavoratori(); ++i) {
         for (int32_t g = 1; g <= giorni; ++g)

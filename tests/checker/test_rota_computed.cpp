@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CheckTest.h"
+#include "Festivi.h"
 #include "PlannerRota.h"
 
 using enum CheckKind;
@@ -187,5 +188,73 @@ TEST(ComputedRota, EditsAgreeWithAFreshCheck)
         ASSERT_EQ(seen(a), seen(b)) << "edit " << n;
         ASSERT_EQ(
             a.items.empty() ? "" : a.items.back().text, b.items.empty() ? "" : b.items.back().text);
+    }
+}
+
+// Holidays the planner took for Sundays are Sundays to the check too: the rota breaks no
+// rule, while a check that does not know leaves every holiday's places empty.
+TEST(ComputedRota, HolidaysAsSundaysAgreeWithThePlanner)
+{
+    for (int32_t year : { 2024, 2026 }) {
+        const std::vector<int32_t> holidays = GiorniFestivi(year, { { 29, 6 } });
+        TurniAperti t(year, 6);
+        t.SetNoLavDomenica(true);
+        t.SetGiorniComeDomenica(holidays);
+        ASSERT_TRUE(t.Calcola());
+        RotaChecker c;
+        load(c, t, holidays);
+        const CheckReport& r = c.check();
+        EXPECT_EQ(r.problems, 0) << year << ": " << r.items.front().text;
+        EXPECT_EQ(r.scorecard.coveragePercent, 100) << year;
+
+        // Three places on each holiday that is not a Sunday already.
+        const std::vector<bool> sunday = GiorniDomenica(year, GiorniDellAnno(year) + 1);
+        int32_t weekdays = 0;
+        for (int32_t d : holidays)
+            weekdays += !sunday[size_t(d)];
+        RotaChecker unaware;
+        load(unaware, t);
+        EXPECT_EQ(unaware.check().countByKind[size_t(Understaffed)], 3 * weekdays) << year;
+
+        // Work typed on a holiday is work on a Sunday off.
+        t.SetRisultato(1, holidays[2], "1");
+        RotaChecker typed;
+        load(typed, t, holidays);
+        ASSERT_EQ(typed.check().countByKind[size_t(SundayWork)], 1) << year;
+        for (const CheckItem& i : typed.report().items)
+            if (i.kind == SundayWork)
+                EXPECT_NE(i.text.find(" lavora il festivo "), std::string::npos) << i.text;
+    }
+}
+
+// The rest count stretched over holidays off is the planner's, day for day.
+TEST(ComputedRota, RestCountOverHolidaysIsThePlanners)
+{
+    const char* texts[] = { "", "", "1", "2", "3", "3", "9", "x" };
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        Random r(seed);
+        const int32_t year = 2020 + r.between(0, 8);
+        const std::vector<int32_t> holidays = GiorniFestivi(year, { { 29, 2 }, { 30, 12 } });
+        TurniAperti t(year, 1);
+        t.SetMaxGGCons(r.between(1, 8));
+        t.SetNoLavDomenica(true);
+        t.SetGiorniComeDomenica(holidays);
+        const int32_t days = GiorniDellAnno(year);
+        for (int32_t d = 1; d <= days; ++d)
+            t.SetRisultato(1, d, texts[r.between(0, std::size(texts) - 1)]);
+        RotaChecker c;
+        load(c, t, holidays);
+
+        std::vector<int32_t> planner, checker;
+        for (int32_t d = 1; d <= days; ++d) {
+            int32_t s = 0;
+            if (ProvaStrToInt(t.GetRisultato(1, d), s) && s >= 1 && s <= 3
+                && t.GiorniLavoratiPrecedenti(1, d) >= t.GetMaxGGCons())
+                planner.push_back(d);
+        }
+        for (const CheckItem& i : c.check().items)
+            if (i.kind == TooManyDays)
+                checker.push_back(i.day);
+        EXPECT_EQ(checker, planner) << "seed " << seed;
     }
 }

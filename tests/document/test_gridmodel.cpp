@@ -5,6 +5,10 @@
 
 #include "GridModel.h"
 #include "GridStore.h"
+#include "Holidays.h"
+#include "RotaDocument.h"
+
+#include <QColor>
 
 namespace {
 
@@ -31,6 +35,8 @@ private slots:
     void replaceContentEndsTheResetOnError();
     void showsABoundedPrefix_data();
     void showsABoundedPrefix();
+    void holidaysHaveShadeAndName();
+    void documentConditionsGiveTheHolidays();
 };
 
 void TestGridModel::servesCellsBesideFixedHeaders_data()
@@ -174,6 +180,76 @@ void TestGridModel::showsABoundedPrefix()
     QCOMPARE(m.data(cell, Qt::EditRole).toString(), text);
     QCOMPARE(m.headerData(1, Qt::Horizontal).toString(), shown);
     QCOMPARE(m.headerData(1, Qt::Vertical).toString(), shown);
+}
+
+// A holiday's cells and date header carry its name and the holiday shade; other days carry
+// neither, and the "Dom.Lavorate" header says what it counts.
+void TestGridModel::holidaysHaveShadeAndName()
+{
+    GridStore g;
+    g.setColCount(367);
+    g.setRowCount(4);
+    g.setCell(4, 3, QStringLiteral("Dom.Lavorate"));
+    GridModel m(g);
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&m, &GridModel::dataChanged);
+    m.setHolidays(holidayColumnsOfFields(QStringLiteral("2026"), QStringLiteral("29/06"), 367),
+        false);
+    QCOMPARE(changed.count(), 1);
+
+    struct Day {
+        int col;
+        const char* name;
+    };
+    const Day days[] = { { 1, "Capodanno" }, { 96, "Lunedì dell'Angelo" },
+        { 180, "Festa locale" }, { 227, "Ferragosto" }, { 305, "Ognissanti" }, { 2, "" },
+        { 228, "" }, { 366, "" } };
+    for (const Day& d : days) {
+        const QString name = QString::fromUtf8(d.name);
+        const QModelIndex cell = m.indexOfCell(d.col, 1);
+        const int section = cell.column();
+        QCOMPARE(m.data(cell, GridModel::HolidayRole).toString(), name);
+        QCOMPARE(m.data(cell, Qt::ToolTipRole).toString(), name);
+        QCOMPARE(m.headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString(), name);
+        QCOMPARE(m.headerData(section, Qt::Horizontal, GridModel::HolidayRole).toString(), name);
+        const QVariant shade = m.data(cell, Qt::BackgroundRole);
+        QCOMPARE(shade.isValid(), !name.isEmpty());
+        if (shade.isValid()) {
+            QCOMPARE(shade.value<QColor>(), kHolidayShade);
+            QCOMPARE(m.headerData(section, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+                kHolidayShade);
+        }
+    }
+    // Readable under black text, and nothing like the Sundays' green.
+    QVERIFY(kHolidayShade.lightness() > 180);
+    QVERIFY(kHolidayShade != QColor(0, 128, 0));
+
+    const QModelIndex header = m.indexOfCell(4, 3);
+    QCOMPARE(m.data(header, Qt::ToolTipRole).toString(), QStringLiteral("Domeniche lavorate"));
+    m.setHolidays(holidayColumnsOfFields(QStringLiteral("2026"), QString(), 367), true);
+    QCOMPARE(m.data(header, Qt::ToolTipRole).toString(),
+        QStringLiteral("Domeniche e festivi lavorati («Festivi come domenica»)"));
+    QCOMPARE(m.data(m.indexOfCell(180, 1), Qt::ToolTipRole).toString(), QString());
+    QCOMPARE(m.holidayFlags(4), (std::vector<bool> { false, true, false, false }));
+}
+
+// The document's conditions as typed decide the holidays the grid shows.
+void TestGridModel::documentConditionsGiveTheHolidays()
+{
+    RotaDocument document;
+    ConditionFields fields;
+    fields.anno = QStringLiteral("2025");
+    document.setConditions(fields);
+    const GridModel& m = *document.model();
+    QCOMPARE(m.holidayOf(111), QStringLiteral("Lunedì dell'Angelo")); // 21 April 2025
+    fields.anno = QStringLiteral("2024");
+    fields.localHolidays = QStringLiteral("29/02");
+    fields.holidaysAsSundays = true;
+    document.setConditions(fields);
+    QCOMPARE(m.holidayOf(92), QStringLiteral("Lunedì dell'Angelo")); // 1 April 2024
+    QCOMPARE(m.holidayOf(60), QStringLiteral("Festa locale"));
+    QCOMPARE(m.holidayOf(111), QString());
+    QVERIFY(m.holidaysAsSundays());
 }
 
 QTEST_GUILESS_MAIN(TestGridModel)

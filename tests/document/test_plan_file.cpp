@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <random>
 #include <sys/stat.h>
@@ -91,6 +92,8 @@ TEST(PlanFile, RoundTripKeepsEveryCellAndMark)
     piano.condizioni.noLavDomenica = true;
     piano.condizioni.dataDa = QDate(2026, 3, 1);
     piano.condizioni.dataA = QDate(2026, 3, 31);
+    piano.condizioni.localHolidays = "29/06, 7/12";
+    piano.condizioni.holidaysAsSundays = true;
     piano.nomi = { "Ω", "", "€ \"quoted\" \\ tab\t" };
     GridStore& g = piano.griglia;
     g.setColCount(4);
@@ -384,6 +387,7 @@ TEST(PlanFile, InvalidConditionsLoadWithAWarning)
         { &ConditionFields::anno, "0", "Anno di elaborazione: 0 non è ammesso" },
         { &ConditionFields::numTurni, "13", "Numero turni: 13 è troppo grande" },
         { &ConditionFields::lavoratori, "", "Numero lavoratori presenti: il campo è vuoto" },
+        { &ConditionFields::localHolidays, "30/02", "Festivi locali: 30/02 non è un giorno" },
     };
     for (const Case& c : cases) {
         PlanFile plan = smallPlan();
@@ -455,5 +459,47 @@ TEST(PlanFile, StopRequestEndsTheReadBeforeParsing)
         QString error;
         EXPECT_THROW(parsePlanFile(bytes, &read, &error), WorkStopped) << bytes.size();
         EXPECT_EQ(s(read.condizioni.anno), "before");
+    }
+}
+
+// A plan saved before holidays existed has neither of their keys: it loads with no local
+// days and the option off. Present, each must be of its kind.
+TEST(PlanFile, HolidayKeysAreOptionalButNotAnyValue)
+{
+    PlanFile plan = smallPlan();
+    plan.condizioni.localHolidays = "29/06";
+    plan.condizioni.holidaysAsSundays = true;
+    QJsonDocument doc = QJsonDocument::fromJson(planFileBytes(plan));
+    QJsonObject root = doc.object();
+    QJsonObject conditions = root.value("condizioni").toObject();
+    conditions.remove("festiviLocali");
+    conditions.remove("festiviComeDomenica");
+    root.insert("condizioni", conditions);
+    const QByteArray older = QJsonDocument(root).toJson();
+
+    PlanFile read;
+    read.condizioni.localHolidays = "before";
+    read.condizioni.holidaysAsSundays = true;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(older, &read, &error)) << s(error);
+    EXPECT_EQ(s(read.condizioni.localHolidays), "");
+    EXPECT_FALSE(read.condizioni.holidaysAsSundays);
+    EXPECT_EQ(s(read.warning), "");
+    EXPECT_EQ(s(read.griglia.cell(1, 1)), "1");
+
+    const QByteArray bytes = planFileBytes(plan);
+    const std::pair<const char*, QByteArray> damaged[] = {
+        { "festiviLocali", "7" },
+        { "festiviLocali", "[\"29/06\"]" },
+        { "festiviComeDomenica", "\"si\"" },
+        { "festiviComeDomenica", "1" },
+    };
+    for (const auto& [key, part] : damaged) {
+        PlanFile refused;
+        refused.condizioni.anno = "before";
+        EXPECT_FALSE(parsePlanFile(withPart(bytes, key, part), &refused, &error))
+            << key << " " << part.constData();
+        EXPECT_NE(s(error).find(key), std::string::npos) << s(error);
+        EXPECT_EQ(s(refused.condizioni.anno), "before");
     }
 }

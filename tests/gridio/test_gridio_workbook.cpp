@@ -321,6 +321,38 @@ private slots:
                     .contains("<patternFill patternType=\"solid\"><fgColor rgb=\"FF008000\"/>"));
     }
 
+    // Holiday columns get their own amber; a holiday on a Sunday stays green.
+    void holidayShading()
+    {
+        GridStore grid = layoutGrid(3);
+        for (int c = 0; c < 366; ++c)
+            grid.setCell(c, 1, QString::number(c % 12 + 1));
+        // 2026: 1 January (B) is a Thursday, 15 August (HT) a Saturday, 1 November (KT) a
+        // Sunday; 4 January (E) is a plain Sunday, 2 January (C) a plain Friday.
+        std::vector<bool> holidays(366, false);
+        for (int c : { 1, 227, 305 })
+            holidays[static_cast<size_t>(c)] = true;
+        QString error;
+        QVERIFY2(writeWorkbook(grid, 2026, m_path, &error, nullptr, nullptr, holidays),
+            qPrintable(error));
+        const QByteArray xml = sheetXml(m_path);
+        static const QRegularExpression style(QStringLiteral(" s=\"([0-9]+)\""));
+        auto styleOf = [&](const QString& ref) {
+            return style.match(sheetCell(xml, ref).attributes).captured(1);
+        };
+        for (const QString row : { "1", "2", "3" }) {
+            const QString amber = styleOf("B" + row);
+            const QString green = styleOf("E" + row);
+            QVERIFY2(!amber.isEmpty() && !green.isEmpty() && amber != green, qPrintable(row));
+            QCOMPARE(styleOf("HT" + row), amber);
+            QCOMPARE(styleOf("KT" + row), green);
+            QVERIFY(!sheetCell(xml, "C" + row).isStyled());
+        }
+        const QByteArray styles = zipEntry(m_path, "xl/styles.xml");
+        QVERIFY(styles.contains("<fgColor rgb=\"FFFFDFA8\"/>"));
+        QVERIFY(styles.contains("<fgColor rgb=\"FF008000\"/>"));
+    }
+
     void exportAndOpen_data()
     {
         QTest::addColumn<bool>("answer");

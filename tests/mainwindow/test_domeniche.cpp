@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "FormTest.h"
+#include "GridModel.h"
+#include "Holidays.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ private slots:
     void sundayColumns_data();
     void sundayColumns();
     void viewPaintsOverEveryCell();
+    void holidaysShadedAndTheirFields();
 };
 
 void TestDomeniche::sundayColumns_data()
@@ -124,6 +127,61 @@ void TestDomeniche::viewPaintsOverEveryCell()
         QVERIFY(pixel(img, 0, row) != kVerde);
         QVERIFY(pixel(img, 7, row) != kVerde);
     }
+}
+
+// Holidays get their own shade in the body and the date header, under the Sundays' green;
+// the local days and the option are fields of the conditions, kept by the document.
+void TestDomeniche::holidaysShadedAndTheirFields()
+{
+    TForm1 f;
+    imposta(f, { 2024, 4, 3, 1 });
+    auto* locali = trova<QLineEdit>(f, "localHolidaysEdit");
+    auto* comeDomenica = trova<QCheckBox>(f, "holidaysAsSundaysCheck");
+    QVERIFY(!locali->toolTip().isEmpty());
+    QCOMPARE(locali->placeholderText(), QStringLiteral("29/06"));
+    QVERIFY(!comeDomenica->toolTip().isEmpty());
+    QCOMPARE(comeDomenica->text(), QStringLiteral("Festivi come domenica"));
+    QVERIFY(!comeDomenica->isChecked());
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    premi(f, "Button4");
+    auto* griglia = trova<GridView>(f, "StringGrid1");
+    const int x0 = griglia->verticalHeader()->width();
+    const int y0 = griglia->horizontalHeader()->height();
+    auto pixel = [&](const QImage& img, int col, int row) {
+        const int x = x0 + griglia->columnViewportPosition(col - 1) + griglia->columnWidth(col - 1) - 4;
+        const int y = row == 0
+            ? y0 - 4
+            : y0 + griglia->rowViewportPosition(row - 1) + griglia->rowHeight(row - 1) - 4;
+        return QColor::fromRgb(img.pixel(x, y));
+    };
+    // 2024: 1 and 6 January (a Monday and a Saturday) are holidays, 7 January a Sunday.
+    griglia->setCurrentCell(3, 3);
+    const QImage img = griglia->grab().toImage();
+    for (int row : { 0, 1, 2 }) {
+        QCOMPARE(pixel(img, 1, row), kHolidayShade);
+        QCOMPARE(pixel(img, 6, row), kHolidayShade);
+        QCOMPARE(pixel(img, 7, row), QColor(kVerde));
+        QVERIFY(pixel(img, 2, row) != kHolidayShade);
+    }
+    const GridModel* model = griglia->gridModel();
+    QCOMPARE(model->headerData(5, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        QStringLiteral("Epifania"));
+
+    scrivi(f, "localHolidaysEdit", QStringLiteral("29/06"));
+    comeDomenica->setChecked(true);
+    QCOMPARE(model->holidayOf(181), QStringLiteral("Festa locale"));
+    QVERIFY(model->holidaysAsSundays());
+
+    // A local day that does not exist is refused when computing, naming the field.
+    scrivi(f, "localHolidaysEdit", QStringLiteral("30/02"));
+    MessageBox::takeShown();
+    premi(f, "Button3");
+    const auto shown = MessageBox::takeShown();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.front().text.contains(QStringLiteral("Festivi locali: 30/02")),
+        qPrintable(shown.front().text));
 }
 
 QTEST_MAIN(TestDomeniche)

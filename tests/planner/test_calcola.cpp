@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Esito.h"
+#include "Festivi.h"
 #include "TurniAperti.h"
 
 namespace {
@@ -242,5 +244,86 @@ TEST(Calcola, LimitiEstremiDelleCondizioni)
         EXPECT_EQ(esito([&] { return t.Calcola(); }), c.atteso) << c.nome;
         t.SetLavoratori(4);
         EXPECT_EQ(giorniAssegnati(t, 366).empty(), !c.scrive) << c.nome;
+    }
+}
+
+namespace {
+
+bool stesseCelle(const TTurni& a, const TTurni& b, int32_t giorni)
+{
+    for (int32_t i = 1; i <= a.GetLavoratori(); ++i)
+        for (int32_t g = 0; g <= giorni + 1; ++g)
+            if (a.GetRisultato(i, g) != b.GetRisultato(i, g))
+                return false;
+    return true;
+}
+
+// Days worked by `lav` on a real Sunday or on one of `festivi`.
+int32_t lavoratiDiDomenica(const TTurni& t, int32_t lav, const std::vector<int32_t>& festivi)
+{
+    const int32_t giorni = GiorniDellAnno(t.GetAnno());
+    const std::vector<bool> domenica = GiorniDomenica(t.GetAnno(), giorni + 1);
+    int32_t n = 0;
+    for (int32_t g = 1; g <= giorni; ++g) {
+        const bool festa = std::find(festivi.begin(), festivi.end(), g) != festivi.end();
+        n += (domenica[g] || festa) && std::stoi("0" + t.GetRisultato(lav, g)) > 0;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(Calcola, FestiviComeDomenica)
+{
+    const std::vector<int32_t> festivi = GiorniFestivi(2026, { { 29, 6 } });
+    const int32_t ferragosto = 227;
+    ASSERT_NE(std::find(festivi.begin(), festivi.end(), ferragosto), festivi.end());
+    for (bool noLavDomenica : { false, true }) {
+        SCOPED_TRACE(noLavDomenica ? "domenica libera" : "domenica lavorata");
+        auto prepara = [&](TurniAperti& t) {
+            t.SetNoLavDomenica(noLavDomenica);
+            t.Riempi(2, 100, 101, "F"); // a typed mark stays where it is
+        };
+        TurniAperti senza(2026, 6);
+        prepara(senza);
+        ASSERT_TRUE(senza.Calcola());
+
+        // No days given is exactly the planner without them.
+        TurniAperti vuoto(2026, 6);
+        prepara(vuoto);
+        vuoto.SetGiorniComeDomenica({});
+        ASSERT_TRUE(vuoto.Calcola());
+        EXPECT_TRUE(stesseCelle(senza, vuoto, 365));
+
+        TurniAperti con(2026, 6);
+        prepara(con);
+        con.SetGiorniComeDomenica(festivi);
+        ASSERT_TRUE(con.Calcola());
+
+        // The plain walk, which a counter below zero forces, agrees cell for cell.
+        TurniAperti piano(2026, 6);
+        prepara(piano);
+        piano.SetGiorniComeDomenica(festivi);
+        for (int32_t i = 1; i <= 6; ++i)
+            piano.Squadra(i).Domeniche = -1;
+        ASSERT_TRUE(piano.Calcola());
+        EXPECT_TRUE(stesseCelle(con, piano, 365));
+
+        for (int32_t i = 1; i <= 6; ++i) {
+            EXPECT_EQ(senza.GetDomLavorate(i), lavoratiDiDomenica(senza, i, {})) << i;
+            EXPECT_EQ(con.GetDomLavorate(i), lavoratiDiDomenica(con, i, festivi)) << i;
+            EXPECT_EQ(piano.GetDomLavorate(i) + 1, con.GetDomLavorate(i)) << i;
+        }
+        EXPECT_EQ(quantiSulTurno(senza, ferragosto, 1), 1);
+        if (noLavDomenica) {
+            // A holiday is closed as a Sunday is: nobody works it, and the runs step over it.
+            for (int32_t g : festivi)
+                for (int32_t i = 1; i <= 6; ++i)
+                    EXPECT_EQ(con.GetRisultato(i, g), "") << "giorno " << g;
+            EXPECT_FALSE(stesseCelle(senza, con, 365));
+        } else {
+            // Where Sunday is a working day, a holiday is one too: only the count differs.
+            EXPECT_TRUE(stesseCelle(senza, con, 365));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "RotaPrint.h"
 #include "SampleRota.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +180,65 @@ private slots:
         QVERIFY2(longest <= GridModel::kMaxShownChars, qPrintable(QString::number(longest)));
         if (asName)
             QVERIFY2(longest >= 30, "the name's start is on no page");
+    }
+
+    // Each month page shades its holidays and names them in the legend; a page without one
+    // says nothing of them. The worker pages shade them too.
+    void holidaysShadedAndNamed()
+    {
+        SampleRota sample; // 2024
+        const GridStore grid = sample.grid();
+        RotaView rota;
+        QString error;
+        QVERIFY2(RotaView::read(grid, 0, &rota, &error), qPrintable(error));
+        RotaPrintOptions options;
+        options.workerPages = true;
+        options.localHolidays = { { 29, 6 } };
+        options.holidaysAsSundays = true;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("turni.pdf"));
+        int pages = 0;
+        QVERIFY2(writeRotaPdf(rota, options, pdf, &pages, &error), qPrintable(error));
+        QCOMPARE(pages, 12 + sample.workers);
+
+        const QStringList texts = pdfPageTexts(pdf);
+        const QString legends[12] = { "Festivi: 1 Capodanno, 6 Epifania", "", "",
+            "Festivi: 1 Lunedì dell'Angelo, 25 Festa della Liberazione",
+            "Festivi: 1 Festa del Lavoro", "Festivi: 2 Festa della Repubblica, 29 Festa locale",
+            "", "Festivi: 15 Ferragosto", "", "", "Festivi: 1 Ognissanti",
+            "Festivi: 8 Immacolata Concezione, 25 Natale, 26 Santo Stefano" };
+        for (int m = 0; m < 12; ++m) {
+            const QString text = texts.value(m).simplified();
+            if (legends[m].isEmpty())
+                QVERIFY2(!text.contains(QStringLiteral("Festiv")), qPrintable(text));
+            else
+                QVERIFY2(text.contains(legends[m]), qPrintable(QString::number(m + 1) + text));
+        }
+        // A worker's year: the shade in the legend, holidays counted with the Sundays.
+        const QString worker = texts.value(12).simplified();
+        QVERIFY2(worker.contains(QStringLiteral("Festivo")), qPrintable(worker));
+        QVERIFY2(worker.contains(QStringLiteral("domeniche e festivi lavorati:")),
+            qPrintable(worker));
+
+        // The amber is on the page of August and not on February's, which has no holiday.
+        auto amberPixels = [&](int page) {
+            const QString png = dir.filePath(QStringLiteral("p%1").arg(page));
+            poppler(QStringLiteral("pdftoppm"),
+                { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                    QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                    QString::number(page), QStringLiteral("-singlefile"), pdf, png });
+            const QImage image(png + QStringLiteral(".png"));
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += std::abs(c.red() - 0xfd) <= 3 && std::abs(c.green() - 0xe6) <= 3
+                        && std::abs(c.blue() - 0xbf) <= 3;
+                }
+            return count;
+        };
+        QVERIFY(amberPixels(8) > 50);
+        QCOMPARE(amberPixels(2), 0);
     }
 
     void unwritablePath()
