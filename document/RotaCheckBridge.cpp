@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "Absences.h"
 #include "Calendario.h"
 #include "GridExport.h"
 #include "GridLayout.h"
@@ -342,6 +343,14 @@ QString RotaCheckBridge::countsText() const
     return s;
 }
 
+QString RotaCheckBridge::periodText() const
+{
+    if (!m_conditionsValid)
+        return {};
+    return QStringLiteral("dal %1 al %2")
+        .arg(shortDateText(m_conditions.dataDa), shortDateText(m_conditions.dataA));
+}
+
 QString RotaCheckBridge::statusSentence() const
 {
     if (!m_checked)
@@ -389,10 +398,11 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
         return rows;
     const Scorecard& s = report().scorecard;
     rows.emplace_back(QStringLiteral("Posti coperti"),
-        QStringLiteral("%1 su %2 (%3%)")
+        QStringLiteral("%1 su %2 (%3%) %4")
             .arg(s.filledPlaces)
             .arg(s.requiredPlaces)
-            .arg(decimal(s.coveragePercent)));
+            .arg(decimal(s.coveragePercent))
+            .arg(periodText()));
     rows.emplace_back(QStringLiteral("Giorni lavorati"), spreadText(s.daysWorked));
     rows.emplace_back(QStringLiteral("Domeniche lavorate"), spreadText(s.sundaysWorked));
     for (std::size_t k = 0; k < s.perShift.size(); ++k)

@@ -60,6 +60,9 @@ public:
 
     // "3 problemi, 1 avviso" and the like.
     QString countsText() const;
+    // "dal 1 lug al 31 dic": the working window, whose places the coverage counts, so that a
+    // window's figures are never read as the whole year's.
+    QString periodText() const;
     QString statusSentence() const;
     static QString kindName(CheckKind kind);
     std::vector<std::pair<QString, QString>> scorecardRows() const;

@@ -254,7 +254,9 @@ void CheckPanel::showReport()
 {
     const bool checked = m_bridge->checked();
     const CheckReport& report = m_bridge->report();
-    QString summary = checked ? m_bridge->countsText() + QLatin1Char('.') : QString();
+    QString summary = checked
+        ? QStringLiteral("%1 (%2).").arg(m_bridge->countsText(), m_bridge->periodText())
+        : QString();
     if (!m_bridge->note().isEmpty())
         summary += (summary.isEmpty() ? QString() : QStringLiteral("\n")) + m_bridge->note();
     m_summary->setText(summary);

@@ -78,7 +78,8 @@ void TForm1::createControls()
     Button1 = pulsante(Panel1, "Button1", "To Excel!");
     recomputeButton = pulsante(Panel1, "recomputeButton", "Ricalcola");
     recomputeButton->setToolTip(QStringLiteral(
-        "Pianifica di nuovo dalle condizioni, tenendo solo le voci inserite a mano"));
+        "Pianifica di nuovo i giorni da «Dal giorno» ad «Al giorno», tenendo le voci inserite "
+        "a mano; i giorni fuori restano come sono"));
     undoButton = pulsante(Panel1, "undoButton", "Annulla");
     undoButton->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
     redoButton = pulsante(Panel1, "redoButton", "Ripeti");
@@ -303,6 +304,7 @@ void TForm1::createControls()
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
+    createAbsenceControls(uscite);
 
     resize(px(937), px(725));
 }
