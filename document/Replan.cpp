@@ -18,6 +18,46 @@ TDateTime dateOf(const QDate& d)
     return CodificaData(d.year(), d.month(), d.day());
 }
 
+// The checker for the window fromDay..toDay, fed with the worker rows, and shift[worker][day]
+// beside it: the shift each cell holds, 0 for none.
+void loadChecker(RotaChecker& checker, std::vector<std::vector<int>>& shift, const GridStore& g,
+    const Conditions& c, const PreviousGrid& previous, int workers, int days, int fromDay,
+    int toDay)
+{
+    CheckConditions k;
+    k.year = c.anno;
+    k.workers = workers;
+    k.shifts = c.numTurni;
+    k.perShift = c.lavPerTurno;
+    k.runLength = c.ripTurni;
+    k.staggering = c.tipoScacchiera;
+    k.maxConsecutive = c.maxGGCons;
+    k.noSundayWork = c.noLavDomenica;
+    const QDate first(c.anno, 1, 1);
+    k.windowFrom = dateOf(first.addDays(fromDay - 1));
+    k.windowTo = dateOf(first.addDays(toDay - 1));
+    checker.setConditions(k);
+    checker.setDaysSupplied(days);
+    shift.assign(size_t(workers) + 1, std::vector<int>(size_t(days) + 1));
+    for (int w = 1; w <= workers; ++w) {
+        for (int d = 1; d <= days; ++d) {
+            const QString& text = g.cell(d, w);
+            checker.setCell(w, d, toCp1252(text));
+            shift[w][d] = shiftOfCell(text, c.numTurni);
+        }
+        if (size_t(w) <= previous.noTurno.size())
+            checker.setExcludedShift(w, toCp1252(previous.noTurno[size_t(w) - 1]));
+    }
+}
+
+int brokenRules(const CheckReport& report)
+{
+    int n = 0;
+    for (const CheckItem& item : report.items)
+        n += item.severity == Severity::Problem && item.kind != CheckKind::Understaffed;
+    return n;
+}
+
 } // namespace
 
 std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g,
@@ -32,31 +72,9 @@ std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g,
     if (workers < 1 || fromDay > toDay)
         return removed;
 
-    CheckConditions k;
-    k.year = c.anno;
-    k.workers = workers;
-    k.shifts = c.numTurni;
-    k.perShift = c.lavPerTurno;
-    k.runLength = c.ripTurni;
-    k.staggering = c.tipoScacchiera;
-    k.maxConsecutive = c.maxGGCons;
-    k.noSundayWork = c.noLavDomenica;
-    const QDate first(c.anno, 1, 1);
-    k.windowFrom = dateOf(first.addDays(fromDay - 1));
-    k.windowTo = dateOf(first.addDays(toDay - 1));
-    RotaChecker checker(k);
-    checker.setDaysSupplied(days);
-    // shift[worker][day]: what the checker is told, kept to pick the cells to take away.
-    std::vector<std::vector<int>> shift(size_t(workers) + 1, std::vector<int>(size_t(days) + 1));
-    for (int w = 1; w <= workers; ++w) {
-        for (int d = 1; d <= days; ++d) {
-            const QString& text = g.cell(d, w);
-            checker.setCell(w, d, toCp1252(text));
-            shift[w][d] = shiftOfCell(text, c.numTurni);
-        }
-        if (size_t(w) <= previous.noTurno.size())
-            checker.setExcludedShift(w, toCp1252(previous.noTurno[size_t(w) - 1]));
-    }
+    RotaChecker checker;
+    std::vector<std::vector<int>> shift;
+    loadChecker(checker, shift, g, c, previous, workers, days, fromDay, toDay);
     auto removable = [&](int w, int d) {
         return w >= 1 && w <= workers && d >= fromDay && d <= toDay && shift[w][d] != 0
             && hand.count(cellKey(d, w)) == 0 && (!only || only->count(cellKey(d, w)) != 0);
@@ -175,4 +193,58 @@ QString changeListText(const GridStore& g, const std::vector<std::pair<int, int>
         lines << QStringLiteral("%1 (%2): %3").arg(label).arg(days.size()).arg(days.join(QStringLiteral(", ")));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<Placement> placesToFill(const GridStore& g, const HandEntries& hand,
+    const Conditions& c, const PreviousGrid& previous, int fromDay, int toDay,
+    const std::atomic<bool>* stop)
+{
+    const int days = std::min(c.giorniAnno(), g.colCount() - 1);
+    const int workers = std::min({ c.lavoratori, previous.lavoratori, g.rowCount() - 1 });
+    fromDay = std::max(fromDay, 1);
+    toDay = std::min(toDay, days);
+    std::vector<Placement> placed;
+    if (workers < 1 || fromDay > toDay)
+        return placed;
+    RotaChecker checker;
+    std::vector<std::vector<int>> shift;
+    loadChecker(checker, shift, g, c, previous, workers, days, fromDay, toDay);
+    std::vector<int> worked(size_t(workers) + 1);
+    for (int w = 1; w <= workers; ++w)
+        worked[w] = int(std::count_if(shift[w].begin(), shift[w].end(), [](int k) { return k != 0; }));
+    const CheckReport& first = checker.check();
+    const int broken = brokenRules(first);
+    std::vector<CheckItem> understaffed;
+    for (const CheckItem& item : first.items)
+        if (item.kind == CheckKind::Understaffed && item.day >= fromDay && item.day <= toDay)
+            understaffed.push_back(item);
+    std::vector<int> order(static_cast<size_t>(workers), 0);
+    for (const CheckItem& item : understaffed) {
+        const int d = item.day;
+        int missing = c.lavPerTurno;
+        for (int w = 1; w <= workers; ++w)
+            missing -= shift[w][d] == item.shift;
+        for (int w = 1; w <= workers; ++w)
+            order[size_t(w) - 1] = w;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return worked[a] < worked[b]; });
+        for (int w : order) {
+            if (missing <= 0)
+                break;
+            if (stop && stop->load(std::memory_order_relaxed))
+                throw EInterrotto();
+            if (!g.cell(d, w).isEmpty() || shift[w][d] != 0 || hand.count(cellKey(d, w)))
+                continue;
+            const std::string text = std::to_string(item.shift);
+            checker.setCell(w, d, text);
+            if (brokenRules(checker.check()) > broken) {
+                checker.setCell(w, d, std::string_view());
+                continue;
+            }
+            shift[w][d] = item.shift;
+            ++worked[w];
+            --missing;
+            placed.push_back({ d, w, item.shift });
+        }
+    }
+    return placed;
 }

@@ -23,6 +23,19 @@ std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g,
     const HandEntries& hand, const Conditions& c, const PreviousGrid& previous, int fromDay,
     int toDay, const std::atomic<bool>* stop = nullptr, const HandEntries* only = nullptr);
 
+// A shift for a worker on a day.
+struct Placement {
+    int col = 0;
+    int row = 0;
+    int shift = 0;
+};
+// Places of days fromDay..toDay still short of workers: each goes to a worker whose day is
+// free (an empty cell, no mark), fewest days worked first, when it breaks no rule the rota
+// did not already break. What stays empty then is a place no worker may take.
+std::vector<Placement> placesToFill(const GridStore& g, const HandEntries& hand,
+    const Conditions& c, const PreviousGrid& previous, int fromDay, int toDay,
+    const std::atomic<bool>* stop = nullptr);
+
 // The worker cells two grids of the same layout hold differently, (col, row) pairs by worker
 // and then day.
 std::vector<std::pair<int, int>> changedWorkerCells(

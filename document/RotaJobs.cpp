@@ -79,9 +79,10 @@ std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTur
 namespace {
 
 // The planner looks back, not ahead: a place it fills may break the rules for an assignment
-// kept after it. Such fills go again, so that every kept assignment stays valid; their places
-// stay empty.
-void undoConflictingFills(ComputeJob& job, const RotaDocument& document, GridStore& g)
+// kept after it. Such fills go again, so that every kept assignment stays valid; then each
+// place still empty goes to a worker who may take it, if any.
+void finishReplan(ComputeJob& job, const RotaDocument& document, GridStore& g,
+    const std::atomic<bool>& stop)
 {
     const GridLayout& l = job.layout;
     const int toDay = job.conditions.dataA.dayOfYear();
@@ -91,13 +92,15 @@ void undoConflictingFills(ComputeJob& job, const RotaDocument& document, GridSto
             if (shiftOfCell(g.cell(d, w), l.turni) != 0
                 && shiftOfCell(document.store().cell(d, w), l.turni) == 0)
                 fills.insert(cellKey(d, w));
-    const std::vector<std::pair<int, int>> undone = conflictingAssignments(g,
-        document.handEntries(), job.conditions, job.previous, job.replanFrom, toDay, nullptr, &fills);
-    if (undone.empty())
-        return;
-    for (const auto& [col, row] : undone) {
+    for (const auto& [col, row] : conflictingAssignments(g, document.handEntries(),
+             job.conditions, job.previous, job.replanFrom, toDay, &stop, &fills)) {
         g.setCell(col, row, QString());
         job.planner->SetRisultato(row, col, std::string());
+    }
+    for (const Placement& p : placesToFill(g, document.handEntries(), job.conditions,
+             job.previous, job.replanFrom, toDay, &stop)) {
+        g.setCell(p.col, p.row, QString::number(p.shift));
+        job.planner->SetRisultato(p.row, p.col, std::to_string(p.shift));
     }
     writeRosters(g, l, job.names);
     writeStatistics(g, l);
@@ -133,7 +136,7 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
     layOutGrid(g, l, job.previous, locale, job.names);
     writeResult(g, l, planner, job.names);
     if (job.replanFrom > 0)
-        undoConflictingFills(job, document, g);
+        finishReplan(job, document, g, stop);
     g.restoreFixed();
     for (auto it = kept.begin(); it != kept.end();)
         it = g.cell(cellKeyCol(*it), cellKeyRow(*it)).isEmpty() ? kept.erase(it) : std::next(it);

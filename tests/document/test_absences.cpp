@@ -264,6 +264,9 @@ TEST(Replan, KeepsWhatIsValidAndFillsWhatTheRulesAllow)
         if (item.kind == CheckKind::Understaffed && item.day <= kJuly14)
             ++emptyReplan;
     }
+    for (const CheckItem& item : replanReport.items)
+        if (item.day <= kJuly14)
+            std::printf("  re-plan leaves: %s\n", item.text.c_str());
     int filled = 0;
     for (int w = 1; w <= 4; ++w)
         for (int day = kJuly1; day <= kJuly14; ++day)
@@ -287,8 +290,6 @@ TEST(Replan, KeepsWhatIsValidAndFillsWhatTheRulesAllow)
     auto recompute = run(d, planner, startCompute(d, planner, conditionsOf(window), true));
     const CheckReport recomputeReport = checked(bridge, window);
     int emptyRecompute = 0;
-    for (const CheckItem& item : recomputeReport.items)
-        std::printf("  recompute: %s\n", item.text.c_str());
     for (const CheckItem& item : recomputeReport.items)
         if (item.kind == CheckKind::Understaffed && item.day <= kJuly14)
             ++emptyRecompute;
