@@ -14,8 +14,44 @@ QStringList absenceKinds()
 
 std::vector<Absence> findAbsences(const RotaDocument& document)
 {
+    return findAbsences(document.store());
+}
+
+QString absenceDaysText(const GridStore& g)
+{
+    QStringList workers;
+    int worker = 0;
+    QList<QPair<QString, int>> kinds;
+    auto flush = [&] {
+        if (kinds.isEmpty())
+            return;
+        QStringList parts;
+        for (const auto& [kind, days] : kinds)
+            parts << QStringLiteral("%1 %2").arg(kind).arg(days);
+        const QString label
+            = g.cell(0, worker).isEmpty() ? QStringLiteral("Op%1").arg(worker) : g.cell(0, worker);
+        workers << QStringLiteral("%1: %2").arg(label, parts.join(QStringLiteral(", ")));
+        kinds.clear();
+    };
+    for (const Absence& a : findAbsences(g)) {
+        if (a.worker != worker) {
+            flush();
+            worker = a.worker;
+        }
+        auto it = std::find_if(kinds.begin(), kinds.end(),
+            [&](const QPair<QString, int>& k) { return k.first == a.kind; });
+        if (it == kinds.end())
+            kinds.append({ a.kind, a.days() });
+        else
+            it->second += a.days();
+    }
+    flush();
+    return workers.join(QStringLiteral("; "));
+}
+
+std::vector<Absence> findAbsences(const GridStore& g)
+{
     std::vector<Absence> found;
-    const GridStore& g = document.store();
     const FoundLayout l = findGridLayout(g);
     const int shifts = l.shifts > 0 ? l.shifts : kMaxShifts;
     const int lastDay = g.colCount() - 1;

@@ -8,6 +8,7 @@
 
 #include "GridModel.h"
 
+class GridStore;
 class RotaDocument;
 
 // The marks an absence usually carries; any other text the user types is an absence too.
@@ -29,6 +30,10 @@ struct Absence {
 // Every absence of the grid's worker rows, worker by worker, day after day: runs of one text
 // that is neither empty nor a shift number.
 std::vector<Absence> findAbsences(const RotaDocument& document);
+std::vector<Absence> findAbsences(const GridStore& g);
+// "Op2: ferie 14; Op3: permesso 2": each worker's days of absence by kind, labelled as the
+// grid's column 0 labels them; empty when there are none.
+QString absenceDaysText(const GridStore& g);
 
 // The date of a day column of the grid; invalid when the grid carries no year.
 QDate dateOfDay(const RotaDocument& document, int day);

@@ -419,6 +419,9 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
             .arg(s.runs)
             .arg(decimal(s.meanRunDistance)));
     rows.emplace_back(QStringLiteral("Voci inserite a mano"), QString::number(s.handEntries));
+    const QString away = absenceDaysText(m_grid);
+    rows.emplace_back(QStringLiteral("Giorni di assenza"),
+        away.isEmpty() ? QStringLiteral("nessuno") : away);
     return rows;
 }
 

@@ -78,6 +78,8 @@ TEST(Absences, RunsOfOneMarkInAWorkerRow)
         { 1, 14, 14, "ferie" }, { 3, 20, 21, "corso Bls" } };
     EXPECT_EQ(findAbsences(d), expected);
     EXPECT_EQ(expected.back().days(), 2);
+    // The check's scorecard gives each worker's days away by kind.
+    EXPECT_EQ(s(absenceDaysText(d.store())), "Op1: ferie 3, malattia 1; Op3: corso Bls 2");
 }
 
 TEST(Absences, WrittenListedRemovedAndUndone)
