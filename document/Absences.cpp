@@ -91,7 +91,8 @@ int dayOfDate(const RotaDocument& document, const QDate& date)
     return date.dayOfYear();
 }
 
-std::vector<CellWrite> fillWrites(const RotaDocument& document, const QRect& cells, const QString& text)
+std::vector<CellWrite> fillWrites(
+    const RotaDocument& document, const QRect& cells, const QString& text)
 {
     const GridStore& g = document.store();
     std::vector<CellWrite> writes;

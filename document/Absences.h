@@ -42,7 +42,8 @@ int dayOfDate(const RotaDocument& document, const QDate& date);
 
 // The writes that put `text` into every cell of `cells` (grid coordinates, fixed cells left
 // out): hand entries in the worker rows, plain text elsewhere.
-std::vector<CellWrite> fillWrites(const RotaDocument& document, const QRect& cells, const QString& text);
+std::vector<CellWrite> fillWrites(
+    const RotaDocument& document, const QRect& cells, const QString& text);
 
 // What "Assenza…" asks to write: `kind` in `worker`'s cells from `firstDay` to `lastDay`.
 struct AbsenceRequest {

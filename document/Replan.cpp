@@ -60,9 +60,9 @@ int brokenRules(const CheckReport& report)
 
 } // namespace
 
-std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g,
-    const HandEntries& hand, const Conditions& c, const PreviousGrid& previous, int fromDay,
-    int toDay, const std::atomic<bool>* stop, const HandEntries* only)
+std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g, const HandEntries& hand,
+    const Conditions& c, const PreviousGrid& previous, int fromDay, int toDay,
+    const std::atomic<bool>* stop, const HandEntries* only)
 {
     const int days = std::min(c.giorniAnno(), g.colCount() - 1);
     const int workers = std::min({ c.lavoratori, previous.lavoratori, g.rowCount() - 1 });
@@ -182,15 +182,20 @@ QString changeListText(const GridStore& g, const std::vector<std::pair<int, int>
     std::map<int, QStringList> perWorker;
     const int year = yearOfDate(g.cell(1, 0));
     for (const auto& [col, row] : cells) {
-        const QString day = year ? shortDateText(QDate(year, 1, 1).addDays(col - 1))
-                                 : QString::number(col);
+        const QString day
+            = year ? shortDateText(QDate(year, 1, 1).addDays(col - 1)) : QString::number(col);
         const QString now = g.cell(col, row);
-        perWorker[row] << QStringLiteral("%1 %2").arg(day, now.isEmpty() ? QStringLiteral("libero") : now);
+        perWorker[row] << QStringLiteral("%1 %2").arg(
+            day, now.isEmpty() ? QStringLiteral("libero") : now);
     }
     QStringList lines;
     for (const auto& [row, days] : perWorker) {
-        const QString label = g.cell(0, row).isEmpty() ? QStringLiteral("Op%1").arg(row) : g.cell(0, row);
-        lines << QStringLiteral("%1 (%2): %3").arg(label).arg(days.size()).arg(days.join(QStringLiteral(", ")));
+        const QString label
+            = g.cell(0, row).isEmpty() ? QStringLiteral("Op%1").arg(row) : g.cell(0, row);
+        lines << QStringLiteral("%1 (%2): %3")
+                     .arg(label)
+                     .arg(days.size())
+                     .arg(days.join(QStringLiteral(", ")));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -211,7 +216,8 @@ std::vector<Placement> placesToFill(const GridStore& g, const HandEntries& hand,
     loadChecker(checker, shift, g, c, previous, workers, days, fromDay, toDay);
     std::vector<int> worked(size_t(workers) + 1);
     for (int w = 1; w <= workers; ++w)
-        worked[w] = int(std::count_if(shift[w].begin(), shift[w].end(), [](int k) { return k != 0; }));
+        worked[w]
+            = int(std::count_if(shift[w].begin(), shift[w].end(), [](int k) { return k != 0; }));
     const CheckReport& first = checker.check();
     const int broken = brokenRules(first);
     std::vector<CheckItem> understaffed;
@@ -226,7 +232,8 @@ std::vector<Placement> placesToFill(const GridStore& g, const HandEntries& hand,
             missing -= shift[w][d] == item.shift;
         for (int w = 1; w <= workers; ++w)
             order[size_t(w) - 1] = w;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return worked[a] < worked[b]; });
+        std::stable_sort(
+            order.begin(), order.end(), [&](int a, int b) { return worked[a] < worked[b]; });
         for (int w : order) {
             if (missing <= 0)
                 break;

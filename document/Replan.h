@@ -19,9 +19,9 @@ class GridStore;
 // earliest conflicts go first and a later one that they mend stays. (col, row) pairs, ascending
 // by day. `stop` ends it by throwing the planner's EInterrotto. With `only`, just those cells
 // may go: a conflict of a cell outside them is mended by the latest of them that causes it.
-std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g,
-    const HandEntries& hand, const Conditions& c, const PreviousGrid& previous, int fromDay,
-    int toDay, const std::atomic<bool>* stop = nullptr, const HandEntries* only = nullptr);
+std::vector<std::pair<int, int>> conflictingAssignments(const GridStore& g, const HandEntries& hand,
+    const Conditions& c, const PreviousGrid& previous, int fromDay, int toDay,
+    const std::atomic<bool>* stop = nullptr, const HandEntries* only = nullptr);
 
 // A shift for a worker on a day.
 struct Placement {

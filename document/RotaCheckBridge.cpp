@@ -420,8 +420,8 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
             .arg(decimal(s.meanRunDistance)));
     rows.emplace_back(QStringLiteral("Voci inserite a mano"), QString::number(s.handEntries));
     const QString away = absenceDaysText(m_grid);
-    rows.emplace_back(QStringLiteral("Giorni di assenza"),
-        away.isEmpty() ? QStringLiteral("nessuno") : away);
+    rows.emplace_back(
+        QStringLiteral("Giorni di assenza"), away.isEmpty() ? QStringLiteral("nessuno") : away);
     return rows;
 }
 

@@ -81,8 +81,8 @@ namespace {
 // The planner looks back, not ahead: a place it fills may break the rules for an assignment
 // kept after it. Such fills go again, so that every kept assignment stays valid; then each
 // place still empty goes to a worker who may take it, if any.
-void finishReplan(ComputeJob& job, const RotaDocument& document, GridStore& g,
-    const std::atomic<bool>& stop)
+void finishReplan(
+    ComputeJob& job, const RotaDocument& document, GridStore& g, const std::atomic<bool>& stop)
 {
     const GridLayout& l = job.layout;
     const int toDay = job.conditions.dataA.dayOfYear();
@@ -92,13 +92,13 @@ void finishReplan(ComputeJob& job, const RotaDocument& document, GridStore& g,
             if (shiftOfCell(g.cell(d, w), l.turni) != 0
                 && shiftOfCell(document.store().cell(d, w), l.turni) == 0)
                 fills.insert(cellKey(d, w));
-    for (const auto& [col, row] : conflictingAssignments(g, document.handEntries(),
-             job.conditions, job.previous, job.replanFrom, toDay, &stop, &fills)) {
+    for (const auto& [col, row] : conflictingAssignments(g, document.handEntries(), job.conditions,
+             job.previous, job.replanFrom, toDay, &stop, &fills)) {
         g.setCell(col, row, QString());
         job.planner->SetRisultato(row, col, std::string());
     }
-    for (const Placement& p : placesToFill(g, document.handEntries(), job.conditions,
-             job.previous, job.replanFrom, toDay, &stop)) {
+    for (const Placement& p : placesToFill(g, document.handEntries(), job.conditions, job.previous,
+             job.replanFrom, toDay, &stop)) {
         g.setCell(p.col, p.row, QString::number(p.shift));
         job.planner->SetRisultato(p.row, p.col, std::to_string(p.shift));
     }

@@ -61,7 +61,8 @@ AbsenceDialog::AbsenceDialog(
     m_kind->setObjectName(QStringLiteral("absenceKindCombo"));
     m_kind->setEditable(true);
     m_kind->addItems(absenceKinds());
-    m_kind->setToolTip(QStringLiteral("Il segno scritto nelle celle: uno della lista o un testo proprio"));
+    m_kind->setToolTip(
+        QStringLiteral("Il segno scritto nelle celle: uno della lista o un testo proprio"));
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("absenceErrorLabel"));
     m_error->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -94,8 +95,8 @@ void AbsenceDialog::setRequest(const AbsenceRequest& r)
 
 AbsenceRequest AbsenceDialog::request() const
 {
-    return { m_worker->currentIndex() + 1, m_first->date().dayOfYear(),
-        m_last->date().dayOfYear(), m_kind->currentText() };
+    return { m_worker->currentIndex() + 1, m_first->date().dayOfYear(), m_last->date().dayOfYear(),
+        m_kind->currentText() };
 }
 
 void AbsenceDialog::accept()

@@ -32,8 +32,8 @@ void AbsenceList::refresh(const RotaDocument& document)
     const GridStore& g = document.store();
     for (int i = 0; i < int(m_absences.size()); ++i) {
         const Absence& a = m_absences[size_t(i)];
-        const QString worker
-            = g.cell(0, a.worker).isEmpty() ? QStringLiteral("Op%1").arg(a.worker) : g.cell(0, a.worker);
+        const QString worker = g.cell(0, a.worker).isEmpty() ? QStringLiteral("Op%1").arg(a.worker)
+                                                             : g.cell(0, a.worker);
         const QStringList texts { worker, a.kind, shortDateText(dateOfDay(document, a.firstDay)),
             shortDateText(dateOfDay(document, a.lastDay)), QString::number(a.days()) };
         for (int c = 0; c < texts.size(); ++c) {

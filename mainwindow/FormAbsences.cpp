@@ -24,23 +24,24 @@
 
 void TForm1::createAbsenceControls(QHBoxLayout* commands)
 {
-    auto button = [&](const char* name, const char* text, const QKeySequence& key,
-                      const char* tip) {
-        auto* b = new QPushButton(QString::fromUtf8(text), Panel1);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumSize(px(75), px(25));
-        b->setAutoDefault(false);
-        b->setShortcut(key);
-        b->setToolTip(QStringLiteral("%1 (%2)").arg(
-            QString::fromUtf8(tip), key.toString(QKeySequence::NativeText)));
-        return b;
-    };
-    absenceButton = button("absenceButton", "Assenza…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
-        "Scrive un'assenza (ferie, malattia…) nelle celle di un lavoratore come voci a mano");
-    replanButton = button("replanButton", "Ripianifica dal…",
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
-        "Da un giorno in poi toglie solo i turni che ora violano una regola e riempie i posti "
-        "rimasti vuoti");
+    auto button
+        = [&](const char* name, const char* text, const QKeySequence& key, const char* tip) {
+              auto* b = new QPushButton(QString::fromUtf8(text), Panel1);
+              b->setObjectName(QLatin1String(name));
+              b->setMinimumSize(px(75), px(25));
+              b->setAutoDefault(false);
+              b->setShortcut(key);
+              b->setToolTip(QStringLiteral("%1 (%2)").arg(
+                  QString::fromUtf8(tip), key.toString(QKeySequence::NativeText)));
+              return b;
+          };
+    absenceButton
+        = button("absenceButton", "Assenza…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+            "Scrive un'assenza (ferie, malattia…) nelle celle di un lavoratore come voci a mano");
+    replanButton
+        = button("replanButton", "Ripianifica dal…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+            "Da un giorno in poi toglie solo i turni che ora violano una regola e riempie i posti "
+            "rimasti vuoti");
     commands->insertWidget(0, absenceButton);
     commands->insertWidget(1, replanButton);
     connect(absenceButton, &QPushButton::clicked, this, &TForm1::absenceClick);
@@ -124,9 +125,8 @@ void TForm1::absenceClick()
     std::vector<QString> workers;
     for (int n = 1; n <= m_document->workerRows(); ++n)
         workers.push_back(workerLabel(n, m_document->names()));
-    auto* dialog = new AbsenceDialog(this, workers, year, [this](const AbsenceRequest& r) {
-        return absenceRequestError(*m_document, r);
-    });
+    auto* dialog = new AbsenceDialog(this, workers, year,
+        [this](const AbsenceRequest& r) { return absenceRequestError(*m_document, r); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A selection in one worker row says who and when; otherwise the current cell's day.
     const QRect r = selectionRect();
@@ -235,9 +235,8 @@ void TForm1::showComputed(const ComputeJob& job)
         text = QStringLiteral("Ripianificato dal %1: %2 (%3 tolte perché in conflitto). ")
                    .arg(shortDateText(job.conditions.dataDa), changeSummary(job.changed))
                    .arg(job.removed.size());
-        tip = job.changed.empty()
-            ? QString()
-            : QStringLiteral("Celle cambiate, per lavoratore:\n")
+        tip = job.changed.empty() ? QString()
+                                  : QStringLiteral("Celle cambiate, per lavoratore:\n")
                 + changeListText(m_document->store(), job.changed);
     } else if (job.handOnly) {
         text = QStringLiteral("Turni ricalcolati dalle voci manuali: %1; %2. ")

@@ -134,8 +134,8 @@ TEST(Absences, RequestsRefusedWithAReason)
     const AbsenceRequest refused[] = { { 0, 1, 2, "ferie" }, { 5, 1, 2, "ferie" },
         { 1, 3, 2, "ferie" }, { 1, 1, 366, "ferie" }, { 1, 1, 2, "  " }, { 1, 1, 2, "2" } };
     for (const AbsenceRequest& r : refused)
-        EXPECT_FALSE(absenceRequestError(d, r).isEmpty()) << r.worker << " " << r.firstDay << "-"
-                                                          << r.lastDay << " " << s(r.kind);
+        EXPECT_FALSE(absenceRequestError(d, r).isEmpty())
+            << r.worker << " " << r.firstDay << "-" << r.lastDay << " " << s(r.kind);
 }
 
 TEST(Absences, FillMakesHandEntriesOnlyInWorkerRows)
@@ -168,12 +168,14 @@ TEST(Recompute, KeepsTheDaysBeforeTheWindow)
     d.writeCells(QStringLiteral("t"), { { kJuly1 + 3, 1, "ferie", true } });
     run(d, planner, startCompute(d, planner, conditionsOf(fields), true));
     for (int w = 1; w <= 4; ++w)
-        EXPECT_EQ(rowText(d, w, 1, kJuly1 - 1), [&] {
-            QStringList cells;
-            for (int day = 1; day < kJuly1; ++day)
-                cells << before.cell(day, w);
-            return cells.join(QLatin1Char('|'));
-        }()) << "worker " << w;
+        EXPECT_EQ(rowText(d, w, 1, kJuly1 - 1),
+            [&] {
+                QStringList cells;
+                for (int day = 1; day < kJuly1; ++day)
+                    cells << before.cell(day, w);
+                return cells.join(QLatin1Char('|'));
+            }())
+            << "worker " << w;
     EXPECT_EQ(d.store().cell(kJuly1 + 3, 1), QStringLiteral("ferie"));
     RotaCheckBridge bridge(d.store());
     const CheckReport& report = checked(bridge, fields);
@@ -229,13 +231,12 @@ TEST(Replan, KeepsWhatIsValidAndFillsWhatTheRulesAllow)
     const GridStore absent = d.store();
     const int steps = d.undoStack()->index();
 
-    auto job = run(d, planner,
-        [&] {
-            QString error;
-            auto j = startReplan(d, planner, conditionsOf(campiValidi()), kJuly1, &error);
-            EXPECT_EQ(error, QString());
-            return j;
-        }());
+    auto job = run(d, planner, [&] {
+        QString error;
+        auto j = startReplan(d, planner, conditionsOf(campiValidi()), kJuly1, &error);
+        EXPECT_EQ(error, QString());
+        return j;
+    }());
     ASSERT_TRUE(job);
     EXPECT_EQ(d.undoStack()->index(), steps + 1);
     const GridStore replanned = d.store();

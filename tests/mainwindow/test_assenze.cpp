@@ -112,8 +112,8 @@ private slots:
         premi(f, "absenceButton");
         auto* dialogo = f.findChild<AbsenceDialog*>(QStringLiteral("absenceDialog"));
         QVERIFY(dialogo);
-        QCOMPARE(trova<QComboBox>(*dialogo, "absenceWorkerCombo")->currentText(),
-            QStringLiteral("Op3"));
+        QCOMPARE(
+            trova<QComboBox>(*dialogo, "absenceWorkerCombo")->currentText(), QStringLiteral("Op3"));
         QCOMPARE(trova<QDateEdit>(*dialogo, "absenceFirstEdit")->date(), QDate(2026, 1, 10));
         QCOMPARE(trova<QDateEdit>(*dialogo, "absenceLastEdit")->date(), QDate(2026, 1, 13));
         trova<QComboBox>(*dialogo, "absenceKindCombo")->setCurrentText(QStringLiteral("permesso"));
@@ -122,8 +122,7 @@ private slots:
         const auto domande = MessageBox::takeShown();
         QCOMPARE(domande.size(), 1);
         QVERIFY(domande[0].text.contains(QStringLiteral("12 gen «2»")));
-        QCOMPARE(celle(f, 10, 3, 13, 3),
-            (QStringList { "permesso", "permesso", "2", "permesso" }));
+        QCOMPARE(celle(f, 10, 3, 13, 3), (QStringList { "permesso", "permesso", "2", "permesso" }));
         QVERIFY(stato(f).contains(QStringLiteral("Lasciate come erano 1 voce a mano")));
 
         auto* schede = trova<QTabWidget>(f, "PageControl1");
@@ -167,7 +166,8 @@ private slots:
         QCOMPARE(trova<QDateEdit>(*dialogo, "replanDateEdit")->date(), QDate(2026, 7, 1));
         QTest::mouseClick(trova<QPushButton>(*dialogo, "okButton"), Qt::LeftButton);
         QTRY_VERIFY(!f.isWorkRunning());
-        QVERIFY2(stato(f).startsWith(QStringLiteral("Ripianificato dal 1 lug: ")), qPrintable(stato(f)));
+        QVERIFY2(
+            stato(f).startsWith(QStringLiteral("Ripianificato dal 1 lug: ")), qPrintable(stato(f)));
         QCOMPARE(f.document().undoStack()->index(), passi + 1);
         for (int d = 1; d < kJuly1; ++d)
             for (int w = 1; w <= 4; ++w)
