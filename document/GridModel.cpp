@@ -140,6 +140,15 @@ QModelIndex GridModel::indexOfCell(int col, int row) const
     return index(row - m_store.fixedRows(), col - m_store.fixedCols());
 }
 
+void GridModel::setChangedCells(HandEntries cells)
+{
+    if (cells.empty() && m_changed.empty())
+        return;
+    m_changed = std::move(cells);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { ManualRole });
+}
+
 void GridModel::writeCells(const std::vector<CellWrite>& writes)
 {
     for (const CellWrite& w : writes) {

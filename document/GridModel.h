@@ -48,6 +48,11 @@ public:
     using EditHandler = std::function<void(int col, int row, const QString& text)>;
     void setEditHandler(EditHandler handler) { m_editHandler = std::move(handler); }
 
+    // Cells the last re-plan changed, drawn apart until the next step; empty for none.
+    void setChangedCells(HandEntries cells);
+    bool isChanged(int col, int row) const { return m_changed.count(cellKey(col, row)) != 0; }
+    const HandEntries& changedCells() const { return m_changed; }
+
     // Writes texts and hand-entry marks, telling the views about each changed cell.
     void writeCells(const std::vector<CellWrite>& writes);
 
@@ -95,6 +100,7 @@ signals:
 private:
     GridStore& m_store;
     HandEntries m_manual;
+    HandEntries m_changed;
     EditHandler m_editHandler;
     std::vector<QString> m_holidays;
     bool m_holidaysAsSundays = false;

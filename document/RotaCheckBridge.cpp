@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "Absences.h"
 #include "Calendario.h"
 #include "GridExport.h"
 #include "GridLayout.h"
@@ -390,7 +391,19 @@ QString RotaCheckBridge::headline() const
     if (report().blank)
         return report().items.empty() ? kBlankSentence
                                       : kBlankSentence + QLatin1Char(' ') + countsText() + '.';
-    return countsText() + QLatin1Char('.');
+    // The days judged, so that a window's figures are never read as the whole year's.
+    const QString period = periodText();
+    if (period.isEmpty())
+        return countsText() + QLatin1Char('.');
+    return QStringLiteral("%1 (%2).").arg(countsText(), period);
+}
+
+QString RotaCheckBridge::periodText() const
+{
+    if (!m_conditionsValid)
+        return {};
+    return QStringLiteral("dal %1 al %2")
+        .arg(shortDateText(m_conditions.dataDa), shortDateText(m_conditions.dataA));
 }
 
 QString RotaCheckBridge::statusSentence() const
@@ -447,10 +460,11 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
         return rows;
     const Scorecard& s = report().scorecard;
     rows.emplace_back(QStringLiteral("Posti coperti"),
-        QStringLiteral("%1 su %2 (%3%)")
+        QStringLiteral("%1 su %2 (%3%) %4")
             .arg(s.filledPlaces)
             .arg(s.requiredPlaces)
-            .arg(decimal(s.coveragePercent)));
+            .arg(decimal(s.coveragePercent))
+            .arg(periodText()));
     rows.emplace_back(QStringLiteral("Giorni lavorati"), spreadText(s.daysWorked));
     rows.emplace_back(m_conditions.holidaysAsSundays ? QStringLiteral("Domeniche e festivi lavorati")
                                                      : QStringLiteral("Domeniche lavorate"),
@@ -472,6 +486,9 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
     const FairnessTolerance& t = tolerance();
     rows.emplace_back(QStringLiteral("Tolleranza dello squilibrio"),
         QStringLiteral("%1 giorni o %2% della media, il maggiore").arg(t.days).arg(t.percent));
+    const QString away = absenceDaysText(m_grid);
+    rows.emplace_back(
+        QStringLiteral("Giorni di assenza"), away.isEmpty() ? QStringLiteral("nessuno") : away);
     return rows;
 }
 

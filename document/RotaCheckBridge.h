@@ -70,6 +70,9 @@ public:
     bool blank() const { return m_checked && report().blank; }
     // The panel's first line: the counts, or that the table has not been computed yet.
     QString headline() const;
+    // "dal 1 lug al 31 dic": the working window, whose places the coverage counts, so that a
+    // window's figures are never read as the whole year's.
+    QString periodText() const;
     QString statusSentence() const;
     static QString kindName(CheckKind kind);
     std::vector<std::pair<QString, QString>> scorecardRows() const;

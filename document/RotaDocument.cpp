@@ -59,7 +59,7 @@ void RotaDocument::markSaved(const QString& path)
     emit modificationChanged();
 }
 
-void RotaDocument::writeCells(
+size_t RotaDocument::writeCells(
     const QString& text, std::vector<CellWrite> cells, const QString* names)
 {
     std::vector<CellWrite> before;
@@ -76,9 +76,11 @@ void RotaDocument::writeCells(
     if (names && *names != m_names)
         withNames.reset(new WriteCellsCommand::Names { m_names, *names });
     if (after.empty() && !withNames)
-        return;
+        return 0;
+    const size_t changed = after.size();
     m_undo.push(new WriteCellsCommand(
         *this, text, std::move(before), std::move(after), std::move(withNames)));
+    return changed;
 }
 
 void RotaDocument::editCell(int col, int row, const QString& text)

@@ -67,8 +67,8 @@ public:
 
     // Writes `cells` as one step named `text`; `names`, when given, is the name list that goes
     // with them. Cells that would not change are left out of the step, and no step is made
-    // when nothing changes.
-    void writeCells(
+    // when nothing changes. Answers how many cells the step changed.
+    size_t writeCells(
         const QString& text, std::vector<CellWrite> cells, const QString* names = nullptr);
     // One cell typed through the grid: a hand entry in a worker row, plain text elsewhere.
     void editCell(int col, int row, const QString& text);

@@ -5,6 +5,7 @@
 
 #include "GridFile.h"
 #include "PlanFile.h"
+#include "Replan.h"
 #include "SafeFile.h"
 #include "TTurniUnit.h"
 
@@ -37,17 +38,86 @@ std::shared_ptr<ComputeJob> startCompute(
     applyConditions(c, *job->planner);
     job->planner->Inizializza();
     const HandEntries& hand = document.handEntries();
+    // Days outside the window are not planned again: their cells stay as they are, and the
+    // days planned next to them see the work done there.
+    const bool sameYear = yearOfDate(document.store().cell(1, 0)) == c.anno;
+    const int fromDay = c.dataDa.dayOfYear(), toDay = c.dataA.dayOfYear();
     copyIntoPlanner(document.store(), job->previous, job->layout, *job->planner,
-        handOnly ? std::function<bool(int, int)>(
-            [&](int col, int row) { return hand.count(cellKey(col, row)) != 0; })
+        handOnly ? std::function<bool(int, int)>([&](int col, int row) {
+            return hand.count(cellKey(col, row)) != 0
+                || (sameYear && (col < fromDay || col > toDay));
+        })
                  : std::function<bool(int, int)>());
     return job;
 }
+
+std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTurni& planner,
+    const Conditions& c, int fromDay, QString* error)
+{
+    const GridStore& g = document.store();
+    const std::optional<GridLayout> l = layoutOfGrid(g, c.anno);
+    if (yearOfDate(g.cell(1, 0)) != c.anno || !l || l->lavoratori != c.lavoratori
+        || l->turni != c.numTurni || l->perTurno != c.lavPerTurno) {
+        *error = QStringLiteral("La tabella non è un calcolo di queste condizioni: per "
+                                "ripianificare, prima «Calcola!».");
+        return nullptr;
+    }
+    if (fromDay < 1 || fromDay > c.dataA.dayOfYear()) {
+        *error = QStringLiteral("Il giorno da cui ripianificare deve cadere nell'anno %1 e "
+                                "non dopo «Al giorno» (%2).")
+                     .arg(c.anno)
+                     .arg(c.dataA.toString(QStringLiteral("dd/MM/yyyy")));
+        return nullptr;
+    }
+    Conditions window = c;
+    window.dataDa = QDate(c.anno, 1, 1).addDays(fromDay - 1);
+    auto job = startCompute(document, planner, window, false);
+    job->replanFrom = fromDay;
+    return job;
+}
+
+namespace {
+
+// The planner looks back, not ahead: a place it fills may break the rules for an assignment
+// kept after it. Such fills go again, so that every kept assignment stays valid; then each
+// place still empty goes to a worker who may take it, if any.
+void finishReplan(
+    ComputeJob& job, const RotaDocument& document, GridStore& g, const std::atomic<bool>& stop)
+{
+    const GridLayout& l = job.layout;
+    const int toDay = job.conditions.dataA.dayOfYear();
+    HandEntries fills;
+    for (int w = 1; w <= l.lavoratori; ++w)
+        for (int d = job.replanFrom; d <= toDay; ++d)
+            if (shiftOfCell(g.cell(d, w), l.turni) != 0
+                && shiftOfCell(document.store().cell(d, w), l.turni) == 0)
+                fills.insert(cellKey(d, w));
+    for (const auto& [col, row] : conflictingAssignments(g, document.handEntries(), job.conditions,
+             job.previous, job.replanFrom, toDay, &stop, &fills)) {
+        g.setCell(col, row, QString());
+        job.planner->SetRisultato(row, col, std::string());
+    }
+    for (const Placement& p : placesToFill(g, document.handEntries(), job.conditions, job.previous,
+             job.replanFrom, toDay, &stop)) {
+        g.setCell(p.col, p.row, QString::number(p.shift));
+        job.planner->SetRisultato(p.row, p.col, std::to_string(p.shift));
+    }
+    writeRosters(g, l, job.names);
+    writeStatistics(g, l);
+}
+
+} // namespace
 
 void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& locale,
     const std::atomic<bool>& stop)
 {
     TTurni& planner = *job.planner;
+    if (job.replanFrom > 0) {
+        job.removed = conflictingAssignments(document.store(), document.handEntries(),
+            job.conditions, job.previous, job.replanFrom, job.conditions.dataA.dayOfYear(), &stop);
+        for (const auto& [col, row] : job.removed)
+            planner.SetRisultato(row, col, std::string());
+    }
     planner.SetInterruzione(&stop);
     planner.Calcola();
     planner.SetInterruzione(nullptr);
@@ -65,9 +135,13 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
     }
     layOutGrid(g, l, job.previous, locale, job.names);
     writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
+    if (job.replanFrom > 0)
+        finishReplan(job, document, g, stop);
     g.restoreFixed();
     for (auto it = kept.begin(); it != kept.end();)
         it = g.cell(cellKeyCol(*it), cellKeyRow(*it)).isEmpty() ? kept.erase(it) : std::next(it);
+    if (job.previous.lavoratori == l.lavoratori && document.store().colCount() == g.colCount())
+        job.changed = changedWorkerCells(document.store(), g, l.lavoratori, l.giorni);
     document.prepareStates(job.result);
 }
 

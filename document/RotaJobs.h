@@ -26,6 +26,11 @@ QString describeConditions(const Conditions& c);
 struct ComputeJob {
     Conditions conditions;
     bool handOnly = false;
+    // "Ripianifica dal…": the first day planned again; 0 for "Calcola!" and "Ricalcola".
+    int replanFrom = 0;
+    // The computed cells the re-plan took away, and every worker cell the job changed.
+    std::vector<std::pair<int, int>> removed;
+    std::vector<std::pair<int, int>> changed;
     PreviousGrid previous;
     GridLayout layout;
     std::vector<QString> names;
@@ -34,10 +39,17 @@ struct ComputeJob {
 };
 
 // Copies the planner, gives it the conditions and every worker entry of the grid as it stands
-// (only the hand entries with `handOnly`), and reads what the new layout takes over. Quick: it
-// runs on the window's thread, before the work is handed out.
+// (with `handOnly` the hand entries, and the cells of days outside the working window of a
+// grid of the same year), and reads what the new layout takes over. Quick: it runs on the
+// window's thread, before the work is handed out.
 std::shared_ptr<ComputeJob> startCompute(
     const RotaDocument& document, const TTurni& planner, const Conditions& c, bool handOnly);
+// "Ripianifica dal…" from day `fromDay` to the window's last day: everything stays where it
+// is, but runCompute first takes away the computed assignments from that day on that now
+// break a rule, and the planner fills only the places left empty. Empty when the grid is not
+// a computed grid of these conditions; `error` then says why.
+std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTurni& planner,
+    const Conditions& c, int fromDay, QString* error);
 // Plans the year and lays out the new grid with its undo states. `stop` is the planner's own
 // stop flag, which it looks at once a day.
 void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& locale,

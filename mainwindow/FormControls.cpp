@@ -82,7 +82,8 @@ void TForm1::createControls()
     Button1 = pulsante(Panel1, "Button1", "To Excel!");
     recomputeButton = pulsante(Panel1, "recomputeButton", "Ricalcola");
     recomputeButton->setToolTip(QStringLiteral(
-        "Pianifica di nuovo dalle condizioni, tenendo solo le voci inserite a mano"));
+        "Pianifica di nuovo i giorni da «Dal giorno» ad «Al giorno», tenendo le voci inserite "
+        "a mano; i giorni fuori restano come sono"));
     undoButton = pulsante(Panel1, "undoButton", "Annulla");
     undoButton->setToolTip(QStringLiteral("Annulla l'ultima modifica della tabella (Ctrl+Z)"));
     redoButton = pulsante(Panel1, "redoButton", "Ripeti");
@@ -331,6 +332,7 @@ void TForm1::createControls()
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
     createHolidayControls(campi);
+    createAbsenceControls(uscite);
 
     // The first size the window's own, within the screen it opens on.
     QSize prima(px(937), px(725));

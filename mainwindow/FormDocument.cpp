@@ -128,6 +128,13 @@ void TForm1::pasteClipboard()
         // Only what lands on the grid is built; a huge clipboard is otherwise only counted.
         const ClipboardTable table = parseClipboardText(text,
             std::max(0, g.rowCount() - at.y()), std::max(0, g.colCount() - at.x()), &outside);
+        // One value over a selection fills it, as spreadsheets do.
+        const QRect selected = selectionRect();
+        if (table.size() == 1 && table[0].size() == 1 && outside == 0
+            && (selected.width() > 1 || selected.height() > 1)) {
+            fillSelection(table[0][0], QStringLiteral("Incolla"));
+            return;
+        }
         for (int r = 0; r < static_cast<int>(table.size()); ++r)
             for (int c = 0; c < static_cast<int>(table[r].size()); ++c) {
                 const qint64 col = qint64(at.x()) + c, row = qint64(at.y()) + r;

@@ -104,6 +104,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        if (fillFromKey(key, widget))
+            return true;
         if (key->key() == Qt::Key_Escape
             && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             && widget && widget->window() == this) {

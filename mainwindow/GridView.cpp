@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -116,6 +117,12 @@ public:
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(255, 200, 0));
             painter->drawPolygon(angolo, 3);
+        }
+        if (model->isChanged(col, row)) {
+            // A cell a re-plan changed: a frame, so that a Sunday keeps its green.
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(QColor(0, 90, 220), 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
         }
         m_view->paintMark(painter, col, row, option.rect);
         painter->restore();
@@ -280,6 +287,14 @@ void GridView::cancelOpenEditor()
         return;
     if (QWidget* editor = indexWidget(currentIndex()))
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+QString GridView::openEditorText() const
+{
+    if (!isEditing())
+        return {};
+    const auto* editor = qobject_cast<const QLineEdit*>(indexWidget(currentIndex()));
+    return editor ? editor->text() : QString();
 }
 
 QString GridView::displayText(int col, int row) const

@@ -58,6 +58,8 @@ public:
     void commitOpenEditor();
     // Closes an open cell editor, leaving the cell as it was.
     void cancelOpenEditor();
+    // The text being typed into the open cell editor; null when none is open.
+    QString openEditorText() const;
     // A cell's editor is open.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 

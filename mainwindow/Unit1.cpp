@@ -197,26 +197,29 @@ void TForm1::compute(bool handOnly)
         if (!checkFields(c))
             return;
         applyNames();
-        auto job = startCompute(*m_document, *Turni, c, handOnly);
-        runWork({ computationWork(c) > m_runner->thresholds().computation,
-            QStringLiteral("Calcolo in corso: %1…").arg(describeConditions(c)),
-            QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
-            QStringLiteral("Calcolo annullato: la tabella non è cambiata."),
-            [this, job, locale = QLocale()](
-                const std::atomic<bool>& stop) { runCompute(*job, *m_document, locale, stop); },
-            [this, job] {
-                *Turni = std::move(*job->planner);
-                fAnno = job->conditions.anno;
-                m_document->placeGrid(
-                    job->handOnly ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"),
-                    job->result);
-                showStatus((job->handOnly ? QStringLiteral("Turni ricalcolati dalle voci manuali: ")
-                                          : QStringLiteral("Turni calcolati: "))
-                    + describeConditions(job->conditions) + QStringLiteral(". ")
-                    + checkPanel->checkNow());
-                PageControl1->setCurrentIndex(1);
-            } });
+        runComputeJob(startCompute(*m_document, *Turni, c, handOnly));
     });
+}
+
+void TForm1::runComputeJob(std::shared_ptr<ComputeJob> job)
+{
+    const Conditions& c = job->conditions;
+    runWork({ computationWork(c) > m_runner->thresholds().computation,
+        QStringLiteral("Calcolo in corso: %1…").arg(describeConditions(c)),
+        QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
+        QStringLiteral("Calcolo annullato: la tabella non è cambiata."),
+        [this, job, locale = QLocale()](
+            const std::atomic<bool>& stop) { runCompute(*job, *m_document, locale, stop); },
+        [this, job] {
+            *Turni = std::move(*job->planner);
+            fAnno = job->conditions.anno;
+            m_document->placeGrid(job->replanFrom > 0 ? QStringLiteral("Ripianifica")
+                    : job->handOnly                   ? QStringLiteral("Ricalcola")
+                                                      : QStringLiteral("Calcola"),
+                job->result);
+            showComputed(*job);
+            PageControl1->setCurrentIndex(1);
+        } });
 }
 
 void TForm1::Button4Click()

@@ -16,12 +16,14 @@
 #include "RotaView.h"
 #include "WorkRunner.h"
 
+class AbsenceList;
 class CheckPanel;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,6 +32,8 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class TTurni;
+struct AbsenceRequest;
+struct ComputeJob;
 struct LoadResult;
 struct RotaPrintOptions;
 
@@ -90,6 +94,15 @@ public slots:
     void recomputeClick();
     void pasteClipboard();
     void clearSelection();
+    // Absences and re-planning (FormAbsences.cpp). Writes `text` into every selected cell
+    // as one step named `step`.
+    void fillSelection(const QString& text, const QString& step);
+    // "Assenza…": the dialog, filled from a selection in one worker row.
+    void absenceClick();
+    // "Ripianifica dal…": the dialog proposing the current cell's day.
+    void replanClick();
+    // Re-plans from `date` as "Ripianifica dal…" does once its dialog is confirmed.
+    void replanFrom(const QDate& date);
     // Outputs of the rota: print preview, PDF file, one calendar per worker (FormOutputs.cpp).
     void printClick();
     void exportPdfClick();
@@ -120,6 +133,13 @@ private:
     // has succeeded.
     void InizializzaTurniConCampiEdit(const Conditions& c);
     void compute(bool handOnly);
+    void runComputeJob(std::shared_ptr<ComputeJob> job);
+    // The status line, and for a re-plan the marks of the cells it changed.
+    void showComputed(const ComputeJob& job);
+    void createAbsenceControls(QHBoxLayout* commands);
+    void writeAbsence(const AbsenceRequest& request);
+    // Ctrl+Enter in the grid fills the selection with the text being typed.
+    bool fillFromKey(const QKeyEvent* key, const QWidget* widget);
     // Hands `work` to the runner once names still being typed have become their own step.
     bool runWork(WorkRunner::Work work);
     void showBackgroundWork(bool running, const QString& busy, const QString& stopTip);
@@ -192,6 +212,10 @@ private:
     QCheckBox* workerPagesCheckBox;
     QLineEdit* localHolidaysEdit;
     QCheckBox* holidaysAsSundaysCheck;
+    QPushButton* absenceButton;
+    QPushButton* replanButton;
+    QWidget* absencesTab;
+    AbsenceList* absenceList;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;

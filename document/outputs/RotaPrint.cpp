@@ -476,6 +476,8 @@ private:
             m_s.font(8, true), QStringLiteral("Gg"));
 
         std::vector<int> perShift(static_cast<size_t>(m_rota.shifts()) + 1, 0);
+        // Days of each mark of the year ("ferie", "malattia"…), in the order they come.
+        QList<QPair<QString, int>> absences;
         int sundays = 0;
         double y = top + header;
         for (int month = 1; month <= 12; ++month) {
@@ -502,6 +504,14 @@ private:
                     ++perShift[static_cast<size_t>(shift)];
                     sundays += isSunday(d)
                         || (m_o.holidaysAsSundays && !holidayOn(day).isEmpty());
+                } else if (const QString mark = m_rota.textStart(worker, day, 40);
+                           !mark.isEmpty()) {
+                    auto it = std::find_if(absences.begin(), absences.end(),
+                        [&](const QPair<QString, int>& a) { return a.first == mark; });
+                    if (it == absences.end())
+                        absences.append({ mark, 1 });
+                    else
+                        ++it->second;
                 }
             }
             m_s.text(width - kTotalColumn, y, kTotalColumn, rowHeight, Qt::AlignCenter, m_s.font(9),
@@ -524,12 +534,43 @@ private:
         }
         m_s.text(0, bottom + 1, width, summary - 1, Qt::AlignLeft | Qt::AlignVCenter, m_s.font(9),
             (m_o.holidaysAsSundays
-                    ? QStringLiteral("Giorni lavorati: %1 (%2); domeniche e festivi lavorati: %3.")
-                    : QStringLiteral("Giorni lavorati: %1 (%2); domeniche lavorate: %3."))
+                    ? QStringLiteral("Giorni lavorati: %1 (%2); domeniche e festivi lavorati: %3%4.")
+                    : QStringLiteral("Giorni lavorati: %1 (%2); domeniche lavorate: %3%4."))
                 .arg(total)
                 .arg(shifts.join(QStringLiteral(", ")))
-                .arg(sundays));
+                .arg(sundays)
+                .arg(absenceText(absences)));
         paintLegend(bottom + summary + kGap, false);
+    }
+
+    // "; assenze: ferie 14, malattia 2": a worker's days away by kind.
+    static QString absenceText(const QList<QPair<QString, int>>& absences)
+    {
+        if (absences.isEmpty())
+            return {};
+        QStringList kinds;
+        for (const auto& [mark, days] : absences)
+            kinds << QStringLiteral("%1 %2").arg(mark).arg(days);
+        return QStringLiteral("; assenze: ") + kinds.join(QStringLiteral(", "));
+    }
+
+    // The marks the rota's worker rows hold, each once, a few at most: the legend names them.
+    QStringList marksOfRota() const
+    {
+        constexpr int kMostMarks = 8;
+        QStringList marks;
+        for (const RotaView::Row& w : m_rota.workers())
+            for (int day = 1; day <= m_rota.days() && marks.size() <= kMostMarks; ++day)
+                if (m_rota.shiftOf(w, day) == 0) {
+                    const QString mark = m_rota.textStart(w, day, 40);
+                    if (!mark.isEmpty() && !marks.contains(mark))
+                        marks << mark;
+                }
+        if (marks.size() > kMostMarks) {
+            marks.resize(kMostMarks);
+            marks << QStringLiteral("…");
+        }
+        return marks;
     }
 
     // What the page's marks mean, item after item, on as many lines as they need. Drawn
@@ -586,6 +627,9 @@ private:
             item(QStringLiteral("Grigio: giorno inesistente"),
                 [&] { m_s.fill(x, y + 0.5, box, box, kNoDay); });
         item(QStringLiteral("Gg: giorni lavorati nel mese"), nullptr);
+        if (const QStringList marks = marksOfRota(); !marks.isEmpty())
+            item(QStringLiteral("Assenze e segni: %1").arg(marks.join(QStringLiteral(", "))),
+                nullptr);
         for (const auto& [shift, time] : m_o.times)
             item(QStringLiteral("Turno %1: %2").arg(shift).arg(shiftTimeText(time)), nullptr);
         if (monthPage && !m_rota.roster().empty()) {

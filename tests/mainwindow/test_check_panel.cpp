@@ -223,7 +223,7 @@ void TestCheckPanel::mendingEditRemovesProblem()
     QCOMPARE(voci(f), QStringList {});
     QCOMPARE(conteggio(f, tipo), QString());
     QVERIFY(!angoloRosso(f, 40, 2));
-    QCOMPARE(sommario(f), QStringLiteral("Nessun problema."));
+    QCOMPARE(sommario(f), QStringLiteral("Nessun problema (dal 1 gen al 31 dic)."));
 }
 
 void TestCheckPanel::statusAfterCalcola_data()

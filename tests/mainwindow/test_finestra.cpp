@@ -146,9 +146,10 @@ void TestFinestra::defaults()
     }
 
     const auto* pagine = trova<QTabWidget>(f, "PageControl1");
-    QCOMPARE(pagine->count(), 2);
+    QCOMPARE(pagine->count(), 3);
     QCOMPARE(pagine->tabText(0), QStringLiteral("    Condizioni    "));
     QCOMPARE(pagine->tabText(1), QStringLiteral("    Risultati    "));
+    QCOMPARE(pagine->tabText(2), QStringLiteral("    Assenze    "));
     QCOMPARE(pagine->widget(0), trova<QWidget>(f, "Condizioni"));
     QCOMPARE(pagine->widget(1), trova<QWidget>(f, "TabSheet2"));
     QCOMPARE(pagine->currentIndex(), 0);
