@@ -389,7 +389,7 @@ void TestCheckPanel::unfairRotaIsNoSuccess()
                        "(Squilibrio): vedere il pannello del controllo."));
     const QString testa = sommario(f);
     QVERIFY2(!testa.contains(QStringLiteral("Nessun problema")), qPrintable(testa));
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ avvisi \\(Squilibrio\\)\\.$"))
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ avvisi \\(Squilibrio\\) \\(dal 1 gen al 31 dic\\)\\.$"))
                  .match(testa)
                  .hasMatch(),
         qPrintable(testa));
