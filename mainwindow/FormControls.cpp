@@ -303,6 +303,7 @@ void TForm1::createControls()
     for (qsizetype i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
     createOutputControls(uscite, campi);
+    createBalanceControls(comandi, campi);
 
     resize(px(937), px(725));
 }

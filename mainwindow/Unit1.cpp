@@ -215,6 +215,8 @@ void TForm1::compute(bool handOnly)
                     + describeConditions(job->conditions) + QStringLiteral(". ")
                     + checkPanel->checkNow());
                 PageControl1->setCurrentIndex(1);
+                if (!job->handOnly)
+                    balanceAfterCompute();
             } });
     });
 }

@@ -88,6 +88,8 @@ public slots:
     void AnnoChange();
     // "Ricalcola": plans again keeping only the hand entries.
     void recomputeClick();
+    // "Equilibra": the fairness pass over the rota on screen, one step (FormBalance.cpp).
+    void balanceClick();
     void pasteClipboard();
     void clearSelection();
     // Outputs of the rota: print preview, PDF file, one calendar per worker (FormOutputs.cpp).
@@ -103,6 +105,9 @@ private:
     // FormControls.cpp: the widgets and their places.
     void createControls();
     void createOutputControls(QHBoxLayout* commands, QGridLayout* fields);
+    void createBalanceControls(QHBoxLayout* commands, QGridLayout* fields);
+    // After "Calcola!", runs "Equilibra" when its option is on.
+    void balanceAfterCompute();
     void connectControls();
     void FormCreate();
     void FormDestroy();
@@ -167,6 +172,8 @@ private:
     QLabel* yearWarningLabel;
     QPlainTextEdit* workerNamesEdit;
     QPushButton* recomputeButton;
+    QPushButton* balanceButton;
+    QCheckBox* balanceAfterComputeCheck;
     QProgressBar* progressBar;
     QPushButton* stopButton;
     QPushButton* undoButton;
