@@ -244,6 +244,7 @@ private:
     int32_t m_daysLo = 0, m_daysHi = 0, m_sunLo = 0, m_sunHi = 0;
     std::vector<int32_t> m_shiftLo, m_shiftHi;
     int64_t m_quick = 0, m_soft = 0;
+    int32_t m_round = 0;
     Score m_score;
     BalanceResult m_result;
 
@@ -580,6 +581,9 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
             return false;
         sc.v[2] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_days[a]) * m_days[a]
             - int64_t(m_days[b]) * m_days[b];
+        // Worse days cannot be made up by anything after them.
+        if (m_quick == 0 && std::pair(sc.v[1], sc.v[2]) > std::pair(m_score.v[1], m_score.v[2]))
+            return false;
     }
     if (dSun != 0) {
         const int32_t na = m_sundays[a] + dSun, nb = m_sundays[b] - dSun;
@@ -588,6 +592,9 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
             return false;
         sc.v[4] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_sundays[a]) * m_sundays[a]
             - int64_t(m_sundays[b]) * m_sundays[b];
+        if (m_quick == 0 && sc.v[1] == m_score.v[1] && sc.v[2] == m_score.v[2]
+            && std::pair(sc.v[3], sc.v[4]) > std::pair(m_score.v[3], m_score.v[4]))
+            return false;
     }
     int64_t largest = 0, sum = 0;
     for (int32_t s = 1; s <= S; ++s) {
@@ -756,22 +763,43 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
                 if (imbalance(a, b) > 0)
                     pairs.push_back({ a, b });
     } else {
-        // A large team works in groups: on each count, the workers with most beside those
-        // with least, regrouped on every round.
-        constexpr int32_t GROUP = 8;
-        std::vector<int32_t> order(W);
-        for (int32_t k = 0; k <= S + 1; ++k) {
+        // A large team works in groups: on the first count still above its bound, the
+        // workers with most beside those with least, regrouped on every round; ties are
+        // broken differently each round, so a group that found nothing gives way.
+        constexpr int32_t GROUP = 48;
+        const BalanceFigures& b = m_result.before;
+        std::vector<int32_t> focus;
+        if (m_daysHi - m_daysLo > b.daysBound)
+            focus = { 0 };
+        else if (m_sunHi - m_sunLo > b.sundaysBound)
+            focus = { 1 };
+        else
+            for (int32_t s = 1; s <= S; ++s)
+                if (m_shiftSpread[s - 1] > b.shiftBound[s - 1])
+                    focus.push_back(s + 1);
+        ++m_round;
+        std::vector<int32_t> order;
+        for (int32_t k : focus) {
+            order.clear();
             for (int32_t w = 1; w <= W; ++w)
-                order[w - 1] = w;
+                if (k < 2 || eligible(w, k - 1))
+                    order.push_back(w);
             auto count = [&](int32_t w) {
                 return k == 0 ? m_days[w] : k == 1 ? m_sundays[w] : on(w, k - 1);
             };
-            std::stable_sort(order.begin(), order.end(),
-                [&](int32_t x, int32_t y) { return count(x) < count(y); });
-            for (int32_t i = 0; i < std::min(GROUP, W); ++i)
-                for (int32_t j = 0; j < std::min(GROUP, W); ++j) {
-                    const int32_t lo = order[i], hi = order[W - 1 - j];
-                    if (lo != hi)
+            auto mix = [&](int32_t w) { return (uint32_t(w) * 2654435761u) ^ (uint32_t(m_round) * 40503u); };
+            std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+                return count(x) != count(y) ? count(x) < count(y) : mix(x) < mix(y);
+            });
+            // Mostly disjoint pairs, least with most, so that nearly every pair has a trade
+            // to make and a round moves many workers; each also meets its next neighbour.
+            const int32_t n = int32_t(order.size()), g = std::min(GROUP, n / 2);
+            for (int32_t i = 0; i < g; ++i)
+                for (int32_t j : { i, i + 1 }) {
+                    if (j >= n / 2)
+                        continue;
+                    const int32_t lo = order[i], hi = order[n - 1 - j];
+                    if (lo != hi && count(lo) != count(hi))
                         pairs.push_back({ std::min(lo, hi), std::max(lo, hi) });
                 }
         }

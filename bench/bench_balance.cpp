@@ -2,7 +2,7 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -54,8 +54,8 @@ void balance(benchmark::State& state)
 {
     const auto workers = int32_t(state.range(0)), shifts = int32_t(state.range(1)),
                perShift = int32_t(state.range(2));
-    // The largest team is given a time limit: the bar is its days and Sundays spreads at
-    // their bounds within it.
+    // The largest team is given a limit of processor time: the bar is its days and Sundays
+    // spreads at their bounds within it.
     const double limit = state.range(3) > 0 ? double(state.range(3)) : 0;
     const RotaBalancer& planned = plannedRota(workers, shifts, perShift);
     BalanceResult r;
@@ -63,11 +63,11 @@ void balance(benchmark::State& state)
         state.PauseTiming();
         RotaBalancer b = planned;
         std::atomic<bool> stop { false };
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         b.setStopFlag(&stop);
         if (limit > 0)
             b.setProgress([&](int) {
-                if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit)
+                if (double(std::clock() - start) / CLOCKS_PER_SEC > limit)
                     stop = true;
             });
         state.ResumeTiming();
