@@ -6,8 +6,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 
 #include "BalanceJob.h"
 #include "CheckPanel.h"
@@ -41,6 +43,17 @@ void TForm1::createBalanceControls(QHBoxLayout* commands, QGridLayout* fields)
     balanceAfterComputeCheck->setToolTip(
         QStringLiteral("Dopo «Calcola!» esegue anche «Equilibra», come un passo a parte"));
     fields->addWidget(balanceAfterComputeCheck, 2, 3, Qt::AlignLeft | Qt::AlignBottom);
+
+    // The marks of the changed cells last until the next step, undo or redo.
+    // The grid, a child made before the document, ends the connection before the document
+    // clears its history on closing.
+    connect(m_document->undoStack(), &QUndoStack::indexChanged, StringGrid1, [this](int index) {
+        if (index == m_balancedStep || m_balancedCells.isEmpty())
+            return;
+        m_balancedCells.clear();
+        m_balancedStep = -1;
+        StringGrid1->viewport()->update();
+    });
 
     setTabOrder(recomputeButton, balanceButton);
     setTabOrder(balanceButton, undoButton);
@@ -82,6 +95,9 @@ void TForm1::balanceClick()
                     return;
                 }
                 m_document->placeGrid(QStringLiteral("Equilibra"), job->grid);
+                m_balancedCells = QSet<quint64>(job->changed.begin(), job->changed.end());
+                m_balancedStep = m_document->undoStack()->index();
+                StringGrid1->viewport()->update();
                 checkPanel->checkNow();
                 showStatus(balanceStatus(*job) + QLatin1Char(' ') + balanceSummary(*job),
                     balanceSwaps(*job).mid(0, 40).join(QLatin1Char('\n')));
@@ -91,4 +107,14 @@ void TForm1::balanceClick()
         work.doneDespiteStop = [] { return true; };
         runWork(std::move(work));
     });
+}
+
+void TForm1::drawBalancedMark(QPainter* canvas, int col, int row, const QRect& rect) const
+{
+    if (m_balancedCells.isEmpty() || !m_balancedCells.contains(cellKey(col, row)))
+        return;
+    // A frame, so that the cell keeps its own colours, the Sunday green included.
+    canvas->setPen(QPen(QColor(230, 120, 0), 2));
+    canvas->setBrush(Qt::NoBrush);
+    canvas->drawRect(rect.adjusted(1, 1, -1, -1));
 }

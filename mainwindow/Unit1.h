@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,7 @@ private:
     void createBalanceControls(QHBoxLayout* commands, QGridLayout* fields);
     // After "Calcola!", runs "Equilibra" when its option is on.
     void balanceAfterCompute();
+    void drawBalancedMark(QPainter* canvas, int col, int row, const QRect& rect) const;
     void connectControls();
     void FormCreate();
     void FormDestroy();
@@ -214,6 +216,10 @@ private:
     // When background work last ended: an Esc meant for it that comes just after must not
     // close the window.
     QElapsedTimer m_workEnded;
+    // Cells the last "Equilibra" changed, marked until the grid changes again: the undo
+    // index of its step tells.
+    QSet<quint64> m_balancedCells;
+    int m_balancedStep = -1;
     // Closing waits for a save running in the background.
     bool m_closeAfterWork = false;
     // The text file the user chose to keep saving as text, once asked.

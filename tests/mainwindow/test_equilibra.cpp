@@ -69,8 +69,12 @@ private slots:
             for (int r = 8; r <= 10; ++r)
                 QVERIFY(!f.gridStore().cell(d, r).isEmpty());
 
+        // The changed cells are marked until the next change of the grid.
+        auto* grid = trova<GridView>(f, "StringGrid1");
+        grid->viewport()->repaint();
         premi(f, "undoButton");
         QCOMPARE(cellsOf(f.gridStore()), planned);
+        grid->viewport()->repaint();
     }
 
     void optionRunsThePassAfterTheComputation()
