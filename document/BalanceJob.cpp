@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "HandEntries.h"
+#include "StopRequest.h"
 
 std::shared_ptr<BalanceJob> startBalance(
     const RotaDocument& document, const Conditions& c, QString* error)
@@ -53,6 +54,10 @@ void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic
     job.balancer.setStopFlag(&stop);
     job.result = job.balancer.run();
     job.balancer.setStopFlag(nullptr);
+    // A stop has ended the pass, not the work: the best rota found is still laid out and
+    // handed over, so the copies below must not give up.
+    const std::atomic<bool> never { false };
+    const StopFlagScope keepGoing(&never);
     GridStore& g = job.grid.grid;
     g = document.store();
     job.grid.hand = document.handEntries();

@@ -30,7 +30,8 @@ struct BalanceJob {
 // conditions' shape. Quick: it runs on the window's thread.
 std::shared_ptr<BalanceJob> startBalance(
     const RotaDocument& document, const Conditions& c, QString* error);
-// Runs the pass; a stop keeps the best rota found so far, which is still prepared.
+// Runs the pass; a stop keeps the best rota found so far, which is still prepared: the
+// grid's states are ready once `grid.after` is set.
 void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic<bool>& stop);
 
 // The status line after the pass: how many cells changed and the spreads before and after.

@@ -104,7 +104,7 @@ void TForm1::balanceClick()
                 PageControl1->setCurrentIndex(1);
             });
         // A stopped pass still hands over the best rota it had found.
-        work.doneDespiteStop = [] { return true; };
+        work.doneDespiteStop = [job] { return job->grid.before && job->grid.after; };
         runWork(std::move(work));
     });
 }
