@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include "BalanceJob.h"
 #include "FormTest.h"
+#include "StopRequest.h"
 
 // "Equilibra" from the window: the pass runs aside, lands as one step, and that step undoes
 // to the planner's rota exactly.
@@ -97,6 +99,26 @@ private slots:
         option->setChecked(true);
         premi(f, "Button3");
         QTRY_COMPARE_WITH_TIMEOUT(f.document().undoStack()->undoText(), QStringLiteral("Equilibra"), 60000);
+    }
+
+    void stoppedPassStillHandsOverItsRota()
+    {
+        TForm1 f;
+        calcola(f, 6);
+        Conditions c;
+        QString error;
+        QVERIFY(readConditions(f.document().conditions(), &c, &error));
+        auto job = startBalance(f.document(), c, &error);
+        QVERIFY2(job, qPrintable(error));
+        // Stopped before its first trade, as the runner's thread sees it.
+        const std::atomic<bool> stop { true };
+        {
+            const StopFlagScope scope(&stop);
+            runBalance(*job, f.document(), stop);
+        }
+        QVERIFY(job->result.stopped);
+        QVERIFY(job->grid.before && job->grid.after);
+        QVERIFY(job->changed.empty());
     }
 
     void refusedWithoutAComputedRota()
