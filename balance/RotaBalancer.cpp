@@ -265,11 +265,10 @@ private:
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
     // The spread once two counts move, starting the scans from the present extremes.
-    static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size,
-        int32_t lo, int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2,
-        bool in2);
-    static void extremes(const std::vector<int32_t>& hist, size_t base, int32_t size,
-        int32_t& lo, int32_t& hi);
+    static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size, int32_t lo,
+        int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2);
+    static void extremes(
+        const std::vector<int32_t>& hist, size_t base, int32_t size, int32_t& lo, int32_t& hi);
     void refreshExtremes();
     Score scoreNow() const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
@@ -431,8 +430,8 @@ RotaBalancer::Local RotaBalancer::Search::local(
 }
 
 // The change a trade of [from, to] between rows a and b makes to the days lo..hi.
-RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_t from,
-    int32_t to, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_t from, int32_t to,
+    int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
 {
     lo = std::max(lo, 1);
     hi = std::min(hi, D);
@@ -576,7 +575,8 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
-        sc.v[1] = spreadAfter(m_hDays, 0, D + 2, m_daysLo, m_daysHi, m_days[a], na, true, m_days[b], nb, true);
+        sc.v[1] = spreadAfter(
+            m_hDays, 0, D + 2, m_daysLo, m_daysHi, m_days[a], na, true, m_days[b], nb, true);
         if (sc.v[1] > m_initDaysSpread)
             return false;
         sc.v[2] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_days[a]) * m_days[a]
@@ -587,7 +587,8 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     }
     if (dSun != 0) {
         const int32_t na = m_sundays[a] + dSun, nb = m_sundays[b] - dSun;
-        sc.v[3] = spreadAfter(m_hSun, 0, D + 2, m_sunLo, m_sunHi, m_sundays[a], na, true, m_sundays[b], nb, true);
+        sc.v[3] = spreadAfter(
+            m_hSun, 0, D + 2, m_sunLo, m_sunHi, m_sundays[a], na, true, m_sundays[b], nb, true);
         if (sc.v[3] > m_initSunSpread)
             return false;
         sc.v[4] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_sundays[a]) * m_sundays[a]
@@ -603,9 +604,8 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
         if (d != 0) {
             const bool ia = eligible(a, s), ib = eligible(b, s);
             const int32_t oa = on(a, s), ob = on(b, s), na = oa + d, nb = ob - d;
-            spread = spreadAfter(
-                m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1], m_shiftHi[s - 1], oa,
-                na, ia, ob, nb, ib);
+            spread = spreadAfter(m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1],
+                m_shiftHi[s - 1], oa, na, ia, ob, nb, ib);
             if (spread > m_initShiftSpread[s - 1])
                 return false;
             if (ia)
@@ -638,7 +638,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         const bool fi = m_r.m_fixed[i], fj = m_r.m_fixed[j];
         bool same = m_r.m_shift[i] == m_r.m_shift[j] && m_r.m_worked[i] == m_r.m_worked[j];
         if (fi || fj)
-            same = same && fi && fj && m_r.m_fixedText.at(int64_t(i)) == m_r.m_fixedText.at(int64_t(j));
+            same = same && fi && fj
+                && m_r.m_fixedText.at(int64_t(i)) == m_r.m_fixedText.at(int64_t(j));
         blocked[d] = (fi || fj) && !same;
         differ[d] = differ[d - 1] + !same;
         blockedBefore[d] = blockedBefore[d - 1] + blocked[d];
@@ -787,7 +788,9 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
             auto count = [&](int32_t w) {
                 return k == 0 ? m_days[w] : k == 1 ? m_sundays[w] : on(w, k - 1);
             };
-            auto mix = [&](int32_t w) { return (uint32_t(w) * 2654435761u) ^ (uint32_t(m_round) * 40503u); };
+            auto mix = [&](int32_t w) {
+                return (uint32_t(w) * 2654435761u) ^ (uint32_t(m_round) * 40503u);
+            };
             std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
                 return count(x) != count(y) ? count(x) < count(y) : mix(x) < mix(y);
             });
@@ -855,7 +858,8 @@ BalanceResult RotaBalancer::Search::run()
             }
             improved = bestMove(a, b) || improved;
             if (m_r.m_progress)
-                m_r.m_progress(int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
+                m_r.m_progress(
+                    int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
         }
     }
     if (m_r.m_progress)

@@ -81,7 +81,10 @@ QString spreadText(int32_t before, int32_t after, int32_t bound)
 {
     return before == after
         ? QStringLiteral("scarto %1 (migliore possibile %2)").arg(after).arg(bound)
-        : QStringLiteral("scarto da %1 a %2 (migliore possibile %3)").arg(before).arg(after).arg(bound);
+        : QStringLiteral("scarto da %1 a %2 (migliore possibile %3)")
+              .arg(before)
+              .arg(after)
+              .arg(bound);
 }
 
 QString workerName(const BalanceJob& job, int32_t w)
@@ -95,13 +98,15 @@ QString balanceStatus(const BalanceJob& job)
 {
     const BalanceResult& r = job.result;
     const QString head = r.stopped
-        ? QStringLiteral("Equilibratura interrotta, tenuto il migliore risultato trovato: %1 celle cambiate.")
+        ? QStringLiteral(
+            "Equilibratura interrotta, tenuto il migliore risultato trovato: %1 celle cambiate.")
         : QStringLiteral("Turni equilibrati: %1 celle cambiate.");
-    return head.arg(r.changedCells) + QStringLiteral(" Giorni lavorati: %1; domeniche: %2; per turno: %3.")
-        .arg(spreadText(r.before.daysSpread, r.after.daysSpread, r.after.daysBound),
-            spreadText(r.before.sundaysSpread, r.after.sundaysSpread, r.after.sundaysBound),
-            spreadText(r.before.largestShiftSpread(), r.after.largestShiftSpread(),
-                r.after.largestShiftBound()));
+    return head.arg(r.changedCells)
+        + QStringLiteral(" Giorni lavorati: %1; domeniche: %2; per turno: %3.")
+              .arg(spreadText(r.before.daysSpread, r.after.daysSpread, r.after.daysBound),
+                  spreadText(r.before.sundaysSpread, r.after.sundaysSpread, r.after.sundaysBound),
+                  spreadText(r.before.largestShiftSpread(), r.after.largestShiftSpread(),
+                      r.after.largestShiftBound()));
 }
 
 QString balanceSummary(const BalanceJob& job)
@@ -119,13 +124,16 @@ QString balanceSummary(const BalanceJob& job)
         missed << QStringLiteral("%1 turni 1 dopo l'ultimo turno del giorno prima")
                       .arg(r.after.quickReturns);
     if (r.after.shiftChanges > r.before.shiftChanges)
-        missed << QStringLiteral("più cambi di turno: da %1 a %2, necessari per equilibrare i turni")
+        missed << QStringLiteral(
+            "più cambi di turno: da %1 a %2, necessari per equilibrare i turni")
                       .arg(r.before.shiftChanges)
                       .arg(r.after.shiftChanges);
-    QString text = QStringLiteral("Garantito: voci a mano intatte, turni esclusi rispettati, "
-                                  "regola di riposo verificata, copertura di ogni turno invariata.");
+    QString text
+        = QStringLiteral("Garantito: voci a mano intatte, turni esclusi rispettati, "
+                         "regola di riposo verificata, copertura di ogni turno invariata.");
     if (!missed.isEmpty())
-        text += QStringLiteral(" Non raggiunto: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+        text += QStringLiteral(" Non raggiunto: ") + missed.join(QStringLiteral("; "))
+            + QLatin1Char('.');
     return text;
 }
 
@@ -134,7 +142,8 @@ QStringList balanceSwaps(const BalanceJob& job)
     QStringList lines;
     const QLocale it(QLocale::Italian);
     auto date = [&](int32_t d) {
-        return it.toString(QDate(job.conditions.anno, 1, 1).addDays(d - 1), QStringLiteral("d MMMM"));
+        return it.toString(
+            QDate(job.conditions.anno, 1, 1).addDays(d - 1), QStringLiteral("d MMMM"));
     };
     for (const BalanceSwap& s : job.result.swaps)
         lines << (s.fromDay == s.toDay

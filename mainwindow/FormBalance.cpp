@@ -31,9 +31,10 @@ void TForm1::createBalanceControls(QHBoxLayout* commands, QGridLayout* fields)
     balanceButton->setAutoDefault(false);
     const QKeySequence key(Qt::CTRL | Qt::Key_E);
     balanceButton->setShortcut(key);
-    balanceButton->setToolTip(withKey(QStringLiteral("Scambia turni fra lavoratori per "
-                                                     "rendere la rota più equa, senza violare le regole"),
-        key));
+    balanceButton->setToolTip(
+        withKey(QStringLiteral("Scambia turni fra lavoratori per "
+                               "rendere la rota più equa, senza violare le regole"),
+            key));
     commands->insertWidget(commands->indexOf(recomputeButton) + 1, balanceButton);
     connect(balanceButton, &QPushButton::clicked, this, &TForm1::balanceClick);
 
@@ -83,14 +84,15 @@ void TForm1::balanceClick()
             showStatus(error);
             return;
         }
-        WorkRunner::Work work(true, QStringLiteral("Equilibratura dei turni in corso…"),
+        WorkRunner::Work work(
+            true, QStringLiteral("Equilibratura dei turni in corso…"),
             QStringLiteral("Interrompe l'equilibratura, tenendo la migliore rota trovata (Esc)"),
             QStringLiteral("Equilibratura interrotta: la tabella non è cambiata."),
             [this, job](const std::atomic<bool>& stop) { runBalance(*job, *m_document, stop); },
             [this, job] {
                 if (job->changed.empty()) {
-                    showStatus(QStringLiteral("Nessuno scambio migliora la rota. ")
-                            + balanceSummary(*job),
+                    showStatus(
+                        QStringLiteral("Nessuno scambio migliora la rota. ") + balanceSummary(*job),
                         balanceSwaps(*job).join(QLatin1Char('\n')));
                     return;
                 }

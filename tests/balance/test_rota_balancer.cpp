@@ -73,11 +73,14 @@ Counts count(const Grid& g, const BalanceConditions& k, const TTurni& t)
 
 int32_t spread(const std::vector<int32_t>& v)
 {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+    return v.empty()
+        ? 0
+        : *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
 }
 
 // Days the planner's own rest rule refuses: work on a day whose look-back window is full.
-std::set<std::pair<int32_t, int32_t>> restBreaks(const Grid& g, const TTurni& t, const PlannedRota& p)
+std::set<std::pair<int32_t, int32_t>> restBreaks(
+    const Grid& g, const TTurni& t, const PlannedRota& p)
 {
     TurniAperti a(t.GetAnno(), t.GetLavoratori());
     a.SetMaxGGCons(t.GetMaxGGCons());
@@ -109,7 +112,8 @@ std::vector<PlanCase> guaranteeCases()
     std::vector<PlanCase> cases;
     cases.push_back(team("4 x 3 x 1", 4));
     PlanCase hand = team("hand entries", 6);
-    hand.typed = { { 2, 30, 45, "F" }, { 3, 100, 104, "2" }, { 5, 200, 200, "M" }, { 1, 10, 12, "3" } };
+    hand.typed
+        = { { 2, 30, 45, "F" }, { 3, 100, 104, "2" }, { 5, 200, 200, "M" }, { 1, 10, 12, "3" } };
     cases.push_back(hand);
     PlanCase excluded = team("excluded shifts", 6);
     excluded.excluded = { { 1, 3 }, { 4, 1 } };
@@ -164,7 +168,8 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
                 const TDateTime date = DataDelGiorno(k.year, d);
                 const bool closed = (k.noSundayWork && EDomenica(date)) || date < k.windowFrom
                     || date > k.windowTo;
-                EXPECT_FALSE(p.handEntries.count({ w, d })) << "hand entry moved: " << w << ", " << d;
+                EXPECT_FALSE(p.handEntries.count({ w, d }))
+                    << "hand entry moved: " << w << ", " << d;
                 EXPECT_FALSE(closed && worked(after[w][d])) << "closed day: " << w << ", " << d;
                 EXPECT_TRUE(after[w][d].empty() || shiftOf(after[w][d], k.shifts) > 0);
                 if (worked(after[w][d]))
@@ -176,8 +181,9 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
         EXPECT_LE(c1.quickReturns, c0.quickReturns);
         EXPECT_LE(c1.adjacentChanges, c0.adjacentChanges);
         const auto restAfter = restBreaks(after, p.planner, p);
-        EXPECT_TRUE(std::includes(restAfter.begin(), restAfter.end(),
-            restBreaks(before, p.planner, p).begin(), restBreaks(before, p.planner, p).end())
+        EXPECT_TRUE(
+            std::includes(restAfter.begin(), restAfter.end(),
+                restBreaks(before, p.planner, p).begin(), restBreaks(before, p.planner, p).end())
             || restAfter.empty());
         EXPECT_LE(restAfter.size(), restBreaks(before, p.planner, p).size());
         for (int32_t w = 1; w <= k.workers; ++w) {

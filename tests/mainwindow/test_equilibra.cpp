@@ -23,7 +23,8 @@ void calcola(TForm1& f, int workers)
     imposta(f, { 2026, workers, 3, 1 });
     premi(f, "Button4");
     premi(f, "Button3");
-    QTRY_COMPARE_WITH_TIMEOUT(f.document().undoStack()->undoText(), QStringLiteral("Calcola"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.document().undoStack()->undoText(), QStringLiteral("Calcola"), 60000);
 }
 
 // Days on each shift per worker, read from the statistics block the grid shows.
@@ -98,7 +99,8 @@ private slots:
 
         option->setChecked(true);
         premi(f, "Button3");
-        QTRY_COMPARE_WITH_TIMEOUT(f.document().undoStack()->undoText(), QStringLiteral("Equilibra"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.document().undoStack()->undoText(), QStringLiteral("Equilibra"), 60000);
     }
 
     void stoppedPassStillHandsOverItsRota()
