@@ -757,14 +757,14 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
         return v;
     };
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    constexpr int32_t SMALL_TEAM = 40;
+    constexpr int32_t SMALL_TEAM = 16;
     if (W <= SMALL_TEAM) {
         for (int32_t a = 1; a <= W; ++a)
             for (int32_t b = a + 1; b <= W; ++b)
                 if (imbalance(a, b) > 0)
                     pairs.push_back({ a, b });
     } else {
-        // A large team works in groups: on the first count still above its bound, the
+        // A team beyond a few workers works in groups: on the first count still above its bound, the
         // workers with most beside those with least, regrouped on every round; ties are
         // broken differently each round, so a group that found nothing gives way.
         constexpr int32_t GROUP = 48;
