@@ -253,6 +253,7 @@ void TForm1::createControls()
     StringGrid1->setDrawCellHook(
         [this](QPainter* p, int col, int row, const QRect& rect, GridView::CellState stato) {
             StringGrid1DrawCell(p, col, row, rect, stato);
+            drawBalancedMark(p, col, row, rect);
         });
     // Day columns as wide as the longest date text they show.
     const QString dataLunga = QLocale().toString(QDate(2000, 12, 28), QLocale::ShortFormat);
@@ -333,6 +334,7 @@ void TForm1::createControls()
     createOutputControls(uscite, campi);
     createHolidayControls(campi);
     createAbsenceControls(uscite);
+    createBalanceControls(comandi, campi);
 
     // The first size the window's own, within the screen it opens on.
     QSize prima(px(937), px(725));

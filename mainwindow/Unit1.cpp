@@ -219,6 +219,8 @@ void TForm1::runComputeJob(std::shared_ptr<ComputeJob> job)
                 job->result);
             showComputed(*job);
             PageControl1->setCurrentIndex(1);
+            if (!job->handOnly && job->replanFrom == 0)
+                balanceAfterCompute();
         } });
 }
 

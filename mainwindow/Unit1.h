@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -92,6 +93,8 @@ public slots:
     void AnnoChange();
     // "Ricalcola": plans again keeping only the hand entries.
     void recomputeClick();
+    // "Equilibra": the fairness pass over the rota on screen, one step (FormBalance.cpp).
+    void balanceClick();
     void pasteClipboard();
     void clearSelection();
     // Absences and re-planning (FormAbsences.cpp). Writes `text` into every selected cell
@@ -117,6 +120,10 @@ private:
     void createControls();
     void createOutputControls(QHBoxLayout* commands, QGridLayout* fields);
     void createHolidayControls(QGridLayout* fields);
+    void createBalanceControls(QHBoxLayout* commands, QGridLayout* fields);
+    // After "Calcola!", runs "Equilibra" when its option is on.
+    void balanceAfterCompute();
+    void drawBalancedMark(QPainter* canvas, int col, int row, const QRect& rect) const;
     void connectControls();
     void FormCreate();
     void FormDestroy();
@@ -188,6 +195,8 @@ private:
     QLabel* yearWarningLabel;
     QPlainTextEdit* workerNamesEdit;
     QPushButton* recomputeButton;
+    QPushButton* balanceButton;
+    QCheckBox* balanceAfterComputeCheck;
     QProgressBar* progressBar;
     QPushButton* stopButton;
     QPushButton* undoButton;
@@ -234,6 +243,10 @@ private:
     // When background work last ended: an Esc meant for it that comes just after must not
     // close the window.
     QElapsedTimer m_workEnded;
+    // Cells the last "Equilibra" changed, marked until the grid changes again: the undo
+    // index of its step tells.
+    QSet<quint64> m_balancedCells;
+    int m_balancedStep = -1;
     // Closing waits for a save running in the background.
     bool m_closeAfterWork = false;
     // The text file the user chose to keep saving as text, once asked.

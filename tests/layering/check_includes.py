@@ -15,8 +15,9 @@ import sys
 BELOW = {
     "planner": {"planner"},
     "checker": {"checker", "planner"},
+    "balance": {"balance", "planner"},
     "gridio": {"gridio"},
-    "document": {"document", "gridio", "checker", "planner"},
+    "document": {"document", "gridio", "checker", "balance", "planner"},
     "document/outputs": {"document/outputs", "document", "gridio", "checker", "planner"},
     "mainwindow": {"mainwindow", "document/outputs", "document", "gridio", "checker", "planner"},
 }
@@ -24,6 +25,7 @@ BELOW = {
 QT_MODULES = {
     "planner": set(),
     "checker": set(),
+    "balance": set(),
     "gridio": {"QtCore", "QtGui"},
     "document": {"QtCore", "QtGui"},
     "document/outputs": {"QtCore", "QtGui"},

@@ -1,0 +1,881 @@
+#include "RotaBalancer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+#include "Numeri.h"
+
+namespace {
+
+int32_t spreadOf(const std::vector<int32_t>& values)
+{
+    if (values.empty())
+        return 0;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return *hi - *lo;
+}
+
+int32_t boundOf(const std::vector<int32_t>& values)
+{
+    int64_t total = 0;
+    for (int32_t v : values)
+        total += v;
+    return values.empty() || total % int64_t(values.size()) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int32_t BalanceFigures::largestShiftSpread() const
+{
+    return shiftSpread.empty() ? 0 : *std::max_element(shiftSpread.begin(), shiftSpread.end());
+}
+
+int32_t BalanceFigures::largestShiftBound() const
+{
+    return shiftBound.empty() ? 0 : *std::max_element(shiftBound.begin(), shiftBound.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// The rota
+
+void RotaBalancer::setConditions(const BalanceConditions& conditions)
+{
+    m_cond = conditions;
+    m_cond.workers = std::max(0, m_cond.workers);
+    m_cond.shifts = std::clamp(m_cond.shifts, 0, 12);
+    m_days = GiorniDellAnno(m_cond.year);
+    const size_t cells = size_t(m_cond.workers + 1) * stride();
+    m_shift.assign(cells, 0);
+    m_worked.assign(cells, 0);
+    m_fixed.assign(cells, 0);
+    m_fixedText.clear();
+    m_excluded.assign(m_cond.workers + 1, 0);
+    m_preferred.assign(m_cond.workers + 1, 0);
+    m_sunday.assign(stride(), 0);
+    m_closed.assign(stride(), 0);
+    for (int32_t d = 1; d <= m_days; ++d) {
+        const TDateTime date = DataDelGiorno(m_cond.year, d);
+        m_sunday[d] = EDomenica(date);
+        m_closed[d] = (m_cond.noSundayWork && m_sunday[d]) || date < m_cond.windowFrom
+            || date > m_cond.windowTo;
+    }
+}
+
+void RotaBalancer::setCell(int32_t worker, int32_t day, std::string_view text, bool handEntry)
+{
+    if (worker < 1 || worker > m_cond.workers || day < 1 || day > m_days)
+        return;
+    const size_t i = at(worker, day);
+    m_fixedText.erase(int64_t(i));
+    int32_t value = 0;
+    const bool number = ProvaStrToInt(text, value);
+    const bool shift = number && value >= 1 && value <= m_cond.shifts;
+    m_shift[i] = shift ? int8_t(value) : 0;
+    m_worked[i] = number && value > 0;
+    // Only a free day or a shift the pass could have written itself may move: a shift
+    // written another way ("07"), or found on a closed day, is someone's decision.
+    const bool movable = !handEntry
+        && (text.empty() || (shift && std::to_string(value) == text && !m_closed[day]));
+    m_fixed[i] = !movable;
+    if (!movable)
+        m_fixedText.emplace(int64_t(i), std::string(text));
+}
+
+std::string RotaBalancer::cell(int32_t worker, int32_t day) const
+{
+    if (worker < 1 || worker > m_cond.workers || day < 1 || day > m_days)
+        return {};
+    const size_t i = at(worker, day);
+    if (m_fixed[i])
+        return m_fixedText.at(int64_t(i));
+    return m_shift[i] ? std::to_string(m_shift[i]) : std::string();
+}
+
+void RotaBalancer::setExcludedShift(int32_t worker, int32_t shift)
+{
+    if (worker >= 1 && worker <= m_cond.workers)
+        m_excluded[worker] = shift;
+}
+
+void RotaBalancer::setPreferredShift(int32_t worker, int32_t shift)
+{
+    if (worker >= 1 && worker <= m_cond.workers)
+        m_preferred[worker] = shift;
+}
+
+BalanceFigures RotaBalancer::figures() const
+{
+    BalanceFigures f;
+    const int32_t W = m_cond.workers, N = m_cond.shifts, R = m_cond.runLength;
+    std::vector<int32_t> days, sundays;
+    std::vector<std::vector<int32_t>> perShift(N);
+    for (int32_t w = 1; w <= W; ++w) {
+        int32_t worked = 0, sun = 0, prev = 0, run = 0, runShift = 0;
+        std::array<int32_t, 12> on {};
+        for (int32_t d = 1; d <= m_days; ++d) {
+            const size_t i = at(w, d);
+            const int32_t s = m_shift[i];
+            worked += m_worked[i];
+            sun += m_worked[i] && m_sunday[d];
+            if (s > 0) {
+                ++on[s - 1];
+                if (prev > 0 && s != prev)
+                    ++f.shiftChanges;
+                prev = s;
+            }
+            const int32_t next = d < m_days ? m_shift[i + 1] : 0;
+            if (d < m_days && s > 0 && next > 0 && s != next)
+                ++f.adjacentChanges;
+            if (N >= 2 && s == N && next == 1)
+                ++f.quickReturns;
+            // A free closed day neither counts in a run nor ends it.
+            if (s == 0 && m_closed[d])
+                continue;
+            if (s > 0 && s == runShift) {
+                ++run;
+            } else {
+                if (runShift > 0) {
+                    ++f.runs;
+                    f.exactRuns += run == R;
+                }
+                runShift = s;
+                run = s > 0;
+            }
+        }
+        if (runShift > 0) {
+            ++f.runs;
+            f.exactRuns += run == R;
+        }
+        days.push_back(worked);
+        sundays.push_back(sun);
+        for (int32_t s = 1; s <= N; ++s)
+            if (m_excluded[w] != s)
+                perShift[s - 1].push_back(on[s - 1]);
+    }
+    f.daysSpread = spreadOf(days);
+    f.daysBound = boundOf(days);
+    f.sundaysSpread = spreadOf(sundays);
+    f.sundaysBound = boundOf(sundays);
+    for (const auto& v : perShift) {
+        f.shiftSpread.push_back(spreadOf(v));
+        f.shiftBound.push_back(boundOf(v));
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------
+// The search
+
+// What a stretch of one or two rows holds that a trade can change at its cut points.
+struct RotaBalancer::Local {
+    int32_t quick = 0;
+    int32_t adjacent = 0;
+    int32_t changes = 0;
+    int32_t runs = 0;
+    int32_t exactRuns = 0;
+    int32_t rest = 0; // days the planner made that the rest rule would refuse
+
+    Local& operator+=(const Local& o)
+    {
+        quick += o.quick;
+        adjacent += o.adjacent;
+        changes += o.changes;
+        runs += o.runs;
+        exactRuns += o.exactRuns;
+        rest += o.rest;
+        return *this;
+    }
+    Local operator-(const Local& o) const
+    {
+        Local r = *this;
+        r.quick -= o.quick;
+        r.adjacent -= o.adjacent;
+        r.changes -= o.changes;
+        r.runs -= o.runs;
+        r.exactRuns -= o.exactRuns;
+        r.rest -= o.rest;
+        return r;
+    }
+    // Shift changes weigh most, then runs cut away from the preferred length.
+    int64_t soft() const { return 4 * int64_t(changes) + (runs - exactRuns) - exactRuns; }
+};
+
+// The lexicographic objective; smaller is better.
+struct RotaBalancer::Score {
+    static constexpr int SIZE = 9;
+    std::array<int64_t, SIZE> v {};
+    bool operator<(const Score& o) const { return v < o.v; }
+};
+
+// A row as it would read after a trade: row `a`, with `b`'s cells from `from` to `to`.
+struct RotaBalancer::View {
+    int32_t a, b, from, to;
+    int32_t row(int32_t day) const { return day >= from && day <= to ? b : a; }
+};
+
+// A cut point between day c - 1 and day c, for one pair of workers.
+struct RotaBalancer::Cut {
+    bool valid = false;
+    Local delta;
+};
+
+class RotaBalancer::Search {
+public:
+    explicit Search(RotaBalancer& r);
+    BalanceResult run();
+
+private:
+    RotaBalancer& m_r;
+    const int32_t W, N, D, M, R, S;
+    int32_t m_reach; // days either side of a cut whose patterns a trade can change
+    int32_t m_long; // spans at least this long have cut points that do not interact
+    std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
+    // Per worker prefix sums over the days: work, Sunday work, each shift.
+    std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
+    std::vector<int32_t> m_days, m_sundays, m_on; // per worker; m_on[w * 12 + s - 1]
+    std::vector<int32_t> m_initDays, m_initPref;
+    int32_t m_initDaysSpread = 0, m_initSunSpread = 0;
+    std::vector<int32_t> m_initShiftSpread;
+    // Histograms of the counts, for spreads in a few steps.
+    std::vector<int32_t> m_hDays, m_hSun, m_hShift; // m_hShift[(s - 1) * (D + 2) + count]
+    std::vector<int32_t> m_shiftSpread;
+    int32_t m_daysLo = 0, m_daysHi = 0, m_sunLo = 0, m_sunHi = 0;
+    std::vector<int32_t> m_shiftLo, m_shiftHi;
+    int64_t m_quick = 0, m_soft = 0;
+    int32_t m_round = 0;
+    Score m_score;
+    BalanceResult m_result;
+
+    int32_t pw(int32_t w, int32_t d) const { return m_pWorked[size_t(w) * (D + 2) + d]; }
+    int32_t pSun(int32_t w, int32_t d) const { return m_pSunday[size_t(w) * (D + 2) + d]; }
+    int32_t pOn(int32_t w, int32_t s, int32_t d) const
+    {
+        return m_pShift[(size_t(w) * 12 + s - 1) * (D + 2) + d];
+    }
+    int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
+    bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
+    int8_t shiftAt(int32_t w, int32_t d) const { return m_r.m_shift[m_r.at(w, d)]; }
+
+    void buildPrefix(int32_t w);
+    void buildCounts();
+    int32_t workedIn(const View& v, int32_t x, int32_t y) const;
+    Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
+    Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
+        int32_t restLo, int32_t restHi) const;
+    // The spread once two counts move, starting the scans from the present extremes.
+    static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size, int32_t lo,
+        int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2);
+    static void extremes(
+        const std::vector<int32_t>& hist, size_t base, int32_t size, int32_t& lo, int32_t& hi);
+    void refreshExtremes();
+    Score scoreNow() const;
+    // The score of a trade from its counts alone; false when it breaks a rule they show.
+    bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
+    // The score once the cut points' change is known: false unless strictly better.
+    bool scoreMove(const Local& delta, Score& sc) const;
+    bool bestMove(int32_t a, int32_t b);
+    // The first part of the objective a better score improves.
+    int levelOf(const Score& sc) const
+    {
+        int i = 0;
+        while (i < Score::SIZE - 1 && sc.v[i] == m_score.v[i])
+            ++i;
+        return i;
+    }
+    void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
+    std::vector<std::pair<int32_t, int32_t>> candidatePairs();
+    int64_t excess() const;
+};
+
+RotaBalancer::Search::Search(RotaBalancer& r)
+    : m_r(r)
+    , W(r.m_cond.workers)
+    , N(r.m_cond.shifts)
+    , D(r.m_days)
+    , M(r.m_cond.maxConsecutive)
+    , R(r.m_cond.runLength)
+    , S(N)
+{
+    m_reach = std::clamp(std::max(M, R) + 3, 4, 40);
+    m_long = std::max(m_reach, M + 2);
+    // The planner's own look-back window: the days before, as many as the longest stretch
+    // allowed, one more when a Sunday off falls among them.
+    m_winFrom.assign(D + 2, 1);
+    m_winTo.assign(D + 2, 0);
+    for (int32_t g = 1; g <= D; ++g) {
+        int64_t from = std::max<int64_t>(1, int64_t(g) - M);
+        if (r.m_cond.noSundayWork) {
+            bool sunday = false;
+            for (int64_t i = from; i <= from + M; ++i) {
+                if (i >= 1 && i <= D && r.m_sunday[i]) {
+                    sunday = true;
+                    break;
+                }
+                if (i > g)
+                    break;
+            }
+            if (sunday)
+                from = std::max<int64_t>(1, from - 1);
+        }
+        m_winFrom[g] = int32_t(from);
+        m_winTo[g] = int32_t(std::min<int64_t>(from + M, int64_t(g) - 1));
+    }
+}
+
+void RotaBalancer::Search::buildPrefix(int32_t w)
+{
+    const size_t base = size_t(w) * (D + 2);
+    m_pWorked[base] = 0;
+    m_pSunday[base] = 0;
+    for (int32_t s = 1; s <= S; ++s)
+        m_pShift[(size_t(w) * 12 + s - 1) * (D + 2)] = 0;
+    for (int32_t d = 1; d <= D + 1; ++d) {
+        const size_t i = m_r.at(w, d);
+        const bool worked = d <= D && m_r.m_worked[i];
+        m_pWorked[base + d] = m_pWorked[base + d - 1] + worked;
+        m_pSunday[base + d] = m_pSunday[base + d - 1] + (worked && m_r.m_sunday[d]);
+        const int32_t here = d <= D ? m_r.m_shift[i] : 0;
+        for (int32_t s = 1; s <= S; ++s) {
+            const size_t k = (size_t(w) * 12 + s - 1) * (D + 2) + d;
+            m_pShift[k] = m_pShift[k - 1] + (here == s);
+        }
+    }
+}
+
+void RotaBalancer::Search::buildCounts()
+{
+    m_pWorked.assign(size_t(W + 1) * (D + 2), 0);
+    m_pSunday.assign(size_t(W + 1) * (D + 2), 0);
+    m_pShift.assign(size_t(W + 1) * 12 * (D + 2), 0);
+    m_days.assign(W + 1, 0);
+    m_sundays.assign(W + 1, 0);
+    m_on.assign(size_t(W + 1) * 12, 0);
+    m_hDays.assign(D + 2, 0);
+    m_hSun.assign(D + 2, 0);
+    m_hShift.assign(size_t(std::max(S, 1)) * (D + 2), 0);
+    for (int32_t w = 1; w <= W; ++w) {
+        buildPrefix(w);
+        m_days[w] = pw(w, D);
+        m_sundays[w] = pSun(w, D);
+        ++m_hDays[m_days[w]];
+        ++m_hSun[m_sundays[w]];
+        for (int32_t s = 1; s <= S; ++s) {
+            on(w, s) = pOn(w, s, D);
+            if (eligible(w, s))
+                ++m_hShift[size_t(s - 1) * (D + 2) + on(w, s)];
+        }
+    }
+    m_shiftSpread.assign(S, 0);
+    refreshExtremes();
+}
+
+int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) const
+{
+    if (y < x)
+        return 0;
+    int32_t total = pw(v.a, y) - pw(v.a, x - 1);
+    const int32_t ix = std::max(x, v.from), iy = std::min(y, v.to);
+    if (ix <= iy)
+        total += (pw(v.b, iy) - pw(v.b, ix - 1)) - (pw(v.a, iy) - pw(v.a, ix - 1));
+    return total;
+}
+
+RotaBalancer::Local RotaBalancer::Search::local(
+    const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+{
+    Local l;
+    int32_t prev = 0, runShift = 0, run = 0;
+    for (int32_t d = lo; d <= hi; ++d) {
+        const int32_t s = shiftAt(v.row(d), d);
+        if (d < hi) {
+            const int32_t next = shiftAt(v.row(d + 1), d + 1);
+            if (s > 0 && next > 0 && s != next)
+                ++l.adjacent;
+            if (N >= 2 && s == N && next == 1)
+                ++l.quick;
+        }
+        if (s > 0) {
+            if (prev > 0 && s != prev)
+                ++l.changes;
+            prev = s;
+        }
+        if (s == 0 && m_r.m_closed[d])
+            continue;
+        if (s > 0 && s == runShift) {
+            ++run;
+        } else {
+            if (runShift > 0) {
+                ++l.runs;
+                l.exactRuns += run == R;
+            }
+            runShift = s;
+            run = s > 0;
+        }
+    }
+    if (runShift > 0) {
+        ++l.runs;
+        l.exactRuns += run == R;
+    }
+    for (int32_t g = restLo; g <= restHi; ++g) {
+        const size_t i = m_r.at(v.row(g), g);
+        if (!m_r.m_worked[i] || m_r.m_fixed[i])
+            continue;
+        const int32_t worked
+            = m_winFrom[g] <= m_winTo[g] ? workedIn(v, m_winFrom[g], m_winTo[g]) : 0;
+        l.rest += worked >= M;
+    }
+    return l;
+}
+
+// The change a trade of [from, to] between rows a and b makes to the days lo..hi.
+RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_t from, int32_t to,
+    int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+{
+    lo = std::max(lo, 1);
+    hi = std::min(hi, D);
+    restHi = std::min(restHi, D);
+    Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
+    after += local({ b, a, from, to }, lo, hi, restLo, restHi);
+    Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
+    before += local({ b, b, 0, -1 }, lo, hi, restLo, restHi);
+    return after - before;
+}
+
+void RotaBalancer::Search::extremes(
+    const std::vector<int32_t>& hist, size_t base, int32_t size, int32_t& lo, int32_t& hi)
+{
+    lo = 0;
+    hi = size - 1;
+    while (lo < size && hist[base + lo] == 0)
+        ++lo;
+    if (lo == size) {
+        lo = hi = 0;
+        return;
+    }
+    while (hist[base + hi] == 0)
+        --hi;
+}
+
+void RotaBalancer::Search::refreshExtremes()
+{
+    extremes(m_hDays, 0, D + 2, m_daysLo, m_daysHi);
+    extremes(m_hSun, 0, D + 2, m_sunLo, m_sunHi);
+    m_shiftLo.assign(S, 0);
+    m_shiftHi.assign(S, 0);
+    for (int32_t s = 0; s < S; ++s) {
+        extremes(m_hShift, size_t(s) * (D + 2), D + 2, m_shiftLo[s], m_shiftHi[s]);
+        m_shiftSpread[s] = m_shiftHi[s] - m_shiftLo[s];
+    }
+}
+
+int32_t RotaBalancer::Search::spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size,
+    int32_t lo, int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2)
+{
+    // Neither count holds an extreme nor passes one: the spread stays.
+    const bool inside1 = !in1 || (o1 != lo && o1 != hi && n1 >= lo && n1 <= hi);
+    const bool inside2 = !in2 || (o2 != lo && o2 != hi && n2 >= lo && n2 <= hi);
+    if (inside1 && inside2)
+        return hi - lo;
+    if (in1) {
+        --hist[base + o1];
+        ++hist[base + n1];
+        lo = std::min(lo, n1);
+        hi = std::max(hi, n1);
+    }
+    if (in2) {
+        --hist[base + o2];
+        ++hist[base + n2];
+        lo = std::min(lo, n2);
+        hi = std::max(hi, n2);
+    }
+    while (lo < size && hist[base + lo] == 0)
+        ++lo;
+    while (hi > lo && hist[base + hi] == 0)
+        --hi;
+    const int32_t spread = lo < size ? hi - lo : 0;
+    if (in1) {
+        ++hist[base + o1];
+        --hist[base + n1];
+    }
+    if (in2) {
+        ++hist[base + o2];
+        --hist[base + n2];
+    }
+    return spread;
+}
+
+RotaBalancer::Score RotaBalancer::Search::scoreNow() const
+{
+    Score sc;
+    sc.v[0] = m_quick;
+    sc.v[1] = m_daysHi - m_daysLo;
+    sc.v[3] = m_sunHi - m_sunLo;
+    for (int32_t w = 1; w <= W; ++w) {
+        sc.v[2] += int64_t(m_days[w]) * m_days[w];
+        sc.v[4] += int64_t(m_sundays[w]) * m_sundays[w];
+        for (int32_t s = 1; s <= S; ++s)
+            if (eligible(w, s))
+                sc.v[7] += int64_t(m_on[size_t(w) * 12 + s - 1]) * m_on[size_t(w) * 12 + s - 1];
+    }
+    for (int32_t s = 0; s < S; ++s) {
+        sc.v[5] = std::max<int64_t>(sc.v[5], m_shiftSpread[s]);
+        sc.v[6] += m_shiftSpread[s];
+    }
+    sc.v[8] = m_soft;
+    return sc;
+}
+
+bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
+{
+    if (delta.quick > 0 || delta.adjacent > 0 || delta.rest > 0)
+        return false;
+    sc.v[0] += delta.quick;
+    sc.v[8] += delta.soft();
+    if (sc.v[0] < m_score.v[0])
+        return true;
+    if (sc.v[0] > m_score.v[0])
+        return false;
+    return std::lexicographical_compare(
+        sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
+}
+
+bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out)
+{
+    const int32_t dDays = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+    const int32_t dSun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+    std::array<int32_t, 12> dOn {};
+    bool any = dDays != 0 || dSun != 0;
+    for (int32_t s = 1; s <= S; ++s) {
+        dOn[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
+        any = any || dOn[s - 1] != 0;
+    }
+    // A trade that moves no count is taken only to remove a quick return: chasing shift
+    // changes alone costs a sweep over every pair for little.
+    if (!any && m_quick == 0)
+        return false;
+    // Excluded shifts: neither may take one over from the other.
+    const int32_t ea = m_r.m_excluded[a], eb = m_r.m_excluded[b];
+    if (ea >= 1 && ea <= S && pOn(b, ea, to) - pOn(b, ea, from - 1) > 0)
+        return false;
+    if (eb >= 1 && eb <= S && pOn(a, eb, to) - pOn(a, eb, from - 1) > 0)
+        return false;
+    // The preferred shift keeps at least the share of the days it had at the start.
+    for (int32_t x : { a, b }) {
+        const int32_t p = m_r.m_preferred[x];
+        if (p < 1 || p > S)
+            continue;
+        const int32_t sign = x == a ? 1 : -1;
+        const int64_t pref = on(x, p) + sign * dOn[p - 1];
+        const int64_t days = m_days[x] + sign * dDays;
+        if (pref * m_initDays[x] < int64_t(m_initPref[x]) * days)
+            return false;
+    }
+    Score sc = m_score;
+    if (dDays != 0) {
+        const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
+        sc.v[1] = spreadAfter(
+            m_hDays, 0, D + 2, m_daysLo, m_daysHi, m_days[a], na, true, m_days[b], nb, true);
+        if (sc.v[1] > m_initDaysSpread)
+            return false;
+        sc.v[2] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_days[a]) * m_days[a]
+            - int64_t(m_days[b]) * m_days[b];
+        // Worse days cannot be made up by anything after them.
+        if (m_quick == 0 && std::pair(sc.v[1], sc.v[2]) > std::pair(m_score.v[1], m_score.v[2]))
+            return false;
+    }
+    if (dSun != 0) {
+        const int32_t na = m_sundays[a] + dSun, nb = m_sundays[b] - dSun;
+        sc.v[3] = spreadAfter(
+            m_hSun, 0, D + 2, m_sunLo, m_sunHi, m_sundays[a], na, true, m_sundays[b], nb, true);
+        if (sc.v[3] > m_initSunSpread)
+            return false;
+        sc.v[4] += int64_t(na) * na + int64_t(nb) * nb - int64_t(m_sundays[a]) * m_sundays[a]
+            - int64_t(m_sundays[b]) * m_sundays[b];
+        if (m_quick == 0 && sc.v[1] == m_score.v[1] && sc.v[2] == m_score.v[2]
+            && std::pair(sc.v[3], sc.v[4]) > std::pair(m_score.v[3], m_score.v[4]))
+            return false;
+    }
+    int64_t largest = 0, sum = 0;
+    for (int32_t s = 1; s <= S; ++s) {
+        int32_t spread = m_shiftSpread[s - 1];
+        const int32_t d = dOn[s - 1];
+        if (d != 0) {
+            const bool ia = eligible(a, s), ib = eligible(b, s);
+            const int32_t oa = on(a, s), ob = on(b, s), na = oa + d, nb = ob - d;
+            spread = spreadAfter(m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1],
+                m_shiftHi[s - 1], oa, na, ia, ob, nb, ib);
+            if (spread > m_initShiftSpread[s - 1])
+                return false;
+            if (ia)
+                sc.v[7] += int64_t(na) * na - int64_t(oa) * oa;
+            if (ib)
+                sc.v[7] += int64_t(nb) * nb - int64_t(ob) * ob;
+        }
+        largest = std::max<int64_t>(largest, spread);
+        sum += spread;
+    }
+    sc.v[5] = largest;
+    sc.v[6] = sum;
+    out = sc;
+    // Counts must get strictly fairer, or a quick return go: the cut points' cost only
+    // chooses among such trades, so the pass always ends.
+    for (int i = 1; i < 8; ++i)
+        if (sc.v[i] != m_score.v[i])
+            return sc.v[i] < m_score.v[i] || m_quick > 0;
+    return m_quick > 0;
+}
+
+bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
+{
+    // Days the two rows cannot trade: a fixed cell on either side, unless both hold the
+    // very same fixed text. Days they differ on: the cells a trade changes.
+    std::vector<uint8_t> blocked(D + 2, 1);
+    std::vector<int32_t> differ(D + 2, 0), blockedBefore(D + 2, 0);
+    for (int32_t d = 1; d <= D; ++d) {
+        const size_t i = m_r.at(a, d), j = m_r.at(b, d);
+        const bool fi = m_r.m_fixed[i], fj = m_r.m_fixed[j];
+        bool same = m_r.m_shift[i] == m_r.m_shift[j] && m_r.m_worked[i] == m_r.m_worked[j];
+        if (fi || fj)
+            same = same && fi && fj
+                && m_r.m_fixedText.at(int64_t(i)) == m_r.m_fixedText.at(int64_t(j));
+        blocked[d] = (fi || fj) && !same;
+        differ[d] = differ[d - 1] + !same;
+        blockedBefore[d] = blockedBefore[d - 1] + blocked[d];
+    }
+    if (differ[D] == 0)
+        return false;
+    std::vector<Cut> cuts(D + 2);
+    cuts[1].valid = cuts[D + 1].valid = true;
+    for (int32_t c = 2; c <= D; ++c) {
+        if (blocked[c - 1] && blocked[c])
+            continue;
+        Cut& cut = cuts[c];
+        cut.delta = pairLocal(a, b, c, D + 1, c - m_reach, c + m_reach - 1, c, c + M + 1);
+        cut.valid = cut.delta.quick <= 0 && cut.delta.adjacent <= 0 && cut.delta.rest <= 0;
+    }
+    Score best = m_score;
+    bool found = false;
+    int bestLevel = 0;
+    int64_t bestSoft = 0;
+    int32_t bestFrom = 0, bestTo = 0, bestChanged = 0;
+    Local bestDelta;
+    std::vector<int32_t> ends; // days after which a span may end
+    for (int32_t c = 2; c <= D + 1; ++c)
+        if (cuts[c].valid)
+            ends.push_back(c - 1);
+    for (int32_t from = 1; from <= D; ++from) {
+        if (!cuts[from].valid || blocked[from])
+            continue;
+        for (auto e = std::lower_bound(ends.begin(), ends.end(), from); e != ends.end(); ++e) {
+            const int32_t to = *e;
+            if (blockedBefore[to] != blockedBefore[from - 1])
+                break;
+            const int32_t changed = differ[to] - differ[from - 1];
+            if (changed == 0)
+                continue;
+            Score sc;
+            if (!scoreCounts(a, b, from, to, sc))
+                continue;
+            Local delta;
+            if (to - from + 1 >= m_long) {
+                delta = cuts[from].delta;
+                delta += cuts[to + 1].delta;
+            } else {
+                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+            }
+            if (!scoreMove(delta, sc))
+                continue;
+            // The most important count a trade improves decides first; among trades that
+            // improve the same one, the one that cuts fewer runs and adds fewer shift
+            // changes, then the fairer, then the one that changes fewer cells.
+            const int level = levelOf(sc);
+            const int64_t soft = sc.v[8] - m_score.v[8];
+            const bool better = !found || level < bestLevel
+                || (level == bestLevel
+                    && (soft < bestSoft
+                        || (soft == bestSoft
+                            && (sc < best || (!(best < sc) && changed < bestChanged)))));
+            if (better) {
+                bestLevel = level;
+                bestSoft = soft;
+                best = sc;
+                found = true;
+                bestFrom = from;
+                bestTo = to;
+                bestChanged = changed;
+                bestDelta = delta;
+            }
+        }
+    }
+    if (found)
+        apply(a, b, bestFrom, bestTo, bestDelta);
+    return found;
+}
+
+void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta)
+{
+    auto unCount = [&](int32_t w, int32_t sign) {
+        m_hDays[m_days[w]] -= sign;
+        m_hSun[m_sundays[w]] -= sign;
+        for (int32_t s = 1; s <= S; ++s)
+            if (eligible(w, s))
+                m_hShift[size_t(s - 1) * (D + 2) + on(w, s)] -= sign;
+    };
+    unCount(a, 1);
+    unCount(b, 1);
+    for (int32_t d = from; d <= to; ++d) {
+        const size_t i = m_r.at(a, d), j = m_r.at(b, d);
+        // Fixed cells inside a span are the same on both sides: trading them is a no-op.
+        std::swap(m_r.m_shift[i], m_r.m_shift[j]);
+        std::swap(m_r.m_worked[i], m_r.m_worked[j]);
+    }
+    for (int32_t w : { a, b }) {
+        buildPrefix(w);
+        m_days[w] = pw(w, D);
+        m_sundays[w] = pSun(w, D);
+        for (int32_t s = 1; s <= S; ++s)
+            on(w, s) = pOn(w, s, D);
+    }
+    unCount(a, -1);
+    unCount(b, -1);
+    refreshExtremes();
+    m_quick += delta.quick;
+    m_soft += delta.soft();
+    m_score = scoreNow();
+    m_result.swaps.push_back({ a, b, from, to });
+}
+
+std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
+{
+    auto imbalance = [&](int32_t a, int32_t b) {
+        int64_t v = 1000 * int64_t(std::abs(m_days[a] - m_days[b]))
+            + 100 * int64_t(std::abs(m_sundays[a] - m_sundays[b]));
+        for (int32_t s = 1; s <= S; ++s)
+            v += std::abs(on(a, s) - on(b, s));
+        return v;
+    };
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    constexpr int32_t SMALL_TEAM = 16;
+    if (W <= SMALL_TEAM) {
+        for (int32_t a = 1; a <= W; ++a)
+            for (int32_t b = a + 1; b <= W; ++b)
+                if (imbalance(a, b) > 0)
+                    pairs.push_back({ a, b });
+    } else {
+        // A team beyond a few workers works in groups: on the first count still above its bound, the
+        // workers with most beside those with least, regrouped on every round; ties are
+        // broken differently each round, so a group that found nothing gives way.
+        constexpr int32_t GROUP = 48;
+        const BalanceFigures& b = m_result.before;
+        std::vector<int32_t> focus;
+        if (m_daysHi - m_daysLo > b.daysBound)
+            focus = { 0 };
+        else if (m_sunHi - m_sunLo > b.sundaysBound)
+            focus = { 1 };
+        else
+            for (int32_t s = 1; s <= S; ++s)
+                if (m_shiftSpread[s - 1] > b.shiftBound[s - 1])
+                    focus.push_back(s + 1);
+        ++m_round;
+        std::vector<int32_t> order;
+        for (int32_t k : focus) {
+            order.clear();
+            for (int32_t w = 1; w <= W; ++w)
+                if (k < 2 || eligible(w, k - 1))
+                    order.push_back(w);
+            auto count = [&](int32_t w) {
+                return k == 0 ? m_days[w] : k == 1 ? m_sundays[w] : on(w, k - 1);
+            };
+            auto mix = [&](int32_t w) {
+                return (uint32_t(w) * 2654435761u) ^ (uint32_t(m_round) * 40503u);
+            };
+            std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+                return count(x) != count(y) ? count(x) < count(y) : mix(x) < mix(y);
+            });
+            // Mostly disjoint pairs, least with most, so that nearly every pair has a trade
+            // to make and a round moves many workers; each also meets its next neighbour.
+            const int32_t n = int32_t(order.size()), g = std::min(GROUP, n / 2);
+            for (int32_t i = 0; i < g; ++i)
+                for (int32_t j : { i, i + 1 }) {
+                    if (j >= n / 2)
+                        continue;
+                    const int32_t lo = order[i], hi = order[n - 1 - j];
+                    if (lo != hi && count(lo) != count(hi))
+                        pairs.push_back({ std::min(lo, hi), std::max(lo, hi) });
+                }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    }
+    std::vector<std::pair<int64_t, size_t>> keyed;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        keyed.push_back({ -imbalance(pairs[i].first, pairs[i].second), i });
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::pair<int32_t, int32_t>> sorted;
+    for (const auto& k : keyed)
+        sorted.push_back(pairs[k.second]);
+    return sorted;
+}
+
+int64_t RotaBalancer::Search::excess() const
+{
+    const BalanceFigures& b = m_result.before;
+    int64_t e = m_quick + std::max<int64_t>(0, m_score.v[1] - b.daysBound)
+        + std::max<int64_t>(0, m_score.v[3] - b.sundaysBound);
+    for (int32_t s = 0; s < S; ++s)
+        e += std::max<int64_t>(0, m_shiftSpread[s] - b.shiftBound[s]);
+    return e;
+}
+
+BalanceResult RotaBalancer::Search::run()
+{
+    m_result.before = m_r.figures();
+    buildCounts();
+    m_initDays = m_days;
+    m_initPref.assign(W + 1, 0);
+    for (int32_t w = 1; w <= W; ++w) {
+        const int32_t p = m_r.m_preferred[w];
+        if (p >= 1 && p <= S)
+            m_initPref[w] = on(w, p);
+    }
+    m_initDaysSpread = m_result.before.daysSpread;
+    m_initSunSpread = m_result.before.sundaysSpread;
+    m_initShiftSpread = m_result.before.shiftSpread;
+    m_quick = m_result.before.quickReturns;
+    m_score = scoreNow();
+    const std::vector<int8_t> start = m_r.m_shift;
+    const int64_t excess0 = std::max<int64_t>(1, excess());
+    auto stopped = [&] { return m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed); };
+    bool improved = W >= 2 && S >= 1;
+    while (improved && !m_result.stopped) {
+        improved = false;
+        for (const auto& [a, b] : candidatePairs()) {
+            if (stopped()) {
+                m_result.stopped = true;
+                break;
+            }
+            improved = bestMove(a, b) || improved;
+            if (m_r.m_progress)
+                m_r.m_progress(
+                    int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
+        }
+    }
+    if (m_r.m_progress)
+        m_r.m_progress(100);
+    m_result.after = m_r.figures();
+    for (size_t i = 0; i < start.size(); ++i)
+        m_result.changedCells += start[i] != m_r.m_shift[i];
+    return m_result;
+}
+
+BalanceResult RotaBalancer::run()
+{
+    if (m_cond.workers < 1 || m_days < 1) {
+        BalanceResult r;
+        r.before = r.after = figures();
+        return r;
+    }
+    return Search(*this).run();
+}

@@ -1,0 +1,156 @@
+#include "BalanceJob.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include "HandEntries.h"
+#include "StopRequest.h"
+
+std::shared_ptr<BalanceJob> startBalance(
+    const RotaDocument& document, const Conditions& c, QString* error)
+{
+    const GridStore& g = document.store();
+    const std::optional<GridLayout> found = layoutOfGrid(g, c.anno);
+    if (!found || found->lavoratori != c.lavoratori || found->turni != c.numTurni
+        || found->perTurno != c.lavPerTurno || found->giorni != c.giorniAnno()) {
+        *error = QStringLiteral("La tabella non contiene turni calcolati con queste condizioni: "
+                                "premere prima «Calcola!».");
+        return nullptr;
+    }
+    auto job = std::make_shared<BalanceJob>();
+    job->conditions = c;
+    job->layout = *found;
+    job->names = document.names();
+    BalanceConditions k;
+    k.year = c.anno;
+    k.workers = c.lavoratori;
+    k.shifts = c.numTurni;
+    k.perShift = c.lavPerTurno;
+    k.runLength = c.ripTurni;
+    k.maxConsecutive = c.maxGGCons;
+    k.noSundayWork = c.noLavDomenica;
+    k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
+    k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
+    RotaBalancer& b = job->balancer;
+    b.setConditions(k);
+    for (int32_t w = 1; w <= c.lavoratori; ++w)
+        for (int32_t d = 1; d <= job->layout.giorni; ++d)
+            b.setCell(w, d, g.cell(d, w).toStdString(), document.isHandEntry(d, w));
+    const PreviousGrid p = readPreviousGrid(g);
+    auto number = [](const std::vector<QString>& column, int32_t w) {
+        bool ok = false;
+        const int v = w <= int32_t(column.size()) ? column[w - 1].trimmed().toInt(&ok) : 0;
+        return ok ? v : 0;
+    };
+    for (int32_t w = 1; w <= c.lavoratori; ++w) {
+        b.setExcludedShift(w, number(p.noTurno, w));
+        b.setPreferredShift(w, number(p.turnoPref, w));
+    }
+    return job;
+}
+
+void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic<bool>& stop)
+{
+    job.balancer.setStopFlag(&stop);
+    job.result = job.balancer.run();
+    job.balancer.setStopFlag(nullptr);
+    // A stop has ended the pass, not the work: the best rota found is still laid out and
+    // handed over, so the copies below must not give up.
+    const std::atomic<bool> never { false };
+    const StopFlagScope keepGoing(&never);
+    GridStore& g = job.grid.grid;
+    g = document.store();
+    job.grid.hand = document.handEntries();
+    job.grid.names = document.namesText();
+    for (int32_t w = 1; w <= job.layout.lavoratori; ++w)
+        for (int32_t d = 1; d <= job.layout.giorni; ++d) {
+            const QString now = QString::fromStdString(job.balancer.cell(w, d));
+            if (now != g.cell(d, w)) {
+                g.setCell(d, w, now);
+                job.changed.push_back(cellKey(d, w));
+            }
+        }
+    writeRosters(g, job.layout, job.names);
+    writeStatistics(g, job.layout);
+    document.prepareStates(job.grid);
+}
+
+namespace {
+
+QString spreadText(int32_t before, int32_t after, int32_t bound)
+{
+    return before == after
+        ? QStringLiteral("scarto %1 (migliore possibile %2)").arg(after).arg(bound)
+        : QStringLiteral("scarto da %1 a %2 (migliore possibile %3)")
+              .arg(before)
+              .arg(after)
+              .arg(bound);
+}
+
+QString workerName(const BalanceJob& job, int32_t w)
+{
+    return workerLabel(w, job.names);
+}
+
+} // namespace
+
+QString balanceStatus(const BalanceJob& job)
+{
+    const BalanceResult& r = job.result;
+    const QString head = r.stopped
+        ? QStringLiteral(
+            "Equilibratura interrotta, tenuto il migliore risultato trovato: %1 celle cambiate.")
+        : QStringLiteral("Turni equilibrati: %1 celle cambiate.");
+    return head.arg(r.changedCells)
+        + QStringLiteral(" Giorni lavorati: %1; domeniche: %2; per turno: %3.")
+              .arg(spreadText(r.before.daysSpread, r.after.daysSpread, r.after.daysBound),
+                  spreadText(r.before.sundaysSpread, r.after.sundaysSpread, r.after.sundaysBound),
+                  spreadText(r.before.largestShiftSpread(), r.after.largestShiftSpread(),
+                      r.after.largestShiftBound()));
+}
+
+QString balanceSummary(const BalanceJob& job)
+{
+    const BalanceResult& r = job.result;
+    QStringList missed;
+    if (r.after.daysSpread > r.after.daysBound)
+        missed << QStringLiteral("giorni lavorati a scarto %1").arg(r.after.daysSpread);
+    if (r.after.sundaysSpread > r.after.sundaysBound)
+        missed << QStringLiteral("domeniche a scarto %1").arg(r.after.sundaysSpread);
+    for (size_t s = 0; s < r.after.shiftSpread.size(); ++s)
+        if (r.after.shiftSpread[s] > r.after.shiftBound[s])
+            missed << QStringLiteral("turno %1 a scarto %2").arg(s + 1).arg(r.after.shiftSpread[s]);
+    if (r.after.quickReturns > 0)
+        missed << QStringLiteral("%1 turni 1 dopo l'ultimo turno del giorno prima")
+                      .arg(r.after.quickReturns);
+    if (r.after.shiftChanges > r.before.shiftChanges)
+        missed << QStringLiteral(
+            "più cambi di turno: da %1 a %2, necessari per equilibrare i turni")
+                      .arg(r.before.shiftChanges)
+                      .arg(r.after.shiftChanges);
+    QString text
+        = QStringLiteral("Garantito: voci a mano intatte, turni esclusi rispettati, "
+                         "regola di riposo verificata, copertura di ogni turno invariata.");
+    if (!missed.isEmpty())
+        text += QStringLiteral(" Non raggiunto: ") + missed.join(QStringLiteral("; "))
+            + QLatin1Char('.');
+    return text;
+}
+
+QStringList balanceSwaps(const BalanceJob& job)
+{
+    QStringList lines;
+    const QLocale it(QLocale::Italian);
+    auto date = [&](int32_t d) {
+        return it.toString(
+            QDate(job.conditions.anno, 1, 1).addDays(d - 1), QStringLiteral("d MMMM"));
+    };
+    for (const BalanceSwap& s : job.result.swaps)
+        lines << (s.fromDay == s.toDay
+                ? QStringLiteral("%1 e %2 scambiati il %3")
+                      .arg(workerName(job, s.first), workerName(job, s.second), date(s.fromDay))
+                : QStringLiteral("%1 e %2 scambiati dal %3 al %4")
+                      .arg(workerName(job, s.first), workerName(job, s.second), date(s.fromDay),
+                          date(s.toDay)));
+    return lines;
+}

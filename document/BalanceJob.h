@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "Conditions.h"
+#include "GridLayout.h"
+#include "RotaBalancer.h"
+#include "RotaDocument.h"
+
+// "Equilibra": the fairness pass over the rota on screen, as a job that runs on either
+// thread. It reads the document, which no step changes while it runs, and prepares the whole
+// grid with the traded cells, rosters and statistics rewritten, which the document then puts
+// in place as one step.
+struct BalanceJob {
+    Conditions conditions;
+    GridLayout layout;
+    std::vector<QString> names;
+    RotaBalancer balancer;
+    BalanceResult result;
+    PreparedGrid grid;
+    // Cells that changed, as (column, row) keys of the grid.
+    std::vector<quint64> changed;
+};
+
+// Reads the worker rows, hand entries and each worker's excluded and preferred shift into the
+// pass. Null, with an Italian reason in *error, when the grid holds no rota of the
+// conditions' shape. Quick: it runs on the window's thread.
+std::shared_ptr<BalanceJob> startBalance(
+    const RotaDocument& document, const Conditions& c, QString* error);
+// Runs the pass; a stop keeps the best rota found so far, which is still prepared: the
+// grid's states are ready once `grid.after` is set.
+void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic<bool>& stop);
+
+// The status line after the pass: how many cells changed and the spreads before and after.
+QString balanceStatus(const BalanceJob& job);
+// What was guaranteed and what could not be reached, one line.
+QString balanceSummary(const BalanceJob& job);
+// The trades, one line each ("Op2 e Op5 scambiati dal 3 al 17 marzo").
+QStringList balanceSwaps(const BalanceJob& job);
