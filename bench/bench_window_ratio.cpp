@@ -1,7 +1,7 @@
 // "Calcola!" in the window against the planner alone, in one process and on the same
-// conditions, taken in turns so that a noisy machine slows both alike. The process's CPU
-// time, every thread's: the window hands a large computation to another thread, which a
-// CPU clock of this one would miss, and a shared machine makes wall time mostly waiting.
+// conditions, taken in turns so that a noisy machine slows both alike. CPU time, as a shared
+// machine makes wall time mostly waiting: the window's is the process's, every thread's, as
+// it hands a large computation to another thread.
 // The window's figure runs from the click until the grid is in place and checked.
 #include <QApplication>
 #include <QLineEdit>
@@ -17,11 +17,23 @@
 
 namespace {
 
-double cpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The planner alone runs on this thread: the clock of this thread only, so that a thread the
+// window left winding down (a grid being freed) is not counted against the planner.
+double threadMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double processMs()
+{
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void impostaSquadra(TForm1& f, int64_t lavoratori, int64_t turni, int64_t perTurno)
@@ -49,23 +61,23 @@ void rapportoCalcola(benchmark::State& state)
     double planner = 0, finestra = 0;
     for (auto _ : state) {
         // The planner alone: what the window's job gives it, from an empty matrix.
-        const double inizioPlanner = cpuMs();
+        const double inizioPlanner = threadMs();
         {
             auto t = std::make_unique<TTurni>();
             applyConditions(c, *t);
             t->Inizializza();
             benchmark::DoNotOptimize(t->Calcola());
         }
-        const double p = cpuMs() - inizioPlanner;
+        const double p = threadMs() - inizioPlanner;
         planner += p;
 
         // The window, from an emptied grid so that no earlier result counts as typed.
         f.Button4Click();
         attendiLavoro(f);
-        const double inizio = cpuMs();
+        const double inizio = processMs();
         f.Button3Click();
         attendiLavoro(f);
-        const double w = cpuMs() - inizio;
+        const double w = processMs() - inizio;
         finestra += w;
         state.SetIterationTime((p + w) / 1000);
     }
