@@ -55,7 +55,8 @@ void GridStore::restoreFixed()
     }
 }
 
-const GridStore::Column* GridStore::columnAt(int col) const
+// Inline: every cell read of a whole grid goes through these two.
+[[gnu::always_inline]] inline const GridStore::Column* GridStore::columnAt(int col) const
 {
     if (col < 0 || static_cast<size_t>(col) >= m_columns.size())
         return nullptr;
@@ -74,7 +75,7 @@ GridStore::Column& GridStore::writableColumn(int col)
     return *column;
 }
 
-const GridStore::Slot* GridStore::slotAt(int col, int row) const
+[[gnu::always_inline]] inline const GridStore::Slot* GridStore::slotAt(int col, int row) const
 {
     const Column* column = row < 0 ? nullptr : columnAt(col);
     if (!column)
