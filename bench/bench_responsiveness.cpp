@@ -213,7 +213,70 @@ void rispostaDuranteAzzera(benchmark::State& state)
     }
 }
 
+// Resident memory now and the peak since the last reset, in MB; the reset makes the peak of
+// one command its own, not the load's before it.
+double memoriaMB(const char* voce)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        if (riga.startsWith(voce))
+            return riga.mid(int(qstrlen(voce))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void azzeraPicco()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Every whole-grid command on the largest layout the window admits: 27,000 workers, 12 shifts
+// of 40 (about 20 M cells). Each is measured from its click until the window is done with it,
+// check panel included, with the longest pause of the window meanwhile and the memory the
+// command took above what the process held before it.
+void rispostaGrandeGriglia(benchmark::State& state)
+{
+    const int lavoratori = int(state.range(0)), perTurno = std::max(1, lavoratori / 675);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        TForm1 form;
+        impostaSquadra(form, lavoratori, 12, perTurno);
+        Battito battito;
+        const auto misura = [&](const std::string& chiave, const std::function<void()>& lavoro) {
+            const double prima = memoriaMB("VmRSS:");
+            azzeraPicco();
+            state.counters[chiave + "_ms"] = battito.misura(form, lavoro);
+            state.counters[chiave + "_pausa_ms"] = battito.massimo;
+            state.counters[chiave + "_extra_MB"] = memoriaMB("VmHWM:") - prima;
+        };
+        const auto clic = [&](const char* pulsante) {
+            return [&form, pulsante] { form.findChild<QPushButton*>(QLatin1String(pulsante))->click(); };
+        };
+        misura("azzera", clic("Button4"));
+        misura("calcola", clic("Button3"));
+        if (!grigliaDelLayout(state, form, lavoratori, 12, perTurno, giorniDellAnno(form)))
+            break;
+        misura("annulla", clic("undoButton"));
+        misura("ripeti", clic("redoButton"));
+        FileDialog::setNextFileName(dir.filePath(QStringLiteral("grande.orvanta")));
+        misura("salva_piano", clic("Button6"));
+        misura("carica_piano", [&] { form.openFile(dir.filePath(QStringLiteral("grande.orvanta"))); });
+        state.counters["celle"]
+            = double(form.gridStore().colCount()) * form.gridStore().rowCount();
+        grigliaDelLayout(state, form, lavoratori, 12, perTurno, giorniDellAnno(form));
+    }
+}
+
 } // namespace
+
+BENCHMARK(rispostaGrandeGriglia)
+    ->Arg(1000)
+    ->Arg(27000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(rispostaDuranteAzzera)
     ->Arg(1000)

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <charconv>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "Conditions.h"
 #include "Cp1252.h"
@@ -63,6 +66,39 @@ bool numeroDellaCella(const QString& testo, int64_t& valore)
         return false;
     valore = v;
     return true;
+}
+
+// shiftOfCell of a stored cell, read in place when the store keeps it as Latin-1: the rota's
+// rows are read whole after every computation, and a QString per cell was most of the cost.
+int32_t turnoDellaCella(const GridStore& g, int col, int row, int32_t turni)
+{
+    std::string_view t;
+    if (!g.latin1Cell(col, row, t))
+        return shiftOfCell(g.cell(col, row), turni);
+    const size_t n = t.size();
+    size_t i = n > 0 && t[0] == '-' ? 1 : 0;
+    if (i == n)
+        return 0;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return 0;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return 0;
+    }
+    if (t[0] == '-')
+        v = -v;
+    return v < 1 || v > turni ? 0 : static_cast<int32_t>(v);
+}
+
+// A whole number as the decimal text QString::number writes, straight into the store.
+void scriviNumero(GridStore& g, int col, int row, int64_t numero)
+{
+    char testo[24];
+    const auto fine = std::to_chars(testo, testo + sizeof testo, numero).ptr;
+    g.setCellLatin1(col, row, std::string_view(testo, static_cast<size_t>(fine - testo)));
 }
 
 } // namespace
@@ -254,7 +290,7 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
     for (int32_t k = 1; k <= l.turni; ++k)
         g.setCell(kColPrimoTurno + k - 1, H, etichetta("Turno", k));
 
-    const QString zero = QStringLiteral("0");
+    const std::string_view zero = "0";
     const auto portate = static_cast<int32_t>(prima.noTurno.size());
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const int32_t riga = H + n;
@@ -263,23 +299,39 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
             g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
             g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
         }
-        g.setCell(kColGiorniLav, riga, zero);
-        g.setCell(kColDomeniche, riga, zero);
+        g.setCellLatin1(kColGiorniLav, riga, zero);
+        g.setCellLatin1(kColDomeniche, riga, zero);
         for (int m = 0; m < 12; ++m)
-            g.setCell(kColPrimoMese + m, riga, zero);
+            g.setCellLatin1(kColPrimoMese + m, riga, zero);
         for (int32_t k = 0; k < l.turni; ++k)
-            g.setCell(kColPrimoTurno + k, riga, zero);
+            g.setCellLatin1(kColPrimoTurno + k, riga, zero);
     }
 }
 
 void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
     TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
+    std::string testo;
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const bool haRiga = n <= prima.lavoratori;
-        for (int32_t d = 1; d <= l.giorni; ++d)
-            turni.SetRisultato(
-                n, d, haRiga && (!tieni || tieni(d, n)) ? toCp1252(g.cell(d, n)) : std::string());
+        for (int32_t d = 1; d <= l.giorni; ++d) {
+            std::string_view latin1;
+            if (!haRiga || (tieni && !tieni(d, n))) {
+                latin1 = {};
+            } else if (g.latin1Cell(d, n, latin1)) {
+                testo.clear();
+                appendCp1252OfLatin1(latin1, testo);
+                latin1 = testo;
+            } else {
+                testo = toCp1252(g.cell(d, n));
+                latin1 = testo;
+            }
+            // Most days of a new plan are free in the grid and in the planner alike: writing
+            // an empty cell over an empty one changes nothing.
+            if (latin1.empty() && turni.GetRisultato(n, d).empty())
+                continue;
+            turni.SetRisultato(n, d, latin1);
+        }
     }
     // An empty cell or any text that is no number is "none": shifts start at 1.
     auto valore = [](const std::vector<QString>& colonna, int32_t n) -> int32_t {
@@ -297,9 +349,19 @@ void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLa
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays)
 {
-    for (int32_t n = 1; n <= l.lavoratori; ++n)
-        for (int32_t d = 1; d <= l.giorni; ++d)
-            g.setCell(d, n, fromCp1252(turni.GetRisultato(n, d)));
+    // Column by column, as the store keeps its cells; shift numbers are ASCII, which the
+    // store takes as they are.
+    std::string testo;
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        g.reserveColumn(d, l.righe(), size_t(2) * size_t(l.lavoratori + l.righeTurni()) + 16);
+        for (int32_t n = 1; n <= l.lavoratori; ++n) {
+            testo = turni.GetRisultato(n, d);
+            if (cp1252IsLatin1(testo))
+                g.setCellLatin1(d, n, testo);
+            else
+                g.setCell(d, n, fromCp1252(testo));
+        }
+    }
     writeRosters(g, l, nomi);
     writeStatistics(g, l, asSundays);
 }
@@ -309,25 +371,37 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
     const int32_t S = l.righeTurni();
     for (int32_t d = 1; d <= l.giorni; ++d)
         for (int32_t e = 0; e < S; ++e)
-            g.setCell(d, l.primaRigaTurni() + e, QString());
+            g.setCellLatin1(d, l.primaRigaTurni() + e, {});
     if (S == 0)
         return;
     std::vector<int32_t> quanti(static_cast<size_t>(l.turni));
-    // A roster shows the worker's name where the worker has one, the number otherwise.
+    // A roster shows the worker's name where the worker has one, the number otherwise; a
+    // label that fits Latin-1 (every number does) goes into the store without a QString.
     std::vector<QString> etichettaRoster;
+    std::vector<std::string> etichettaLatin1;
+    std::vector<bool> latin1;
     etichettaRoster.reserve(static_cast<size_t>(l.lavoratori));
-    for (int32_t n = 1; n <= l.lavoratori; ++n)
-        etichettaRoster.push_back(n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
-                ? nomi[n - 1]
-                : QString::number(n));
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        QString e = n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
+            ? nomi[n - 1]
+            : QString::number(n);
+        const bool fits
+            = std::all_of(e.cbegin(), e.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+        latin1.push_back(fits);
+        etichettaLatin1.push_back(fits ? e.toLatin1().toStdString() : std::string());
+        etichettaRoster.push_back(std::move(e));
+    }
     for (int32_t d = 1; d <= l.giorni; ++d) {
         std::fill(quanti.begin(), quanti.end(), 0);
         for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            const int32_t k = shiftOfCell(g.cell(d, n), l.turni);
+            const int32_t k = turnoDellaCella(g, d, n, l.turni);
             if (k == 0 || quanti[k - 1] >= l.perTurno)
                 continue;
-            g.setCell(d, l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1],
-                etichettaRoster[n - 1]);
+            const int riga = l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1];
+            if (latin1[n - 1])
+                g.setCellLatin1(d, riga, etichettaLatin1[n - 1]);
+            else
+                g.setCell(d, riga, etichettaRoster[n - 1]);
             ++quanti[k - 1];
         }
     }
@@ -351,7 +425,7 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
         int32_t perMese[12] = {};
         std::fill(perTurno.begin(), perTurno.end(), 0);
         for (int32_t d = 1; d <= l.giorni; ++d) {
-            const int32_t k = shiftOfCell(g.cell(d, n), l.turni);
+            const int32_t k = turnoDellaCella(g, d, n, l.turni);
             if (k == 0)
                 continue;
             ++lavorati;
@@ -360,12 +434,12 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
             ++perTurno[k - 1];
         }
         const int32_t riga = H + n;
-        g.setCell(kColGiorniLav, riga, QString::number(lavorati));
-        g.setCell(kColDomeniche, riga, QString::number(domeniche));
+        scriviNumero(g, kColGiorniLav, riga, lavorati);
+        scriviNumero(g, kColDomeniche, riga, domeniche);
         for (int m = 0; m < 12; ++m)
-            g.setCell(kColPrimoMese + m, riga, QString::number(perMese[m]));
+            scriviNumero(g, kColPrimoMese + m, riga, perMese[m]);
         for (int32_t k = 0; k < l.turni; ++k)
-            g.setCell(kColPrimoTurno + k, riga, QString::number(perTurno[k]));
+            scriviNumero(g, kColPrimoTurno + k, riga, perTurno[k]);
     }
 }
 

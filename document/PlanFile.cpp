@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "GridFile.h"
 #include "GridLayout.h"
@@ -144,7 +146,100 @@ bool leggiIntervalli(QStringView testo, int limite, const std::function<void(int
 
 } // namespace
 
-QByteArray planFileBytes(const PlanFileParts& plan)
+namespace {
+
+// Streamed in steps of this size, so a large plan is never held whole in memory.
+constexpr size_t kPlanChunk = size_t(1) << 20;
+
+char hexDigit(unsigned v)
+{
+    return static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
+}
+
+// A Latin-1 text as a JSON string's contents, as QJsonDocument writes them: the two-letter
+// escapes, \u00xx for the other control characters, UTF-8 for the upper half.
+void appendJsonLatin1(std::string& out, std::string_view latin1)
+{
+    for (const char ch : latin1) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u >= 0x80) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x20 || u == '"' || u == '\\') {
+            out += '\\';
+            switch (u) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '\b':
+                out += 'b';
+                break;
+            case '\f':
+                out += 'f';
+                break;
+            case '\n':
+                out += 'n';
+                break;
+            case '\r':
+                out += 'r';
+                break;
+            case '\t':
+                out += 't';
+                break;
+            default:
+                out += "u00";
+                out += hexDigit(u >> 4);
+                out += hexDigit(u & 0xF);
+            }
+        } else {
+            out += ch;
+        }
+    }
+}
+
+// Any text as a JSON string's contents, left to QJsonDocument itself: the rare cell beyond
+// Latin-1 (a lone surrogate has an escape of its own) costs a small document.
+void appendJsonText(std::string& out, const QString& text)
+{
+    const QByteArray a = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    out.append(a.constData() + 2, static_cast<size_t>(a.size() - 4)); // inside [" and "]
+}
+
+void appendJsonCell(std::string& out, const GridStore& g, int col, int row)
+{
+    std::string_view latin1;
+    if (g.latin1Cell(col, row, latin1))
+        appendJsonLatin1(out, latin1);
+    else
+        appendJsonText(out, g.cell(col, row));
+}
+
+bool cellHasLineBreak(const GridStore& g, int col, int row)
+{
+    std::string_view latin1;
+    if (g.latin1Cell(col, row, latin1))
+        return latin1.find('\n') != std::string_view::npos;
+    return g.cell(col, row).contains(QLatin1Char('\n'));
+}
+
+// A small part of the plan as QJsonDocument's compact text.
+QByteArray compactJson(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compactJson(const QJsonArray& a)
+{
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+
+// The plan as JSON through `put`, a step at a time: the bytes a QJsonDocument of the whole
+// plan would make in its compact form (keys in order, no blanks), without building one. The
+// grid is streamed a column at a time; the conditions, names and hand entries are small.
+bool writePlanJson(const PlanFileParts& plan, const std::function<bool(std::string_view)>& put)
 {
     QJsonObject condizioni;
     for (const CampoTesto& c : kCampi)
@@ -160,41 +255,6 @@ QByteArray planFileBytes(const PlanFileParts& plan)
         nomi.append(oneLineName(plan.nomi[i]));
 
     const GridStore& g = plan.griglia;
-    // Column by column, each one text with its cells on separate lines and without its
-    // trailing empty cells: a few hundred JSON strings save and load far faster than a
-    // million. A column with a line break inside a cell stays a list of cells.
-    QJsonArray colonne;
-    QString testo;
-    for (int c = 0; c < g.colCount(); ++c) {
-        throwIfStopRequested();
-        // Emptied, not cleared: the next column reuses the room.
-        testo.resize(0);
-        bool aCapo = false;
-        for (int r = 0; r < g.rowCount(); ++r) {
-            const QString& cella = g.cell(c, r);
-            if (r > 0)
-                testo += QLatin1Char('\n');
-            testo += cella;
-            aCapo = aCapo || cella.contains(QLatin1Char('\n'));
-        }
-        if (!aCapo) {
-            // Empty cells at the bottom leave only line breaks: the reader sees them as empty.
-            qsizetype fine = testo.size();
-            while (fine > 0 && testo[fine - 1] == QLatin1Char('\n'))
-                --fine;
-            colonne.append(QString(testo.constData(), fine));
-            continue;
-        }
-        int ultima = g.rowCount() - 1;
-        while (ultima >= 0 && g.cell(c, ultima).isEmpty())
-            --ultima;
-        QJsonArray colonna;
-        for (int r = 0; r <= ultima; ++r)
-            colonna.append(g.cell(c, r));
-        colonne.append(colonna);
-    }
-    while (!colonne.isEmpty() && colonne.last().toString().isEmpty() && !colonne.last().isArray())
-        colonne.removeLast();
 
     // Hand entries column by column, each column one text of row ranges: a grid whose every
     // cell is a hand entry still writes one short text per column, where a list of pairs
@@ -218,19 +278,77 @@ QByteArray planFileBytes(const PlanFileParts& plan)
         manuali.append(intervalliDiRighe(righe));
     }
 
-    QJsonObject griglia;
-    griglia.insert(QStringLiteral("colonne"), g.colCount());
-    griglia.insert(QStringLiteral("righe"), g.rowCount());
-    griglia.insert(QStringLiteral("celle"), colonne);
-    griglia.insert(QStringLiteral("manuali"), manuali);
+    // Keys in the order QJsonObject keeps them.
+    std::string out;
+    out += "{\"condizioni\":";
+    out += compactJson(condizioni).toStdString();
+    out += ",\"formato\":\"";
+    appendJsonText(out, kFormato);
+    out += "\",\"griglia\":{\"celle\":[";
 
-    QJsonObject radice;
-    radice.insert(QStringLiteral("formato"), kFormato);
-    radice.insert(QStringLiteral("versione"), kPlanFileVersion);
-    radice.insert(QStringLiteral("condizioni"), condizioni);
-    radice.insert(QStringLiteral("nomi"), nomi);
-    radice.insert(QStringLiteral("griglia"), griglia);
-    return QJsonDocument(radice).toJson(QJsonDocument::Compact);
+    // Column by column, each one text with its cells on separate lines and without its
+    // trailing empty cells: a few hundred JSON strings save and load far faster than a
+    // million. A column with a line break inside a cell stays a list of cells. Empty columns
+    // at the end are left out, so an empty text is written only once a later column has
+    // something.
+    bool primaColonna = true;
+    int vuoteInAttesa = 0;
+    for (int c = 0; c < g.colCount(); ++c) {
+        throwIfStopRequested();
+        int ultima = g.rowCount() - 1;
+        while (ultima >= 0 && g.cellLength(c, ultima) == 0)
+            --ultima;
+        bool aCapo = false;
+        for (int r = 0; r <= ultima && !aCapo; ++r)
+            aCapo = cellHasLineBreak(g, c, r);
+        if (ultima < 0) {
+            ++vuoteInAttesa;
+            continue;
+        }
+        for (; vuoteInAttesa > 0; --vuoteInAttesa) {
+            out += primaColonna ? "\"\"" : ",\"\"";
+            primaColonna = false;
+        }
+        if (!primaColonna)
+            out += ',';
+        primaColonna = false;
+        out += aCapo ? "[\"" : "\"";
+        for (int r = 0; r <= ultima; ++r) {
+            if (r > 0)
+                out += aCapo ? "\",\"" : "\\n";
+            appendJsonCell(out, g, c, r);
+            if (out.size() >= kPlanChunk) {
+                if (!put(out))
+                    return false;
+                out.clear();
+            }
+        }
+        out += aCapo ? "\"]" : "\"";
+    }
+    out += "],\"colonne\":";
+    out += std::to_string(g.colCount());
+    out += ",\"manuali\":";
+    out += compactJson(manuali).toStdString();
+    out += ",\"righe\":";
+    out += std::to_string(g.rowCount());
+    out += "},\"nomi\":";
+    out += compactJson(nomi).toStdString();
+    out += ",\"versione\":";
+    out += std::to_string(kPlanFileVersion);
+    out += '}';
+    return put(out);
+}
+
+} // namespace
+
+QByteArray planFileBytes(const PlanFileParts& plan)
+{
+    QByteArray bytes;
+    writePlanJson(plan, [&](std::string_view part) {
+        bytes.append(part.data(), static_cast<qsizetype>(part.size()));
+        return true;
+    });
+    return bytes;
 }
 
 QByteArray planFileBytes(const PlanFile& plan)
@@ -470,10 +588,13 @@ bool savePlanFile(const PlanFile& plan, const QString& path, QString* error)
 
 bool savePlanFile(const PlanFileParts& plan, const QString& path, QString* error)
 {
-    const QByteArray bytes = planFileBytes(plan);
     QString reason;
-    if (saveWholeFile(
-            path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, &reason))
+    const auto write = [&](QIODevice& out) {
+        return writePlanJson(plan, [&](std::string_view part) {
+            return out.write(part.data(), qint64(part.size())) == qint64(part.size());
+        });
+    };
+    if (saveWholeFile(path, write, &reason))
         return true;
     if (error)
         *error = QStringLiteral("Impossibile salvare il piano %1: %2. L'eventuale file "

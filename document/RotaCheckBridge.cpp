@@ -105,9 +105,9 @@ void RotaCheckBridge::rebuild()
     m_shiftOf.assign(std::size_t(m_workers) * std::size_t(m_days), 0);
     for (int32_t n = 1; n <= m_workers; ++n) {
         for (int32_t d = 1; d <= m_days; ++d)
-            readCell(d, n, m_grid.cell(d, n));
-        readCell(kColNoTurno, m_statsRow + n, m_grid.cell(kColNoTurno, m_statsRow + n));
-        readCell(kColTurnoPref, m_statsRow + n, m_grid.cell(kColTurnoPref, m_statsRow + n));
+            readStoredCell(d, n);
+        readStoredCell(kColNoTurno, m_statsRow + n);
+        readStoredCell(kColTurnoPref, m_statsRow + n);
     }
     readNames();
     // The number of workers is the grid's, so the conditions follow the layout.
@@ -133,9 +133,32 @@ bool RotaCheckBridge::settingCell(int col, int row) const
         && row <= m_statsRow + m_workers;
 }
 
+void RotaCheckBridge::readStoredCell(int col, int row)
+{
+    std::string_view latin1;
+    if (!m_grid.latin1Cell(col, row, latin1)) {
+        readCell(col, row, m_grid.cell(col, row));
+        return;
+    }
+    // What plannerBytes makes of the same text, read in place.
+    latin1 = latin1.substr(0, 256);
+    if (std::any_of(latin1.begin(), latin1.end(), [](char c) { return c & 0x80; })) {
+        m_scratch.assign(latin1);
+        for (char& c : m_scratch)
+            if (c & 0x80)
+                c = '?';
+        latin1 = m_scratch;
+    }
+    readBytes(col, row, latin1);
+}
+
 void RotaCheckBridge::readCell(int col, int row, const QString& text)
 {
-    const std::string_view bytes = plannerBytes(text, m_scratch);
+    readBytes(col, row, plannerBytes(text, m_scratch));
+}
+
+void RotaCheckBridge::readBytes(int col, int row, std::string_view bytes)
+{
     if (row >= 1 && row <= m_workers && col >= 1 && col <= m_days) {
         m_checker.setCell(row, col, bytes);
         m_checker.setHandEntry(row, col, m_isHand && m_isHand(col, row));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
 private:
     bool settingCell(int col, int row) const;
     void readCell(int col, int row, const QString& text);
+    // The same for the cell as the grid holds it, without building its text when it can.
+    void readStoredCell(int col, int row);
+    void readBytes(int col, int row, std::string_view bytes);
     void readNames();
     void matchRoster();
     void mark(int col, int row);

@@ -123,8 +123,9 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
     planner.SetInterruzione(nullptr);
 
     const GridLayout& l = job.layout;
+    // A fresh store: the layout below empties the grid anyway, and a copy of the old one
+    // cost as much as the rest of the command.
     GridStore& g = job.result.grid;
-    g = document.store();
     // Hand entries stay hand entries where the worker and the day still exist.
     HandEntries& kept = job.result.hand;
     for (quint64 k : document.handEntries()) {
@@ -150,7 +151,6 @@ PreparedGrid resetGrid(
 {
     PreparedGrid p;
     p.names = document.namesText();
-    p.grid = document.store();
     layOutGrid(p.grid, layout, readPreviousGrid(document.store()), locale, document.names());
     p.grid.restoreFixed();
     document.prepareStates(p);

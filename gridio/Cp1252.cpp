@@ -1,6 +1,7 @@
 #include "Cp1252.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <iconv.h>
 
@@ -11,6 +12,8 @@ namespace {
 struct Table {
     std::array<char16_t, 128> upper {};
     QHash<char16_t, char> reverse;
+    // Bytes that are the Latin-1 character of their own number.
+    std::array<bool, 256> sameInLatin1 {};
 
     Table()
     {
@@ -31,6 +34,8 @@ struct Table {
             upper[b - 0x80] = unit;
             reverse.insert(unit, static_cast<char>(b));
         }
+        for (int b = 0; b < 256; ++b)
+            sameInLatin1[b] = b < 0x80 || upper[b - 0x80] == char16_t(b);
         if (cd != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd);
     }
@@ -77,4 +82,25 @@ void fromCp1252(std::string_view bytes, QString& out)
     QChar* d = out.data();
     for (unsigned char b : bytes)
         *d++ = QChar(b < 0x80 ? char16_t(b) : t.upper[b - 0x80]);
+}
+
+bool cp1252IsLatin1(std::string_view bytes)
+{
+    for (unsigned char b : bytes)
+        if (b >= 0x80)
+            return std::all_of(bytes.begin(), bytes.end(),
+                [&t = table()](unsigned char c) { return t.sameInLatin1[c]; });
+    return true;
+}
+
+void appendCp1252OfLatin1(std::string_view latin1, std::string& out)
+{
+    // A Latin-1 character of the upper half is in the code page only at its own number.
+    const size_t at = out.size();
+    out.append(latin1);
+    for (size_t i = at; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (b >= 0x80 && !table().sameInLatin1[b])
+            out[i] = '?';
+    }
 }

@@ -378,6 +378,11 @@ void applyGridFile(const GridFile& file, GridStore& grid)
                         withoutCr.push_back(ch);
                 line = withoutCr;
             }
+            // Most lines are their own Latin-1 text, which the store keeps byte for byte.
+            if (cp1252IsLatin1(line)) {
+                grid.setCellLatin1(c, r, line);
+                continue;
+            }
             fromCp1252(line, text);
             grid.setCell(c, r, text);
         }
@@ -417,16 +422,19 @@ bool writeGridFile(const GridStore& grid, QIODevice& out, QString* error)
     buffer += "\r\n";
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
-            const QString text = grid.cell(c, r);
-            if (!text.isEmpty()) {
-                std::string bytes = toCp1252(text);
-                // A line break inside a cell would move every later cell of the file by a
-                // line. A TAB stays: the file is read a line per cell.
-                for (char& ch : bytes)
-                    if (ch == '\r' || ch == '\n')
-                        ch = ' ';
-                buffer += bytes;
+            // Most cells are kept as Latin-1 and go out without a QString of their own.
+            std::string_view latin1;
+            const size_t at = buffer.size();
+            if (grid.latin1Cell(c, r, latin1)) {
+                appendCp1252OfLatin1(latin1, buffer);
+            } else {
+                buffer += toCp1252(grid.cell(c, r));
             }
+            // A line break inside a cell would move every later cell of the file by a
+            // line. A TAB stays: the file is read a line per cell.
+            for (size_t i = at; i < buffer.size(); ++i)
+                if (buffer[i] == '\r' || buffer[i] == '\n')
+                    buffer[i] = ' ';
             buffer += "\r\n";
             if (buffer.size() >= kWriteChunk) {
                 throwIfStopRequested();

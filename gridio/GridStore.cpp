@@ -55,11 +55,32 @@ void GridStore::restoreFixed()
     }
 }
 
-const GridStore::Slot* GridStore::slotAt(int col, int row) const
+// Inline: every cell read of a whole grid goes through these two.
+[[gnu::always_inline]] inline const GridStore::Column* GridStore::columnAt(int col) const
 {
-    if (col < 0 || row < 0 || static_cast<size_t>(col) >= m_columns.size())
+    if (col < 0 || static_cast<size_t>(col) >= m_columns.size())
         return nullptr;
-    const auto& refs = m_columns[static_cast<size_t>(col)].refs;
+    return m_columns[static_cast<size_t>(col)].get();
+}
+
+GridStore::Column& GridStore::writableColumn(int col)
+{
+    if (static_cast<size_t>(col) >= m_columns.size())
+        m_columns.resize(static_cast<size_t>(col) + 1);
+    std::shared_ptr<Column>& column = m_columns[static_cast<size_t>(col)];
+    if (!column)
+        column = std::make_shared<Column>();
+    else if (column.use_count() > 1)
+        column = std::make_shared<Column>(*column); // another copy of the grid keeps the old one
+    return *column;
+}
+
+[[gnu::always_inline]] inline const GridStore::Slot* GridStore::slotAt(int col, int row) const
+{
+    const Column* column = row < 0 ? nullptr : columnAt(col);
+    if (!column)
+        return nullptr;
+    const auto& refs = column->refs;
     if (static_cast<size_t>(row) >= refs.size())
         return nullptr;
     const Slot& s = refs[static_cast<size_t>(row)];
@@ -74,7 +95,7 @@ QString GridStore::longText(int col, int row) const
 
 QString GridStore::text(int col, const Slot& s, qsizetype chars) const
 {
-    const char* d = m_columns[static_cast<size_t>(col)].bytes.data() + s.offset;
+    const char* d = m_columns[static_cast<size_t>(col)]->bytes.data() + s.offset;
     if (!(s.info & kWide))
         return QString::fromLatin1(d, chars);
     QString text(chars, Qt::Uninitialized);
@@ -114,7 +135,7 @@ QString GridStore::cellPrefix(int col, int row, qsizetype maxChars) const
         if (!whole.isNull())
             return whole[i];
         char16_t u;
-        const char* d = m_columns[static_cast<size_t>(col)].bytes.data() + s->offset;
+        const char* d = m_columns[static_cast<size_t>(col)]->bytes.data() + s->offset;
         if (!(s->info & kWide))
             return QChar(static_cast<unsigned char>(d[i]));
         std::memcpy(&u, d + 2 * i, 2);
@@ -130,9 +151,7 @@ void GridStore::reserveColumn(int col, int rows, size_t bytes)
 {
     if (col < 0 || rows <= 0)
         return;
-    if (static_cast<size_t>(col) >= m_columns.size())
-        m_columns.resize(static_cast<size_t>(col) + 1);
-    Column& column = m_columns[static_cast<size_t>(col)];
+    Column& column = writableColumn(col);
     column.refs.reserve(static_cast<size_t>(rows));
     column.bytes.reserve(std::min<size_t>(bytes, std::numeric_limits<uint32_t>::max()));
 }
@@ -154,57 +173,63 @@ void GridStore::compact(Column& column)
     column.garbage = 0;
 }
 
-void GridStore::setCell(int col, int row, const QString& text)
+template <typename LongText>
+char* GridStore::place(int col, int row, qsizetype chars, bool wide, const LongText& longText)
 {
     if (col < 0 || row < 0)
-        return;
-    if (static_cast<size_t>(col) >= m_columns.size()) {
-        if (text.isEmpty())
-            return; // reads as empty anyway: no need to grow
-        m_columns.resize(static_cast<size_t>(col) + 1);
+        return nullptr;
+    if (chars == 0) {
+        // Reads as empty anyway: no need to grow, nor to part from a shared column.
+        const Column* c = columnAt(col);
+        if (!c || static_cast<size_t>(row) >= c->refs.size() || c->refs[size_t(row)].info == 0)
+            return nullptr;
     }
-    Column& column = m_columns[static_cast<size_t>(col)];
-    if (static_cast<size_t>(row) >= column.refs.size()) {
-        if (text.isEmpty())
-            return;
+    Column& column = writableColumn(col);
+    if (static_cast<size_t>(row) >= column.refs.size())
         column.refs.resize(static_cast<size_t>(row) + 1);
-    }
 
     Slot& slot = column.refs[static_cast<size_t>(row)];
     const size_t oldBytes = (slot.info & kLong) ? 0 : (slot.info & kSizeMask);
     if (slot.info & kLong)
         m_long.erase(longKey(col, row));
 
-    const bool wide = !fitsLatin1(text);
-    const size_t n = static_cast<size_t>(text.size()) * (wide ? 2 : 1);
-    if (n <= oldBytes && text.size() <= kMaxArenaChars) {
+    const size_t n = static_cast<size_t>(chars) * (wide ? 2 : 1);
+    if (n <= oldBytes && chars <= kMaxArenaChars) {
         // A text no longer than the one it replaces takes its place: recomputing a rota
         // rewrites the same cells with texts of the same length.
         column.garbage += oldBytes - n;
     } else {
         column.garbage += oldBytes;
         slot = {};
-        if (text.isEmpty())
-            return;
+        if (chars == 0)
+            return nullptr;
         const size_t limit = std::numeric_limits<uint32_t>::max();
         // Dead texts are dropped once they outweigh the live ones, so rewriting a cell over
         // and over takes bounded memory.
         if (column.bytes.size() + n > limit
             || (column.garbage > (size_t(1) << 16) && column.garbage > column.bytes.size() / 2))
             compact(column);
-        if (text.size() > kMaxArenaChars || column.bytes.size() + n > limit) {
-            m_long[longKey(col, row)] = text;
+        if (chars > kMaxArenaChars || column.bytes.size() + n > limit) {
+            m_long[longKey(col, row)] = longText();
             slot = { 0, kLong };
-            return;
+            return nullptr;
         }
         slot.offset = static_cast<uint32_t>(column.bytes.size());
         column.bytes.resize(column.bytes.size() + n);
     }
-    const uint32_t info = static_cast<uint32_t>(n) | (wide ? kWide : 0);
-    slot.info = info;
-    char* d = column.bytes.data() + slot.offset;
+    slot.info = static_cast<uint32_t>(n) | (wide ? kWide : 0);
+    return column.bytes.data() + slot.offset;
+}
+
+void GridStore::setCell(int col, int row, const QString& text)
+{
+    const bool wide = !fitsLatin1(text);
+    char* d = place(col, row, text.size(), wide, [&] { return text; });
+    if (!d)
+        return;
+    const size_t n = static_cast<size_t>(text.size());
     if (wide) {
-        std::memcpy(d, text.constData(), n);
+        std::memcpy(d, text.constData(), n * 2);
     } else {
         const QChar* s = text.constData();
         for (size_t i = 0; i < n; ++i)
@@ -217,13 +242,37 @@ GridStore::~GridStore()
     clearAll();
 }
 
+void GridStore::setCellLatin1(int col, int row, std::string_view latin1)
+{
+    const auto chars = static_cast<qsizetype>(latin1.size());
+    char* d
+        = place(col, row, chars, false, [&] { return QString::fromLatin1(latin1.data(), chars); });
+    if (d && chars > 0)
+        std::memcpy(d, latin1.data(), latin1.size());
+}
+
+bool GridStore::latin1Cell(int col, int row, std::string_view& latin1) const
+{
+    const Slot* s = slotAt(col, row);
+    if (!s) {
+        latin1 = {};
+        return true;
+    }
+    if (s->info & (kLong | kWide))
+        return false;
+    latin1 = std::string_view(
+        m_columns[static_cast<size_t>(col)]->bytes.data() + s->offset, s->info & kSizeMask);
+    return true;
+}
+
 void GridStore::clearAll()
 {
     size_t freed = m_long.size() * sizeof(QString);
-    for (const Column& c : m_columns)
-        freed += c.bytes.capacity() + c.refs.capacity() * sizeof(Slot);
+    for (const auto& c : m_columns)
+        if (c && c.use_count() == 1) // a column another copy keeps stays
+            freed += c->bytes.capacity() + c->refs.capacity() * sizeof(Slot);
     // Swapped out rather than cleared, so the memory of a large grid goes back at once.
-    std::vector<Column>().swap(m_columns);
+    std::vector<std::shared_ptr<Column>>().swap(m_columns);
     std::unordered_map<uint64_t, QString>().swap(m_long);
 #if defined(__GLIBC__)
     // Free heap pages below live blocks stay with the process until trimmed: without this

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +45,13 @@ public:
     QString cellPrefix(int col, int row, qsizetype maxChars) const;
     void setCell(int col, int row, const QString& text);
 
+    // The text of a cell kept one byte per character, as Latin-1, without building a QString:
+    // true with `latin1` set (empty for an empty cell), false for a cell that only cell()
+    // reads. Rotas and grid files are written, read and saved a column at a time through it.
+    bool latin1Cell(int col, int row, std::string_view& latin1) const;
+    // setCell(col, row, QString::fromLatin1(latin1)) without the QString.
+    void setCellLatin1(int col, int row, std::string_view latin1);
+
     // Makes room for `rows` cells of a column and `bytes` bytes of their texts, so a load
     // that knows its sizes grows nothing twice.
     void reserveColumn(int col, int rows, size_t bytes);
@@ -74,8 +83,19 @@ private:
     // The first `chars` units of an arena text.
     QString text(int col, const Slot& s, qsizetype chars) const;
     void compact(Column& column);
+    // Where setCell and setCellLatin1 meet: makes room for `n` bytes in the cell's slot, or
+    // keeps `longText()` whole when it is too long for an arena; answers where to copy the
+    // bytes, null when there is nothing to copy.
+    template <typename LongText>
+    char* place(int col, int row, qsizetype chars, bool wide, const LongText& longText);
 
-    std::vector<Column> m_columns;
+    // Columns are shared between copies of a grid until one of them writes: an undo state, a
+    // grid prepared off the window's thread and the grid on screen cost one grid, and putting
+    // any of them in place is a few hundred pointer copies, not a copy of every text. A column
+    // never written is null. Copies may be made on another thread while no one writes.
+    const Column* columnAt(int col) const;
+    Column& writableColumn(int col);
+    std::vector<std::shared_ptr<Column>> m_columns;
     // Texts too long for an arena stay whole QStrings, shared with whoever shows them.
     std::unordered_map<uint64_t, QString> m_long;
     int m_cols = 5;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <random>
 #include <sys/stat.h>
@@ -501,5 +502,109 @@ TEST(PlanFile, HolidayKeysAreOptionalButNotAnyValue)
             << key << " " << part.constData();
         EXPECT_NE(s(error).find(key), std::string::npos) << s(error);
         EXPECT_EQ(s(refused.condizioni.anno), "before");
+    }
+}
+
+namespace {
+
+// The plan as one QJsonDocument, the way it was written before the writer streamed it: the
+// streamed bytes must be these, byte for byte. The hand entries are not compared here: both
+// write them through the same small document.
+QByteArray wholeDocumentBytes(const PlanFile& plan)
+{
+    QJsonObject condizioni;
+    condizioni.insert("anno", plan.condizioni.anno);
+    condizioni.insert("lavoratori", plan.condizioni.lavoratori);
+    condizioni.insert("numTurni", plan.condizioni.numTurni);
+    condizioni.insert("lavPerTurno", plan.condizioni.lavPerTurno);
+    condizioni.insert("ripTurni", plan.condizioni.ripTurni);
+    condizioni.insert("tipoScacchiera", plan.condizioni.tipoScacchiera);
+    condizioni.insert("maxGGCons", plan.condizioni.maxGGCons);
+    condizioni.insert("noLavDomenica", plan.condizioni.noLavDomenica);
+    condizioni.insert("dataDa", plan.condizioni.dataDa.toString(Qt::ISODate));
+    condizioni.insert("dataA", plan.condizioni.dataA.toString(Qt::ISODate));
+    condizioni.insert("festiviLocali", plan.condizioni.localHolidays);
+    condizioni.insert("festiviComeDomenica", plan.condizioni.holidaysAsSundays);
+    QJsonArray nomi;
+    for (const QString& n : plan.nomi)
+        nomi.append(oneLineName(n));
+    const GridStore& g = plan.griglia;
+    QJsonArray colonne;
+    for (int c = 0; c < g.colCount(); ++c) {
+        QString testo;
+        bool aCapo = false;
+        for (int r = 0; r < g.rowCount(); ++r) {
+            testo += (r > 0 ? QStringLiteral("\n") : QString()) + g.cell(c, r);
+            aCapo = aCapo || g.cell(c, r).contains('\n');
+        }
+        if (!aCapo) {
+            while (testo.endsWith('\n'))
+                testo.chop(1);
+            colonne.append(testo);
+            continue;
+        }
+        int ultima = g.rowCount() - 1;
+        while (ultima >= 0 && g.cell(c, ultima).isEmpty())
+            --ultima;
+        QJsonArray colonna;
+        for (int r = 0; r <= ultima; ++r)
+            colonna.append(g.cell(c, r));
+        colonne.append(colonna);
+    }
+    while (!colonne.isEmpty() && colonne.last().toString().isEmpty() && !colonne.last().isArray())
+        colonne.removeLast();
+    QJsonObject griglia;
+    griglia.insert("colonne", g.colCount());
+    griglia.insert("righe", g.rowCount());
+    griglia.insert("celle", colonne);
+    griglia.insert("manuali", QJsonArray());
+    QJsonObject radice;
+    radice.insert("formato", "Orvanta piano turni");
+    radice.insert("versione", kPlanFileVersion);
+    radice.insert("condizioni", condizioni);
+    radice.insert("nomi", nomi);
+    radice.insert("griglia", griglia);
+    return QJsonDocument(radice).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST(PlanFile, StreamedBytesAreThoseOfAWholeDocument)
+{
+    const QString lone = QString(QChar(0xD800));
+    const struct {
+        const char* what;
+        std::vector<std::pair<QPoint, QString>> cells;
+        int cols, rows;
+    } cases[] = {
+        { "empty grid", {}, 4, 3 },
+        { "shift numbers and labels",
+            { { { 0, 1 }, "Op1" }, { { 1, 1 }, "1" }, { { 2, 2 }, "12" },
+                { { 1, 0 }, "01/01/26" } },
+            3, 4 },
+        { "empty columns between and after", { { { 0, 0 }, "a" }, { { 3, 2 }, "b" } }, 7, 4 },
+        { "escapes and control characters",
+            { { { 0, 0 }, "q\"b\\s/t\tf\fb\bc\x01\x1f\x7f" }, { { 1, 1 }, "\r" } }, 2, 3 },
+        { "Latin-1 upper half", { { { 0, 0 }, QString::fromLatin1("\xe0\xe8\xff\xa0\x85\x80") } },
+            1, 1 },
+        { "beyond Latin-1",
+            { { { 0, 0 }, QString::fromUtf8("€ 😀 ✓") }, { { 0, 1 }, lone },
+                { { 0, 2 }, QString(QChar(0xDC00)) + "x" + QChar(0xD83D) } },
+            2, 4 },
+        { "a line break makes a list",
+            { { { 1, 0 }, "a\nb" }, { { 1, 2 }, "c" }, { { 0, 0 }, "x" } }, 3, 5 },
+        { "long texts",
+            { { { 0, 1 }, QString(5000, 'x') }, { { 1, 0 }, QString(5000, QChar(0x20AC)) } }, 2,
+            3 },
+    };
+    for (const auto& c : cases) {
+        PlanFile plan = smallPlan();
+        plan.nomi = { "Anna", QString::fromUtf8("Zoë \"la\" ✓"), "" };
+        plan.griglia.clearAll();
+        plan.griglia.setColCount(c.cols);
+        plan.griglia.setRowCount(c.rows);
+        for (const auto& [at, text] : c.cells)
+            plan.griglia.setCell(at.x(), at.y(), text);
+        EXPECT_EQ(planFileBytes(plan), wholeDocumentBytes(plan)) << c.what;
     }
 }

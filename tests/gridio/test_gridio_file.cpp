@@ -111,6 +111,11 @@ private slots:
         QTest::newRow("Windows-1252 bytes, unmappable as ?")
             << makeGrid(1, 3, { QStringLiteral("è"), QStringLiteral("€ ñ"), QStringLiteral("ā") })
             << QByteArray("1\r\n3\r\n\xE8\r\n\x80 \xF1\r\n?\r\n");
+        QTest::newRow("Latin-1 upper half: in the code page only at its own number")
+            << makeGrid(1, 2,
+                   { QString(QChar(0x85)) + QChar(0x81) + QChar(0x9D),
+                       QString(QChar(0xA0)) + QChar(0xE9) + QChar(0xFF) })
+            << QByteArray("1\r\n2\r\n?\x81\x9D\r\n\xA0\xE9\xFF\r\n");
         QTest::newRow("CR and LF in a cell written as spaces, one line per cell; TAB kept")
             << makeGrid(1, 3, { "ferie\t2", "A\r\nB", "x\ny\rz" })
             << QByteArray("1\r\n3\r\nferie\t2\r\nA  B\r\nx y z\r\n");
@@ -169,6 +174,23 @@ private slots:
         QCOMPARE(back.rowCount(), 4);
         QCOMPARE(cellsOf(back), cellsOf(original));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "griglia.txt" });
+    }
+
+    // Every byte a line can hold comes back as it was, whichever way the store keeps it.
+    void everyByteRoundTrips()
+    {
+        QByteArray bytes("2\r\n254\r\n");
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                bytes += QByteArray(1, char(b)) + "x" + char(b) + "\r\n";
+        for (int b = 0; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                bytes += QByteArray(3, char(b)) + "\r\n";
+        QVERIFY(writeBytes(m_path, bytes));
+        GridStore g;
+        QString error;
+        QVERIFY2(loadGridFile(m_path, g, &error), qPrintable(error));
+        QCOMPARE(savedBytes(g), bytes);
     }
 
     void load_data()

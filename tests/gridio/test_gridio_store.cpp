@@ -6,6 +6,8 @@
 #include <QTest>
 #include <memory>
 #include <unistd.h>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -98,6 +100,35 @@ private slots:
         QCOMPARE(g.cell(4, 3), QStringLiteral("below"));
     }
 
+    // Texts that fit Latin-1 go in and out as their bytes, and land as setCell would put them.
+    void latin1WritesAndReads_data() { writeThenRead_data(); }
+    void latin1WritesAndReads()
+    {
+        QFETCH(QStringList, writes);
+        GridStore g;
+        g.setCell(4, 1, "above");
+        for (const QString& text : writes) {
+            const bool latin1 = std::all_of(
+                text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+            if (latin1)
+                g.setCellLatin1(4, 2, text.toLatin1().toStdString());
+            else
+                g.setCell(4, 2, text);
+        }
+        const QString& last = writes.last();
+        QCOMPARE(g.cell(4, 2), last);
+        QCOMPARE(g.cellLength(4, 2), last.size());
+        QCOMPARE(g.cell(4, 1), QStringLiteral("above"));
+        std::string_view bytes;
+        const bool inPlace = g.latin1Cell(4, 2, bytes);
+        if (inPlace)
+            QCOMPARE(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())), last);
+        // Only texts beyond Latin-1 or too long for a column's arena need cell().
+        const bool fits = std::all_of(
+            last.cbegin(), last.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+        QCOMPARE(inPlace, fits && last.size() <= 4096);
+    }
+
     void prefix_data()
     {
         QTest::addColumn<QString>("text");
@@ -158,6 +189,39 @@ private slots:
         QCOMPARE(g.cellLength(50, 70), 0);
         g.setCell(50, 70, "c");
         QCOMPARE(g.cell(50, 70), QStringLiteral("c"));
+    }
+
+    // Copies share their columns until one writes: whatever either does, the other keeps
+    // its own texts.
+    void copiesStayApart()
+    {
+        GridStore a;
+        a.setCell(1, 1, "uno");
+        a.setCell(1, 2, QStringLiteral("€"));
+        a.setCell(2, 3, repeated("x", 5000));
+        GridStore b = a;
+        GridStore c = a;
+        b.setCell(1, 1, "due");
+        b.setCellLatin1(1, 2, "tre");
+        b.setCell(2, 3, QString());
+        b.setCell(7, 7, "nuova");
+        c.clearAll();
+        a.setCell(1, 3, "quattro");
+        QCOMPARE(a.cell(1, 1), QStringLiteral("uno"));
+        QCOMPARE(a.cell(1, 2), QStringLiteral("€"));
+        QCOMPARE(a.cell(2, 3), repeated("x", 5000));
+        QCOMPARE(a.cell(7, 7), QString());
+        QCOMPARE(b.cell(1, 1), QStringLiteral("due"));
+        QCOMPARE(b.cell(1, 2), QStringLiteral("tre"));
+        QCOMPARE(b.cell(1, 3), QString());
+        QCOMPARE(b.cell(2, 3), QString());
+        QCOMPARE(b.cell(7, 7), QStringLiteral("nuova"));
+        QCOMPARE(c.cell(1, 1), QString());
+        // An empty text over an empty cell changes nothing, shared or not.
+        GridStore d = a;
+        d.setCell(1, 9, QString());
+        d.setCellLatin1(9, 1, {});
+        QCOMPARE(d.cell(1, 1), QStringLiteral("uno"));
     }
 
     void outsideReadsEmpty()
