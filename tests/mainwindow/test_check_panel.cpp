@@ -418,7 +418,7 @@ void TestCheckPanel::unfairRotaIsNoSuccess()
     QVERIFY(!giorni->toolTip().isEmpty());
     QVERIFY(!trova<QSpinBox>(f, "tolerancePercent")->toolTip().isEmpty());
     giorni->setValue(366);
-    QCOMPARE(sommario(f), QStringLiteral("Nessun problema."));
+    QCOMPARE(sommario(f), QStringLiteral("Nessun problema (dal 1 gen al 31 dic)."));
     QCOMPARE(conteggio(f, QStringLiteral("Squilibrio")), QString());
     QCOMPARE(punteggio(f, QStringLiteral("Tolleranza dello squilibrio")),
         QStringLiteral("366 giorni o 5% della media, il maggiore"));
