@@ -626,8 +626,8 @@ void RotaChecker::finish()
             date();
             s += ": ";
             n(f.a);
-            s += f.kind == CheckKind::Understaffed ? " lavoratori su "
-                                                   : " lavoratori, il massimo è ";
+            s += f.a == 1 ? " lavoratore" : " lavoratori";
+            s += f.kind == CheckKind::Understaffed ? " su " : ", il massimo è ";
             n(f.b);
             s += f.kind == CheckKind::Understaffed ? " richiesti." : ".";
             break;

@@ -43,7 +43,9 @@ void TForm1::createBalanceControls(QHBoxLayout* commands, QGridLayout* fields)
     balanceAfterComputeCheck->setObjectName(QStringLiteral("balanceAfterComputeCheck"));
     balanceAfterComputeCheck->setToolTip(
         QStringLiteral("Dopo «Calcola!» esegue anche «Equilibra», come un passo a parte"));
-    fields->addWidget(balanceAfterComputeCheck, 2, 3, Qt::AlignLeft | Qt::AlignBottom);
+    // Below "Festivi come domenica", in the column of the conditions added to the planner's.
+    balanceAfterComputeCheck->setMinimumHeight(balanceAfterComputeCheck->sizeHint().height());
+    fields->addWidget(balanceAfterComputeCheck, 3, 3, Qt::AlignLeft | Qt::AlignTop);
 
     // The marks of the changed cells last until the next step, undo or redo.
     // The grid, a child made before the document, ends the connection before the document

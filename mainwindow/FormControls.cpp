@@ -408,7 +408,7 @@ void TForm1::createHolidayControls(QGridLayout* campi)
     QWidget* pagina = campi->parentWidget();
     localHolidaysEdit = new QLineEdit(pagina);
     localHolidaysEdit->setObjectName(QStringLiteral("localHolidaysEdit"));
-    localHolidaysEdit->setFixedWidth(px(121) * 2);
+    localHolidaysEdit->setFixedWidth(px(170));
     localHolidaysEdit->setMaxLength(int(kMaxLocalHolidaysText));
     localHolidaysEdit->setPlaceholderText(QStringLiteral("29/06"));
     localHolidaysEdit->setToolTip(QStringLiteral(

@@ -283,6 +283,14 @@ TEST(RotaCheckSentences, OneOfEachKind)
     } cases[] = {
         { Understaffed, [](CheckConditions& k, RotaChecker&) { k = window(14, 14); },
             "Turno 1, 14/01/2026: 0 lavoratori su 1 richiesti." },
+        { Understaffed,
+            [](CheckConditions& k, RotaChecker& c) {
+                k = window(14, 14);
+                k.shifts = 1;
+                k.perShift = 2;
+                put(c, { { 1, 14, 14, "1" } });
+            },
+            "Turno 1, 14/01/2026: 1 lavoratore su 2 richiesti." },
         { Overstaffed,
             [](CheckConditions&, RotaChecker& c) {
                 put(c, { { 1, 11, 11, "2" }, { 3, 11, 11, "2" } });
