@@ -234,8 +234,9 @@ private:
     }
 
     // A day's roster cell holds a few millimetres: a full name there reads "Marc…" and
-    // "Mart…" alike. It gets the first name's initial and the surname, with as many letters
-    // of the first name as keep it apart from the others, and the key on the page says whose.
+    // "Mart…" alike. It gets initials, "GB" for Giulia Bianchi, with as many letters of the
+    // first name as keep it apart from the others ("MarcR", "MartR"), and the key on the page
+    // says whose.
     void shortenRosterNames()
     {
         std::vector<QStringList> words;
@@ -248,10 +249,12 @@ private:
             const QStringList& name = words[i];
             if (name.size() < 2)
                 return name.join(QLatin1Char(' '));
-            const QString first = name.first();
-            const QString initial = first.left(letters[i]);
-            return (initial.size() < first.size() ? initial + QLatin1Char('.') : first)
-                + QLatin1Char(' ') + name.mid(1).join(QLatin1Char(' '));
+            // Past the whole first name, the surname lends letters too ("MarcoRu", "MarcoRo").
+            const qsizetype extra = std::max<qsizetype>(letters[i] - name.first().size(), 0);
+            QString brief = name.first().left(letters[i]);
+            for (qsizetype w = 1; w < name.size(); ++w)
+                brief += name[w].left(w == 1 ? 1 + extra : 1);
+            return brief;
         };
         for (bool clash = true; clash;) {
             clash = false;
@@ -262,7 +265,8 @@ private:
                 if (same.size() < 2)
                     continue;
                 for (size_t i : same) {
-                    if (words[i].size() >= 2 && letters[i] < words[i].first().size()) {
+                    if (words[i].size() >= 2
+                        && letters[i] < words[i].first().size() + words[i][1].size() - 1) {
                         ++letters[i];
                         clash = true;
                     }

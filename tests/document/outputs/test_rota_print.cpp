@@ -117,8 +117,9 @@ private slots:
     void rosterNamesShortAndDistinct()
     {
         SampleRota sample;
-        sample.workers = 5;
-        sample.names = { "Marco Rossi", "Martina Rossi", "Anna Bianchi", "Ugo" };
+        sample.workers = 7;
+        sample.names = { "Marco Rossi", "Martina Rossi", "Anna Bianchi", "Ugo", "Ada Neri",
+            "Ada Nesi" };
         const GridStore grid = sample.grid();
         RotaView rota;
         QString error;
@@ -128,12 +129,12 @@ private slots:
         int pages = 0;
         QVERIFY2(writeRotaPdf(rota, {}, pdf, &pages, &error), qPrintable(error));
         const QString january = pdfPageTexts(pdf).value(0).simplified();
-        for (const char* key : { "Turni del giorno: Marc. Rossi = Marco Rossi",
-                 "Mart. Rossi = Martina Rossi", "A. Bianchi = Anna Bianchi" })
+        for (const char* key : { "Turni del giorno: MarcR = Marco Rossi", "MartR = Martina Rossi",
+                 "AB = Anna Bianchi", "AdaNer = Ada Neri", "AdaNes = Ada Nesi" })
             QVERIFY2(january.contains(QString::fromUtf8(key)), qPrintable(january));
         // One-word labels need no key.
         QVERIFY(!january.contains(QStringLiteral("= Ugo")));
-        QVERIFY(!january.contains(QStringLiteral("= Op5")));
+        QVERIFY(!january.contains(QStringLiteral("= Op7")));
     }
 
     void longTextsShownByTheirStart_data()
