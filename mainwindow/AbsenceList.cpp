@@ -52,7 +52,9 @@ void AbsenceList::keyPressEvent(QKeyEvent* event)
     const int row = currentRow();
     if ((event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) && row >= 0
         && row < int(m_absences.size())) {
-        emit removeWanted(m_absences[size_t(row)]);
+        // A copy: removing the absence rebuilds this list and its entries.
+        const Absence wanted = m_absences[size_t(row)];
+        emit removeWanted(wanted);
         event->accept();
         return;
     }

@@ -73,7 +73,8 @@ void TForm1::createAbsenceControls(QHBoxLayout* commands)
         StringGrid1->scrollTo(StringGrid1->currentIndex());
         StringGrid1->setFocus();
     });
-    connect(absenceList, &AbsenceList::removeWanted, this, [this](const Absence& a) {
+    // Taken by value: the list is rebuilt from the grid while the absence is being removed.
+    connect(absenceList, &AbsenceList::removeWanted, this, [this](Absence a) {
         if (m_runner->isRunning())
             return;
         m_document->writeCells(QStringLiteral("Rimuovi assenza"), removalWrites(a));
