@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "Numeri.h"
 
@@ -248,6 +249,7 @@ private:
     // Once fairness is as good as the main phase gets it: trades that keep every count
     // figure where it is and only mend the runs.
     bool m_cleanup = false;
+    std::vector<int64_t> m_version; // [worker]: trades that touched the row
     Score m_score;
     BalanceResult m_result;
 
@@ -584,6 +586,11 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
+        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb
+            - int64_t(m_days[a]) * m_days[a] - int64_t(m_days[b]) * m_days[b];
+        // A spread at its bound cannot fall, so more scattered counts are worse already.
+        if (m_quick == 0 && squares > 0 && m_score.v[1] <= m_result.before.daysBound)
+            return false;
         sc.v[1] = spreadAfter(
             m_hDays, 0, D + 2, m_daysLo, m_daysHi, m_days[a], na, true, m_days[b], nb, true);
         if (sc.v[1] > m_initDaysSpread)
@@ -596,6 +603,11 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     }
     if (dSun != 0) {
         const int32_t na = m_sundays[a] + dSun, nb = m_sundays[b] - dSun;
+        if (m_quick == 0 && sc.v[1] == m_score.v[1] && sc.v[2] == m_score.v[2]
+            && m_score.v[3] <= m_result.before.sundaysBound
+            && int64_t(na) * na + int64_t(nb) * nb
+                > int64_t(m_sundays[a]) * m_sundays[a] + int64_t(m_sundays[b]) * m_sundays[b])
+            return false;
         sc.v[3] = spreadAfter(
             m_hSun, 0, D + 2, m_sunLo, m_sunHi, m_sundays[a], na, true, m_sundays[b], nb, true);
         if (sc.v[3] > m_initSunSpread)
@@ -763,6 +775,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
         std::swap(m_r.m_worked[i], m_r.m_worked[j]);
     }
     for (int32_t w : { a, b }) {
+        ++m_version[w];
         buildPrefix(w);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
@@ -853,7 +866,7 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
 std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::cleanupPairs()
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    constexpr int32_t ALL_PAIRS = 40, NEIGHBOURS = 6;
+    constexpr int32_t ALL_PAIRS = 32, NEIGHBOURS = 6;
     if (W <= ALL_PAIRS) {
         for (int32_t a = 1; a <= W; ++a)
             for (int32_t b = a + 1; b <= W; ++b)
@@ -893,6 +906,7 @@ BalanceResult RotaBalancer::Search::run()
     m_result.before = m_r.figures();
     buildCounts();
     m_initDays = m_days;
+    m_version.assign(W + 1, 0);
     m_initPref.assign(W + 1, 0);
     for (int32_t w = 1; w <= W; ++w) {
         const int32_t p = m_r.m_preferred[w];
@@ -925,6 +939,9 @@ BalanceResult RotaBalancer::Search::run()
     m_cleanup = true;
     m_score = scoreNow();
     improved = W >= 2 && S >= 2;
+    // A pair whose two rows are as they were when it last found nothing is not looked at
+    // again.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> seen;
     for (int32_t round = 0; improved && !m_result.stopped && round < 8; ++round) {
         improved = false;
         for (const auto& [a, b] : cleanupPairs()) {
@@ -932,8 +949,13 @@ BalanceResult RotaBalancer::Search::run()
                 m_result.stopped = true;
                 break;
             }
+            const auto key = std::pair(a, b);
+            const auto it = seen.find(key);
+            if (it != seen.end() && it->second == std::pair(m_version[a], m_version[b]))
+                continue;
             while (bestMove(a, b))
                 improved = true;
+            seen[key] = { m_version[a], m_version[b] };
         }
     }
     if (m_r.m_progress)
