@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "Numeri.h"
 
@@ -245,6 +246,10 @@ private:
     std::vector<int32_t> m_shiftLo, m_shiftHi;
     int64_t m_quick = 0, m_soft = 0;
     int32_t m_round = 0;
+    // Once fairness is as good as the main phase gets it: trades that keep every count
+    // figure where it is and only mend the runs.
+    bool m_cleanup = false;
+    std::vector<int64_t> m_version; // [worker]: trades that touched the row
     Score m_score;
     BalanceResult m_result;
 
@@ -286,6 +291,7 @@ private:
     }
     void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
     std::vector<std::pair<int32_t, int32_t>> candidatePairs();
+    std::vector<std::pair<int32_t, int32_t>> cleanupPairs();
     int64_t excess() const;
 };
 
@@ -533,6 +539,10 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         return false;
     sc.v[0] += delta.quick;
     sc.v[8] += delta.soft();
+    // Mending runs never gives up a run of the preferred length nor adds a shift change.
+    if (m_cleanup)
+        return sc.v[0] <= m_score.v[0] && sc.v[8] < m_score.v[8] && delta.changes <= 0
+            && delta.exactRuns >= 0 && delta.runs - delta.exactRuns <= 0;
     if (sc.v[0] < m_score.v[0])
         return true;
     if (sc.v[0] > m_score.v[0])
@@ -551,9 +561,10 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
         dOn[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
         any = any || dOn[s - 1] != 0;
     }
-    // A trade that moves no count is taken only to remove a quick return: chasing shift
-    // changes alone costs a sweep over every pair for little.
-    if (!any && m_quick == 0)
+    // A trade that moves no count is taken only to remove a quick return, or to mend runs
+    // once fairness is settled: chasing shift changes alone during the main phase costs a
+    // sweep over every pair for little.
+    if (!any && m_quick == 0 && !m_cleanup)
         return false;
     // Excluded shifts: neither may take one over from the other.
     const int32_t ea = m_r.m_excluded[a], eb = m_r.m_excluded[b];
@@ -575,6 +586,11 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
+        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb
+            - int64_t(m_days[a]) * m_days[a] - int64_t(m_days[b]) * m_days[b];
+        // A spread at its bound cannot fall, so more scattered counts are worse already.
+        if (m_quick == 0 && squares > 0 && m_score.v[1] <= m_result.before.daysBound)
+            return false;
         sc.v[1] = spreadAfter(
             m_hDays, 0, D + 2, m_daysLo, m_daysHi, m_days[a], na, true, m_days[b], nb, true);
         if (sc.v[1] > m_initDaysSpread)
@@ -587,6 +603,11 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     }
     if (dSun != 0) {
         const int32_t na = m_sundays[a] + dSun, nb = m_sundays[b] - dSun;
+        if (m_quick == 0 && sc.v[1] == m_score.v[1] && sc.v[2] == m_score.v[2]
+            && m_score.v[3] <= m_result.before.sundaysBound
+            && int64_t(na) * na + int64_t(nb) * nb
+                > int64_t(m_sundays[a]) * m_sundays[a] + int64_t(m_sundays[b]) * m_sundays[b])
+            return false;
         sc.v[3] = spreadAfter(
             m_hSun, 0, D + 2, m_sunLo, m_sunHi, m_sundays[a], na, true, m_sundays[b], nb, true);
         if (sc.v[3] > m_initSunSpread)
@@ -606,7 +627,8 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
             const int32_t oa = on(a, s), ob = on(b, s), na = oa + d, nb = ob - d;
             spread = spreadAfter(m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1],
                 m_shiftHi[s - 1], oa, na, ia, ob, nb, ib);
-            if (spread > m_initShiftSpread[s - 1])
+            if (spread > m_initShiftSpread[s - 1]
+                || (m_cleanup && spread > m_shiftSpread[s - 1]))
                 return false;
             if (ia)
                 sc.v[7] += int64_t(na) * na - int64_t(oa) * oa;
@@ -619,6 +641,12 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     sc.v[5] = largest;
     sc.v[6] = sum;
     out = sc;
+    if (m_cleanup) {
+        for (int i = 1; i < 8; ++i)
+            if (sc.v[i] > m_score.v[i])
+                return false;
+        return true;
+    }
     // Counts must get strictly fairer, or a quick return go: the cut points' cost only
     // chooses among such trades, so the pass always ends.
     for (int i = 1; i < 8; ++i)
@@ -675,18 +703,33 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const int32_t changed = differ[to] - differ[from - 1];
             if (changed == 0)
                 continue;
+            const bool longSpan = to - from + 1 >= m_long;
+            // Mending runs: a long span's cut points tell at once whether it can help.
+            if (m_cleanup && longSpan
+                && cuts[from].delta.soft() + cuts[to + 1].delta.soft() >= std::min<int64_t>(0, bestSoft))
+                continue;
             Score sc;
             if (!scoreCounts(a, b, from, to, sc))
                 continue;
             Local delta;
-            if (to - from + 1 >= m_long) {
+            if (longSpan) {
                 delta = cuts[from].delta;
                 delta += cuts[to + 1].delta;
             } else {
                 delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
             }
+            const Score counts = sc;
             if (!scoreMove(delta, sc))
                 continue;
+            // Mending runs: the cut points' estimate can miss a change of shift across a long
+            // rest or two cuts that meet in one run, so a trade about to be chosen is
+            // recounted over the two whole rows.
+            if (m_cleanup && (!found || sc.v[8] - m_score.v[8] < bestSoft)) {
+                delta = pairLocal(a, b, from, to, 1, D, from, to + M + 1);
+                sc = counts;
+                if (!scoreMove(delta, sc))
+                    continue;
+            }
             // The most important count a trade improves decides first; among trades that
             // improve the same one, the one that cuts fewer runs and adds fewer shift
             // changes, then the fairer, then the one that changes fewer cells.
@@ -732,6 +775,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
         std::swap(m_r.m_worked[i], m_r.m_worked[j]);
     }
     for (int32_t w : { a, b }) {
+        ++m_version[w];
         buildPrefix(w);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
@@ -819,6 +863,34 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
     return sorted;
 }
 
+std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::cleanupPairs()
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    constexpr int32_t ALL_PAIRS = 32, NEIGHBOURS = 6;
+    if (W <= ALL_PAIRS) {
+        for (int32_t a = 1; a <= W; ++a)
+            for (int32_t b = a + 1; b <= W; ++b)
+                pairs.push_back({ a, b });
+        return pairs;
+    }
+    // A large team: each worker meets a few others, different ones every round.
+    ++m_round;
+    std::vector<int32_t> order(W);
+    for (int32_t w = 1; w <= W; ++w)
+        order[w - 1] = w;
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+        return ((uint32_t(x) * 2654435761u) ^ (uint32_t(m_round) * 40503u))
+            < ((uint32_t(y) * 2654435761u) ^ (uint32_t(m_round) * 40503u));
+    });
+    for (int32_t i = 0; i < W; ++i)
+        for (int32_t k = 1; k <= NEIGHBOURS; ++k) {
+            const int32_t x = order[i], y = order[(i + k) % W];
+            if (x != y)
+                pairs.push_back({ std::min(x, y), std::max(x, y) });
+        }
+    return pairs;
+}
+
 int64_t RotaBalancer::Search::excess() const
 {
     const BalanceFigures& b = m_result.before;
@@ -834,6 +906,7 @@ BalanceResult RotaBalancer::Search::run()
     m_result.before = m_r.figures();
     buildCounts();
     m_initDays = m_days;
+    m_version.assign(W + 1, 0);
     m_initPref.assign(W + 1, 0);
     for (int32_t w = 1; w <= W; ++w) {
         const int32_t p = m_r.m_preferred[w];
@@ -860,6 +933,29 @@ BalanceResult RotaBalancer::Search::run()
             if (m_r.m_progress)
                 m_r.m_progress(
                     int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
+        }
+    }
+    // Fairness settled: mend the runs the trades cut, keeping every count figure.
+    m_cleanup = true;
+    m_score = scoreNow();
+    improved = W >= 2 && S >= 2;
+    // A pair whose two rows are as they were when it last found nothing is not looked at
+    // again.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> seen;
+    for (int32_t round = 0; improved && !m_result.stopped && round < 8; ++round) {
+        improved = false;
+        for (const auto& [a, b] : cleanupPairs()) {
+            if (stopped()) {
+                m_result.stopped = true;
+                break;
+            }
+            const auto key = std::pair(a, b);
+            const auto it = seen.find(key);
+            if (it != seen.end() && it->second == std::pair(m_version[a], m_version[b]))
+                continue;
+            while (bestMove(a, b))
+                improved = true;
+            seen[key] = { m_version[a], m_version[b] };
         }
     }
     if (m_r.m_progress)

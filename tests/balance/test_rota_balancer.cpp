@@ -269,15 +269,19 @@ TEST(RotaBalancer, NothingToDoLeavesTheRota)
 }
 
 // Year 2026, runs of 5, checkerboard -1, at most 6 days in a row, the whole year: each
-// spread at the best an integer program of the same rules reaches.
+// spread at the best an integer program of the same rules reaches. The runs: at least the
+// share of runs of exactly 5 days, and at most the shift changes, that the pass reaches
+// today; the aim is 80 % and 3 x workers x (shifts - 1) everywhere.
 TEST(RotaBalancer, MeetsTheTargets)
 {
     struct Target {
         int32_t workers, shifts, perShift, days, sundays, perShiftSpread;
+        int32_t exactPercent, changes;
     };
-    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1 }, { 5, 3, 1, 0, 1, 0 },
-             { 10, 3, 2, 0, 1, 0 }, { 6, 3, 1, 1, 0, 1 }, { 12, 3, 2, 1, 0, 1 },
-             { 30, 3, 5, 1, 0, 1 }, { 20, 3, 3, 1, 1, 1 } }) {
+    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 230 },
+             { 5, 3, 1, 0, 1, 0, 80, 216 }, { 10, 3, 2, 0, 1, 0, 80, 432 },
+             { 6, 3, 1, 1, 0, 1, 80, 52 }, { 12, 3, 2, 1, 0, 1, 75, 122 },
+             { 30, 3, 5, 1, 0, 1, 76, 275 }, { 20, 3, 3, 1, 1, 1, 80, 428 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
         PlannedRota p;
@@ -294,5 +298,7 @@ TEST(RotaBalancer, MeetsTheTargets)
         EXPECT_EQ(perShift, t.perShiftSpread) << name;
         EXPECT_EQ(c.quickReturns, 0) << name;
         EXPECT_EQ(c.adjacentChanges, r.before.adjacentChanges == 0 ? 0 : c.adjacentChanges) << name;
+        EXPECT_GE(100 * r.after.exactRuns, t.exactPercent * r.after.runs) << name;
+        EXPECT_LE(r.after.shiftChanges, t.changes) << name;
     }
 }
