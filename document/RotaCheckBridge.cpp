@@ -255,6 +255,8 @@ void RotaCheckBridge::check()
                                 "condizioni: premere «Calcola!» o «Azzera».");
     m_checker.check();
     m_checked = true;
+    // Read here, so that a check made off the window's thread reads the grid for it too.
+    m_awayText = report().blank ? QString() : absenceDaysText(*m_grid);
 
     for (std::size_t i = 0; i < report().items.size(); ++i) {
         const CheckItem& item = report().items[i];
@@ -521,9 +523,8 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
     const FairnessTolerance& t = tolerance();
     rows.emplace_back(QStringLiteral("Tolleranza dello squilibrio"),
         QStringLiteral("%1 giorni o %2% della media, il maggiore").arg(t.days).arg(t.percent));
-    const QString away = absenceDaysText(*m_grid);
-    rows.emplace_back(
-        QStringLiteral("Giorni di assenza"), away.isEmpty() ? QStringLiteral("nessuno") : away);
+    rows.emplace_back(QStringLiteral("Giorni di assenza"),
+        m_awayText.isEmpty() ? QStringLiteral("nessuno") : m_awayText);
     return rows;
 }
 

@@ -127,5 +127,7 @@ private:
     std::vector<bool> m_marks; // [col * m_rows + row]
     bool m_checked = false;
     QString m_note;
+    // The absences of the grid the last check read, for the scorecard.
+    QString m_awayText;
     std::string m_scratch;
 };

@@ -383,10 +383,8 @@ void CheckPanel::run(bool defer)
     m_timer->stop();
     if (m_task)
         return; // it looks at what changed meanwhile when it ends
-    if (m_current) {
-        showReport();
-        return;
-    }
+    if (m_current)
+        return; // shown when it became current
     if (m_rebuild && defer && m_model->store().cellCount() > m_backgroundCells) {
         startBackground();
         return;
