@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CheckPanel.h"
 #include "Unit1.h"
 
 // Set once a benchmark found the window's grid other than it names, so that the run ends
@@ -19,17 +20,23 @@ inline bool& grigliaSbagliata()
     return sbagliata;
 }
 
+// Whether the window is still at a command's work, or at the check of the grid it replaced.
+inline bool finestraOccupata(const TForm1& form)
+{
+    return form.isWorkRunning() || form.findChild<CheckPanel*>()->isChecking();
+}
+
 // Returns once the work the window runs aside has ended and its result is in place. The
 // event loop sleeps between looks: a wait that polls without sleeping takes a core from the
 // work it waits for, and on a small machine doubles its time.
 inline void attendiLavoro(const TForm1& form)
 {
-    if (form.isWorkRunning()) {
+    if (finestraOccupata(form)) {
         QEventLoop attesa;
         QTimer sguardo;
         sguardo.setInterval(2);
         QObject::connect(&sguardo, &QTimer::timeout, &attesa, [&] {
-            if (!form.isWorkRunning())
+            if (!finestraOccupata(form))
                 attesa.quit();
         });
         sguardo.start();

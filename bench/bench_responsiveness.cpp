@@ -56,7 +56,8 @@ struct Battito {
             if (ora - ultimo > kOccupata)
                 libera = ora;
             ultimo = ora;
-            if (finito < 0 && !form->isWorkRunning())
+            // The check panel reads a replaced grid off the window's thread after the work.
+            if (finito < 0 && !finestraOccupata(*form))
                 finito = ora;
             if (finito >= 0 && ora - std::max(finito, libera) >= kQuiete)
                 attesa.quit();

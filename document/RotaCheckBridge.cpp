@@ -61,7 +61,7 @@ const QString kBlankSentence = QStringLiteral("La tabella non è ancora stata ca
 } // namespace
 
 RotaCheckBridge::RotaCheckBridge(const GridStore& grid)
-    : m_grid(grid)
+    : m_grid(&grid)
 {
     // A table "Azzera" laid out has every place open: that is no finding until it is computed.
     m_checker.setJudgeBlankRota(false);
@@ -90,15 +90,27 @@ void RotaCheckBridge::setConditions(const ConditionFields& fields)
     matchRoster();
 }
 
+std::unique_ptr<RotaCheckBridge> RotaCheckBridge::withSettingsFor(const GridStore& grid) const
+{
+    auto b = std::make_unique<RotaCheckBridge>(grid);
+    b->m_checker.setConditions(m_checker.conditions());
+    b->m_checker.setTolerance(m_checker.tolerance());
+    b->m_conditionsValid = m_conditionsValid;
+    b->m_conditionsError = m_conditionsError;
+    b->m_conditions = m_conditions;
+    b->m_rosterMatches = m_rosterMatches;
+    return b;
+}
+
 void RotaCheckBridge::rebuild()
 {
-    m_layout = findGridLayout(m_grid);
-    m_cols = m_grid.colCount();
-    m_rows = m_grid.rowCount();
+    m_layout = findGridLayout(*m_grid);
+    m_cols = m_grid->colCount();
+    m_rows = m_grid->rowCount();
     m_statsRow = m_layout.statisticsRow;
     m_workers = m_statsRow >= 0 ? m_layout.workers : 0;
     m_days = std::clamp(m_cols - 1, 0, int(RotaChecker::kMaxDay));
-    m_gridYear = yearOfDate(m_grid.cell(1, 0));
+    m_gridYear = yearOfDate(m_grid->cell(1, 0));
 
     m_checker.clear();
     m_checker.setDaysSupplied(m_days);
@@ -136,8 +148,8 @@ bool RotaCheckBridge::settingCell(int col, int row) const
 void RotaCheckBridge::readStoredCell(int col, int row)
 {
     std::string_view latin1;
-    if (!m_grid.latin1Cell(col, row, latin1)) {
-        readCell(col, row, m_grid.cell(col, row));
+    if (!m_grid->latin1Cell(col, row, latin1)) {
+        readCell(col, row, m_grid->cell(col, row));
         return;
     }
     // What plannerBytes makes of the same text, read in place.
@@ -177,13 +189,13 @@ void RotaCheckBridge::readNames()
     std::vector<std::string> names;
     names.reserve(std::size_t(m_workers));
     for (int32_t n = 1; n <= m_workers; ++n)
-        names.push_back(m_grid.cell(0, n).toStdString());
+        names.push_back(m_grid->cell(0, n).toStdString());
     m_checker.setWorkerNames(std::move(names));
 }
 
 bool RotaCheckBridge::cellChanged(int col, int row)
 {
-    return previewCell(col, row, m_grid.cell(col, row));
+    return previewCell(col, row, m_grid->cell(col, row));
 }
 
 bool RotaCheckBridge::previewCell(int col, int row, const QString& text)
@@ -243,6 +255,8 @@ void RotaCheckBridge::check()
                                 "condizioni: premere «Calcola!» o «Azzera».");
     m_checker.check();
     m_checked = true;
+    // Read here, so that a check made off the window's thread reads the grid for it too.
+    m_awayText = report().blank ? QString() : absenceDaysText(*m_grid);
 
     for (std::size_t i = 0; i < report().items.size(); ++i) {
         const CheckItem& item = report().items[i];
@@ -316,7 +330,7 @@ bool RotaCheckBridge::badSetting(int32_t worker, int col) const
 {
     int32_t v = 0;
     std::string scratch;
-    return ProvaStrToInt(plannerBytes(m_grid.cell(col, m_statsRow + worker), scratch), v)
+    return ProvaStrToInt(plannerBytes(m_grid->cell(col, m_statsRow + worker), scratch), v)
         && (v < 1 || v > m_conditions.numTurni);
 }
 
@@ -509,9 +523,8 @@ std::vector<std::pair<QString, QString>> RotaCheckBridge::scorecardRows() const
     const FairnessTolerance& t = tolerance();
     rows.emplace_back(QStringLiteral("Tolleranza dello squilibrio"),
         QStringLiteral("%1 giorni o %2% della media, il maggiore").arg(t.days).arg(t.percent));
-    const QString away = absenceDaysText(m_grid);
-    rows.emplace_back(
-        QStringLiteral("Giorni di assenza"), away.isEmpty() ? QStringLiteral("nessuno") : away);
+    rows.emplace_back(QStringLiteral("Giorni di assenza"),
+        m_awayText.isEmpty() ? QStringLiteral("nessuno") : m_awayText);
     return rows;
 }
 
@@ -537,8 +550,8 @@ WorkbookSheet RotaCheckBridge::sheet() const
             QStringLiteral("Data"), QStringLiteral("Turno"), QStringLiteral("Descrizione") });
     for (const CheckItem& item : report().items) {
         const QString worker = item.worker <= 0 ? QString()
-            : item.worker <= m_workers && !m_grid.cell(0, item.worker).isEmpty()
-            ? m_grid.cell(0, item.worker)
+            : item.worker <= m_workers && !m_grid->cell(0, item.worker).isEmpty()
+            ? m_grid->cell(0, item.worker)
             : QStringLiteral("Op%1").arg(item.worker);
         sheet.rows.push_back({ item.severity == Severity::Problem ? QStringLiteral("Problema")
                                                                   : QStringLiteral("Avviso"),

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,13 @@ public:
     const FairnessTolerance& tolerance() const { return m_checker.tolerance(); }
     // Reads the whole grid again: its size, its layout, every worker row and setting.
     void rebuild();
+
+    // A bridge with the same conditions and tolerance that has read nothing yet, for another
+    // grid: a check made off the window's thread starts from it and ends as rebuild() and
+    // check() on this one would, had it read `grid`.
+    std::unique_ptr<RotaCheckBridge> withSettingsFor(const GridStore& grid) const;
+    // From now on reads `grid`, which holds what the last rebuild read.
+    void rebind(const GridStore& grid) { m_grid = &grid; }
     // One cell of the grid changed. Answers false when the change may move the layout (the
     // statistics header, the dates); the caller must rebuild then.
     bool cellChanged(int col, int row);
@@ -95,7 +103,7 @@ private:
     int rosterRow(int32_t shift, int32_t place) const;
     QString dateText(int32_t day) const;
 
-    const GridStore& m_grid;
+    const GridStore* m_grid;
     RotaChecker m_checker;
     std::function<bool(int col, int row)> m_isHand;
 
@@ -119,5 +127,7 @@ private:
     std::vector<bool> m_marks; // [col * m_rows + row]
     bool m_checked = false;
     QString m_note;
+    // The absences of the grid the last check read, for the scorecard.
+    QString m_awayText;
     std::string m_scratch;
 };

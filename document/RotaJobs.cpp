@@ -35,19 +35,6 @@ std::shared_ptr<ComputeJob> startCompute(
     job->names = document.names();
     job->result.names = document.namesText();
     job->planner = std::make_shared<TTurni>(planner);
-    applyConditions(c, *job->planner);
-    job->planner->Inizializza();
-    const HandEntries& hand = document.handEntries();
-    // Days outside the window are not planned again: their cells stay as they are, and the
-    // days planned next to them see the work done there.
-    const bool sameYear = yearOfDate(document.store().cell(1, 0)) == c.anno;
-    const int fromDay = c.dataDa.dayOfYear(), toDay = c.dataA.dayOfYear();
-    copyIntoPlanner(document.store(), job->previous, job->layout, *job->planner,
-        handOnly ? std::function<bool(int, int)>([&](int col, int row) {
-            return hand.count(cellKey(col, row)) != 0
-                || (sameYear && (col < fromDay || col > toDay));
-        })
-                 : std::function<bool(int, int)>());
     return job;
 }
 
@@ -77,6 +64,26 @@ std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTur
 }
 
 namespace {
+
+// Sizing the planner's copy for a large team takes a few hundred milliseconds: it is done
+// with the work, off the window's thread when the work is.
+void fillPlanner(ComputeJob& job, const RotaDocument& document)
+{
+    const Conditions& c = job.conditions;
+    applyConditions(c, *job.planner);
+    job.planner->Inizializza();
+    const HandEntries& hand = document.handEntries();
+    // Days outside the window are not planned again: their cells stay as they are, and the
+    // days planned next to them see the work done there.
+    const bool sameYear = yearOfDate(document.store().cell(1, 0)) == c.anno;
+    const int fromDay = c.dataDa.dayOfYear(), toDay = c.dataA.dayOfYear();
+    copyIntoPlanner(document.store(), job.previous, job.layout, *job.planner,
+        job.handOnly ? std::function<bool(int, int)>([&](int col, int row) {
+            return hand.count(cellKey(col, row)) != 0
+                || (sameYear && (col < fromDay || col > toDay));
+        })
+                     : std::function<bool(int, int)>());
+}
 
 // The planner looks back, not ahead: a place it fills may break the rules for an assignment
 // kept after it. Such fills go again, so that every kept assignment stays valid; then each
@@ -111,6 +118,7 @@ void finishReplan(
 void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& locale,
     const std::atomic<bool>& stop)
 {
+    fillPlanner(job, document);
     TTurni& planner = *job.planner;
     if (job.replanFrom > 0) {
         job.removed = conflictingAssignments(document.store(), document.handEntries(),

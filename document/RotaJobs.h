@@ -38,10 +38,10 @@ struct ComputeJob {
     PreparedGrid result;
 };
 
-// Copies the planner, gives it the conditions and every worker entry of the grid as it stands
-// (with `handOnly` the hand entries, and the cells of days outside the working window of a
-// grid of the same year), and reads what the new layout takes over. Quick: it runs on the
-// window's thread, before the work is handed out.
+// Copies the planner and reads what the new layout takes over. Quick: it runs on the window's
+// thread, before the work is handed out; runCompute then gives the copy the conditions and
+// every worker entry of the grid as it stands (with `handOnly` the hand entries, and the
+// cells of days outside the working window of a grid of the same year).
 std::shared_ptr<ComputeJob> startCompute(
     const RotaDocument& document, const TTurni& planner, const Conditions& c, bool handOnly);
 // "Ripianifica dal…" from day `fromDay` to the window's last day: everything stays where it

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +63,14 @@ public:
         : QAbstractListModel(parent)
         , m_bridge(bridge)
     {
+    }
+
+    // While the grid is checked off the window's thread there is no finding to list.
+    void clear()
+    {
+        beginResetModel();
+        m_rows = 0;
+        endResetModel();
     }
 
     void refresh()
@@ -190,7 +199,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, &CheckPanel::run);
+    connect(m_timer, &QTimer::timeout, this, [this] { run(); });
 
     auto rebuild = [this] {
         m_rebuild = true;
@@ -204,7 +213,10 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     connect(model, &QAbstractItemModel::columnsRemoved, this, rebuild);
     connect(model, &QAbstractItemModel::headerDataChanged, this, rebuild);
     connect(model, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& from, const QModelIndex& to) {
+        [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+            // The frames of the cells a re-plan changed: nothing the check reads.
+            if (roles == QList<int> { GridModel::ManualRole })
+                return;
             const qint64 area
                 = qint64(to.row() - from.row() + 1) * (to.column() - from.column() + 1);
             if (m_rebuild || area <= 0 || m_cells.size() + std::size_t(area) > kMostCellsOneByOne) {
@@ -217,12 +229,28 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
             schedule();
         });
 
-    m_view->setMarkLookup([this](int col, int row) { return m_bridge->marked(col, row); });
+    m_view->setMarkLookup(
+        [this](int col, int row) { return !m_task && m_bridge->marked(col, row); });
     m_view->viewport()->installEventFilter(this);
     schedule();
 }
 
-CheckPanel::~CheckPanel() = default;
+void PreparedCheck::run()
+{
+    bridge->setHandEntryTest(
+        [this](int col, int row) { return hand.count(cellKey(col, row)) != 0; });
+    bridge->rebuild();
+    bridge->check();
+}
+
+CheckPanel::~CheckPanel()
+{
+    // The check reads nothing of the window's, but its thread must end before the panel.
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
 
 void CheckPanel::watchFields(const std::vector<QWidget*>& fields)
 {
@@ -242,15 +270,106 @@ void CheckPanel::watchFields(const std::vector<QWidget*>& fields)
 
 void CheckPanel::schedule()
 {
+    m_current = false;
     if (!m_timer->isActive())
         m_timer->start();
 }
 
 QString CheckPanel::checkNow()
 {
+    if (m_task) {
+        m_thread->wait();
+        finishBackground();
+    }
     if (m_timer->isActive())
-        run();
+        run(false);
     return m_bridge->statusSentence();
+}
+
+std::shared_ptr<PreparedCheck> CheckPanel::prepareCheck()
+{
+    if (m_fieldsChanged) {
+        m_fieldsChanged = false;
+        m_bridge->setConditions(m_fields());
+    }
+    auto check = std::make_shared<PreparedCheck>();
+    check->bridge = m_bridge->withSettingsFor(check->grid);
+    return check;
+}
+
+void CheckPanel::adoptCheck(const std::shared_ptr<PreparedCheck>& check)
+{
+    // Whatever changed before the grid went in place concerned the grid it replaced.
+    m_rebuild = false;
+    m_cells.clear();
+    if (m_task) {
+        // A check of an older grid, begun by a command just before.
+        m_task.reset();
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    swapIn(*check);
+    if (m_current)
+        showReport();
+    else
+        schedule();
+}
+
+void CheckPanel::swapIn(PreparedCheck& check)
+{
+    const FairnessTolerance tolerance = m_bridge->tolerance();
+    const FairnessTolerance taken = check.bridge->tolerance();
+    *m_bridge = std::move(*check.bridge);
+    m_bridge->rebind(m_model->store());
+    m_bridge->setHandEntryTest([model = m_model](int col, int row) { return model->isManual(col, row); });
+    m_bridge->setTolerance(tolerance);
+    m_current = tolerance.days == taken.days && tolerance.percent == taken.percent
+        && !m_fieldsChanged && !m_rebuild && m_cells.empty()
+        && !(m_editor && m_editorCell.x() >= 0);
+}
+
+void CheckPanel::startBackground()
+{
+    m_rebuild = false;
+    m_cells.clear(); // the whole grid is read again
+    auto task = prepareCheck();
+    task->grid = m_model->store();
+    task->hand = m_model->manualCells();
+    m_task = task;
+    m_thread = QThread::create([task] { task->run(); });
+    // A thread ended and deleted by checkNow() may still have its signal on the way.
+    connect(m_thread, &QThread::finished, this, [this, id = ++m_taskId] {
+        if (m_task && id == m_taskId)
+            finishBackground();
+    });
+    m_thread->start();
+
+    m_summary->setText(QStringLiteral("Controllo in corso…"));
+    m_summary->setStyleSheet(QStringLiteral("font-weight: bold"));
+    m_counts->hide();
+    m_itemsModel->clear();
+    m_view->viewport()->update();
+}
+
+void CheckPanel::finishBackground()
+{
+    if (!m_task)
+        return;
+    std::shared_ptr<PreparedCheck> task = std::move(m_task);
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    if (m_rebuild) {
+        // The grid was replaced again meanwhile: this check is of no grid on screen.
+        schedule();
+        return;
+    }
+    swapIn(*task);
+    if (m_current)
+        showReport();
+    else
+        schedule();
 }
 
 WorkbookSheet CheckPanel::workbookSheet()
@@ -259,9 +378,17 @@ WorkbookSheet CheckPanel::workbookSheet()
     return m_bridge->sheet();
 }
 
-void CheckPanel::run()
+void CheckPanel::run(bool defer)
 {
     m_timer->stop();
+    if (m_task)
+        return; // it looks at what changed meanwhile when it ends
+    if (m_current)
+        return; // shown when it became current
+    if (m_rebuild && defer && m_model->store().cellCount() > m_backgroundCells) {
+        startBackground();
+        return;
+    }
     if (m_fieldsChanged) {
         m_fieldsChanged = false;
         m_bridge->setConditions(m_fields());
@@ -280,6 +407,7 @@ void CheckPanel::run()
     if (m_editor && m_editorCell.x() >= 0)
         m_bridge->previewCell(m_editorCell.x(), m_editorCell.y(), m_editor->text());
     m_bridge->check();
+    m_current = true;
     showReport();
 }
 

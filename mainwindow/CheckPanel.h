@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "GridExport.h"
+#include "GridStore.h"
+#include "HandEntries.h"
 
 class GridModel;
 class GridView;
@@ -16,10 +18,21 @@ class QLineEdit;
 class QListView;
 class QSpinBox;
 class QTableWidget;
+class QThread;
 class QTimer;
 class RotaCheckBridge;
 class CheckItemsModel;
 struct ConditionFields;
+
+// A check of a whole grid made off the window's thread, on copies of the grid and its hand
+// entries, which cost a few pointers: the window then only swaps it in.
+struct PreparedCheck {
+    GridStore grid;
+    HandEntries hand;
+    std::unique_ptr<RotaCheckBridge> bridge;
+    // On any thread: reads `grid` and `hand` whole and checks them.
+    void run();
+};
 
 // The rota check beside the grid: counts by kind, the findings, the scorecard, and a red
 // corner on every cell a finding is about. It follows the grid, the cell being typed and the
@@ -39,6 +52,16 @@ public:
 
     // Checks at once whatever is pending, and answers the status line's sentence.
     QString checkNow();
+    // A check for a grid about to be put in place, to run where that grid is made: its
+    // `grid` and `hand` are filled there, then run(). Takes the conditions of now.
+    std::shared_ptr<PreparedCheck> prepareCheck();
+    // Right after the grid `check` read was put in place: shows its findings instead of
+    // reading the grid again.
+    void adoptCheck(const std::shared_ptr<PreparedCheck>& check);
+    // Grids of more cells than this are read again off the window's thread after a command
+    // that replaced them (undo, redo, load, "Azzera"); the panel says it is checking meanwhile.
+    void setBackgroundCells(qint64 cells) { m_backgroundCells = cells; }
+    bool isChecking() const { return m_task != nullptr; }
     // The findings and the scorecard for the workbook, current as of now.
     WorkbookSheet workbookSheet();
 
@@ -51,7 +74,12 @@ protected:
 
 private:
     void schedule();
-    void run();
+    // `defer`: a whole grid to read again goes off the window's thread when it is large.
+    void run(bool defer = true);
+    void startBackground();
+    void finishBackground();
+    // Puts the bridge of `check` in the place of the panel's own.
+    void swapIn(PreparedCheck& check);
     void showReport();
     void openItem(const QModelIndex& index);
     void watchEditor(QLineEdit* editor);
@@ -70,6 +98,13 @@ private:
     CheckItemsModel* m_itemsModel;
     QTimer* m_timer;
 
+    // The check running off the window's thread, and its thread.
+    std::shared_ptr<PreparedCheck> m_task;
+    QThread* m_thread = nullptr;
+    quint64 m_taskId = 0;
+    qint64 m_backgroundCells = 200'000;
+    // The findings shown are those of the grid and conditions of now.
+    bool m_current = false;
     bool m_fieldsChanged = true;
     bool m_rebuild = true;
     std::vector<QPoint> m_cells; // edited since the last check

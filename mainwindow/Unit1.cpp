@@ -204,19 +204,26 @@ void TForm1::compute(bool handOnly)
 void TForm1::runComputeJob(std::shared_ptr<ComputeJob> job)
 {
     const Conditions& c = job->conditions;
+    auto check = checkPanel->prepareCheck();
     runWork({ computationWork(c) > m_runner->thresholds().computation,
         QStringLiteral("Calcolo in corso: %1…").arg(describeConditions(c)),
         QStringLiteral("Interrompe il calcolo: la tabella resta com'era (Esc)"),
         QStringLiteral("Calcolo annullato: la tabella non è cambiata."),
-        [this, job, locale = QLocale()](
-            const std::atomic<bool>& stop) { runCompute(*job, *m_document, locale, stop); },
-        [this, job] {
+        [this, job, check, locale = QLocale()](const std::atomic<bool>& stop) {
+            runCompute(*job, *m_document, locale, stop);
+            // The check of the new grid is made here too, not once it is on screen.
+            check->grid = job->result.grid;
+            check->hand = job->result.hand;
+            check->run();
+        },
+        [this, job, check] {
             *Turni = std::move(*job->planner);
             fAnno = job->conditions.anno;
             m_document->placeGrid(job->replanFrom > 0 ? QStringLiteral("Ripianifica")
                     : job->handOnly                   ? QStringLiteral("Ricalcola")
                                                       : QStringLiteral("Calcola"),
                 job->result);
+            checkPanel->adoptCheck(check);
             showComputed(*job);
             PageControl1->setCurrentIndex(1);
             if (!job->handOnly && job->replanFrom == 0)

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <unzip.h>
 
+#include "CheckPanel.h"
 #include "FormTest.h"
 
 namespace {
@@ -116,6 +117,8 @@ private slots:
     void tableNotComputedYet_data();
     void tableNotComputedYet();
     void unfairRotaIsNoSuccess();
+    void checkAsideShowsWhatCheckAtOnceShows_data();
+    void checkAsideShowsWhatCheckAtOnceShows();
 };
 
 void TestCheckPanel::typedProblemOpensItsCell_data()
@@ -422,6 +425,77 @@ void TestCheckPanel::unfairRotaIsNoSuccess()
     QCOMPARE(conteggio(f, QStringLiteral("Squilibrio")), QString());
     QCOMPARE(punteggio(f, QStringLiteral("Tolleranza dello squilibrio")),
         QStringLiteral("366 giorni o 5% della media, il maggiore"));
+}
+
+namespace {
+
+// Everything the panel shows, marks included, once it is done checking.
+QStringList pannello(TForm1& f)
+{
+    auto* p = f.findChild<CheckPanel*>();
+    if (!QTest::qWaitFor([p] { return !p->isChecking(); }, 10'000))
+        return { QStringLiteral("still checking") };
+    QStringList tutto { sommario(f), trova<QLabel>(f, "m_counts")->text() };
+    tutto << voci(f);
+    const auto* t = trova<QTableWidget>(f, "m_scorecard");
+    for (int r = 0; r < t->rowCount(); ++r)
+        tutto << t->item(r, 0)->text() + " = " + t->item(r, 1)->text();
+    for (int col = 1; col <= 6; ++col)
+        for (int row = 1; row <= kSquadra.L; ++row)
+            if (angoloRosso(f, col, row))
+                tutto << QStringLiteral("segno %1,%2").arg(col).arg(row);
+    return tutto;
+}
+
+} // namespace
+
+void TestCheckPanel::checkAsideShowsWhatCheckAtOnceShows_data()
+{
+    using Passo = std::function<void(TForm1&)>;
+    QTest::addColumn<QList<Passo>>("passi");
+    const Passo azzera = [](TForm1& f) { premi(f, "Button4"); };
+    const Passo calcola = [](TForm1& f) { premi(f, "Button3"); };
+    const Passo annulla = [](TForm1& f) { premi(f, "undoButton"); };
+    const Passo ripeti = [](TForm1& f) { premi(f, "redoButton"); };
+    const Passo cinque = [](TForm1& f) { digitaCella(f, 3, 1, QStringLiteral("5")); };
+    const Passo tolleranza
+        = [](TForm1& f) { trova<QSpinBox>(f, "toleranceDays")->setValue(0); };
+    const Passo anno = [](TForm1& f) { scrivi(f, "Anno", QStringLiteral("2024")); };
+    // Each step's panel is compared; the steps right after another come while the check of
+    // the grid that step replaced is still running.
+    QTest::newRow("compute, undo, redo") << QList<Passo> { azzera, cinque, calcola, annulla,
+        annulla, ripeti, ripeti };
+    QTest::newRow("an edit while checking") << QList<Passo> { calcola, annulla, cinque };
+    QTest::newRow("the tolerance while checking") << QList<Passo> { calcola, annulla, tolleranza };
+    QTest::newRow("the year while checking") << QList<Passo> { calcola, annulla, anno };
+    QTest::newRow("a compute while checking") << QList<Passo> { calcola, annulla, calcola };
+}
+
+void TestCheckPanel::checkAsideShowsWhatCheckAtOnceShows()
+{
+    using Passo = std::function<void(TForm1&)>;
+    QFETCH(QList<Passo>, passi);
+    TForm1 subito, aParte;
+    aParte.findChild<CheckPanel*>()->setBackgroundCells(0);
+    for (TForm1* f : { &subito, &aParte })
+        imposta(*f, kSquadra);
+    bool dettoInCorso = false;
+    for (int i = 0; i < passi.size(); ++i) {
+        passi[i](subito);
+        passi[i](aParte);
+        // The panel's turn: the check goes aside, and says so until it is back.
+        QCoreApplication::processEvents();
+        dettoInCorso = dettoInCorso
+            || (aParte.findChild<CheckPanel*>()->isChecking()
+                && trova<QLabel>(aParte, "m_summary")->text()
+                    == QStringLiteral("Controllo in corso…"));
+        // Two steps in a row: the second comes while the first is checked.
+        if (i + 1 < passi.size() && i % 2 == 0)
+            continue;
+        QCOMPARE(pannello(aParte), pannello(subito));
+    }
+    QCOMPARE(pannello(aParte), pannello(subito));
+    QVERIFY(dettoInCorso);
 }
 
 QTEST_MAIN(TestCheckPanel)
