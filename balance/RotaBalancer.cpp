@@ -56,9 +56,12 @@ void RotaBalancer::setConditions(const BalanceConditions& conditions)
     m_preferred.assign(m_cond.workers + 1, 0);
     m_sunday.assign(stride(), 0);
     m_closed.assign(stride(), 0);
+    for (int32_t d : m_cond.sundayDays)
+        if (d >= 1 && d <= m_days)
+            m_sunday[d] = 1;
     for (int32_t d = 1; d <= m_days; ++d) {
         const TDateTime date = DataDelGiorno(m_cond.year, d);
-        m_sunday[d] = EDomenica(date);
+        m_sunday[d] = m_sunday[d] || EDomenica(date);
         m_closed[d] = (m_cond.noSundayWork && m_sunday[d]) || date < m_cond.windowFrom
             || date > m_cond.windowTo;
     }

@@ -19,6 +19,9 @@ struct BalanceConditions {
     int32_t runLength = 0; // preferred length of a run on one shift
     int32_t maxConsecutive = 0;
     bool noSundayWork = false;
+    // Day numbers (1 = 1 January) taken for Sundays by every rule, as the planner is given
+    // them: the holidays when "Festivi come domenica" is on.
+    std::vector<int32_t> sundayDays;
     TDateTime windowFrom = 0;
     TDateTime windowTo = 0;
 };

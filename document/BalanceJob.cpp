@@ -29,6 +29,7 @@ std::shared_ptr<BalanceJob> startBalance(
     k.runLength = c.ripTurni;
     k.maxConsecutive = c.maxGGCons;
     k.noSundayWork = c.noLavDomenica;
+    k.sundayDays = daysAsSundays(c);
     k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
     k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
     RotaBalancer& b = job->balancer;

@@ -10,6 +10,7 @@
 #include "Errori.h"
 #include "GridStore.h"
 #include "RotaCheck.h"
+#include "RotaCheckBridge.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ void loadChecker(RotaChecker& checker, std::vector<std::vector<int>>& shift, con
     const Conditions& c, const PreviousGrid& previous, int workers, int days, int fromDay,
     int toDay)
 {
-    CheckConditions k;
-    k.year = c.anno;
-    k.workers = workers;
-    k.shifts = c.numTurni;
-    k.perShift = c.lavPerTurno;
-    k.runLength = c.ripTurni;
-    k.staggering = c.tipoScacchiera;
-    k.maxConsecutive = c.maxGGCons;
-    k.noSundayWork = c.noLavDomenica;
+    // The days taken for Sundays too, so that a re-plan keeps what the check would keep.
+    CheckConditions k = checkConditionsFor(c, workers);
     const QDate first(c.anno, 1, 1);
     k.windowFrom = dateOf(first.addDays(fromDay - 1));
     k.windowTo = dateOf(first.addDays(toDay - 1));

@@ -67,16 +67,11 @@ RotaCheckBridge::RotaCheckBridge(const GridStore& grid)
     m_checker.setJudgeBlankRota(false);
 }
 
-void RotaCheckBridge::setConditions(const ConditionFields& fields)
+CheckConditions checkConditionsFor(const Conditions& c, int32_t workers)
 {
-    Conditions c;
-    m_conditionsValid = readConditions(fields, &c, &m_conditionsError);
-    if (!m_conditionsValid)
-        return;
-    m_conditions = c;
     CheckConditions k;
     k.year = c.anno;
-    k.workers = m_workers;
+    k.workers = workers;
     k.shifts = c.numTurni;
     k.perShift = c.lavPerTurno;
     k.runLength = c.ripTurni;
@@ -86,7 +81,17 @@ void RotaCheckBridge::setConditions(const ConditionFields& fields)
     k.sundayDays = daysAsSundays(c);
     k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
     k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
-    m_checker.setConditions(k);
+    return k;
+}
+
+void RotaCheckBridge::setConditions(const ConditionFields& fields)
+{
+    Conditions c;
+    m_conditionsValid = readConditions(fields, &c, &m_conditionsError);
+    if (!m_conditionsValid)
+        return;
+    m_conditions = c;
+    m_checker.setConditions(checkConditionsFor(c, m_workers));
     matchRoster();
 }
 

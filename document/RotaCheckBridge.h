@@ -19,6 +19,10 @@
 class GridStore;
 struct WorkbookSheet;
 
+// The conditions as the rota check takes them, for `workers` worker rows: the planner's
+// rules, the days taken for Sundays and the working window of the fields.
+CheckConditions checkConditionsFor(const Conditions& c, int32_t workers);
+
 // Feeds the rota checker from the result grid and the conditions fields, and tells where in
 // the grid each finding lies. No widgets: the window's panel and the benchmarks share it.
 //

@@ -20,6 +20,7 @@ struct PlanCase {
     int32_t staggering = -1;
     int32_t maxConsecutive = 6;
     bool noSundayWork = false;
+    std::vector<int32_t> sundayDays; // holidays taken for Sundays
     int32_t fromMonth = 1, fromDay = 1, toMonth = 12, toDay = 31;
     std::vector<std::pair<int32_t, int32_t>> excluded; // worker, shift
     std::vector<std::pair<int32_t, int32_t>> preferred;
@@ -34,6 +35,7 @@ struct PlanCase {
 struct PlannedRota {
     TTurni planner;
     std::set<std::pair<int32_t, int32_t>> handEntries;
+    std::vector<int32_t> sundayDays;
 };
 
 inline void plan(const PlanCase& c, PlannedRota& p)
@@ -47,6 +49,8 @@ inline void plan(const PlanCase& c, PlannedRota& p)
     t.SetTipoScacchiera(c.staggering);
     t.SetMaxGGCons(c.maxConsecutive);
     t.SetNoLavDomenica(c.noSundayWork);
+    t.SetGiorniComeDomenica(c.sundayDays);
+    p.sundayDays = c.sundayDays;
     t.SetDataDa(CodificaData(c.year, c.fromMonth, c.fromDay));
     t.SetDataA(CodificaData(c.year, c.toMonth, c.toDay));
     t.Inizializza();
@@ -80,7 +84,9 @@ inline BalanceConditions balanceConditionsOf(const TTurni& t)
 inline void load(RotaBalancer& b, const PlannedRota& p)
 {
     const TTurni& t = p.planner;
-    b.setConditions(balanceConditionsOf(t));
+    BalanceConditions k = balanceConditionsOf(t);
+    k.sundayDays = p.sundayDays;
+    b.setConditions(k);
     for (int32_t w = 1; w <= t.GetLavoratori(); ++w) {
         for (int32_t d = 1; d <= GiorniDellAnno(t.GetAnno()); ++d)
             b.setCell(w, d, t.GetRisultato(w, d), p.handEntries.count({ w, d }) > 0);

@@ -124,6 +124,12 @@ std::vector<PlanCase> guaranteeCases()
     PlanCase sunday = team("Sunday off", 6);
     sunday.noSundayWork = true;
     cases.push_back(sunday);
+    // Holidays taken for Sundays are closed days too: 1 and 6 January, Easter Monday,
+    // 25 April, 1 May, 2 June, 15 August of 2026.
+    PlanCase holidays = team("Sunday off, holidays taken for Sundays", 6);
+    holidays.noSundayWork = true;
+    holidays.sundayDays = { 1, 6, 96, 115, 121, 153, 227 };
+    cases.push_back(holidays);
     PlanCase narrow = team("narrow window", 6);
     narrow.fromMonth = 3;
     narrow.fromDay = 1;
@@ -166,8 +172,10 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
                 if (before[w][d] == after[w][d])
                     continue;
                 const TDateTime date = DataDelGiorno(k.year, d);
-                const bool closed = (k.noSundayWork && EDomenica(date)) || date < k.windowFrom
-                    || date > k.windowTo;
+                const bool sunday = EDomenica(date)
+                    || std::find(k.sundayDays.begin(), k.sundayDays.end(), d) != k.sundayDays.end();
+                const bool closed
+                    = (k.noSundayWork && sunday) || date < k.windowFrom || date > k.windowTo;
                 EXPECT_FALSE(p.handEntries.count({ w, d }))
                     << "hand entry moved: " << w << ", " << d;
                 EXPECT_FALSE(closed && worked(after[w][d])) << "closed day: " << w << ", " << d;
