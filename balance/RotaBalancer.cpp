@@ -51,6 +51,7 @@ void RotaBalancer::setConditions(const BalanceConditions& conditions)
     m_shift.assign(cells, 0);
     m_worked.assign(cells, 0);
     m_fixed.assign(cells, 0);
+    m_fixedBlank.assign(cells, 0);
     m_fixedText.clear();
     m_excluded.assign(m_cond.workers + 1, 0);
     m_preferred.assign(m_cond.workers + 1, 0);
@@ -83,6 +84,7 @@ void RotaBalancer::setCell(int32_t worker, int32_t day, std::string_view text, b
     const bool movable = !handEntry
         && (text.empty() || (shift && std::to_string(value) == text && !m_closed[day]));
     m_fixed[i] = !movable;
+    m_fixedBlank[i] = !movable && text.empty();
     if (!movable)
         m_fixedText.emplace(int64_t(i), std::string(text));
 }
@@ -179,7 +181,9 @@ struct RotaBalancer::Local {
     int32_t changes = 0;
     int32_t runs = 0;
     int32_t exactRuns = 0;
+    int32_t shortRest = 0; // last shift, one free day, then the first shift
     int32_t rest = 0; // days the planner made that the rest rule would refuse
+    int32_t restFixed = 0; // the same, on shifts typed by hand
 
     Local& operator+=(const Local& o)
     {
@@ -188,7 +192,9 @@ struct RotaBalancer::Local {
         changes += o.changes;
         runs += o.runs;
         exactRuns += o.exactRuns;
+        shortRest += o.shortRest;
         rest += o.rest;
+        restFixed += o.restFixed;
         return *this;
     }
     Local operator-(const Local& o) const
@@ -199,8 +205,15 @@ struct RotaBalancer::Local {
         r.changes -= o.changes;
         r.runs -= o.runs;
         r.exactRuns -= o.exactRuns;
+        r.shortRest -= o.shortRest;
         r.rest -= o.rest;
+        r.restFixed -= o.restFixed;
         return r;
+    }
+    // What no trade may add: each is a finding of the rota check.
+    bool breaksARule() const
+    {
+        return quick > 0 || adjacent > 0 || shortRest > 0 || rest > 0 || restFixed > 0;
     }
     // Shift changes weigh most, then runs cut away from the preferred length.
     int64_t soft() const { return 4 * int64_t(changes) + (runs - exactRuns) - exactRuns; }
@@ -265,6 +278,12 @@ private:
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
     int8_t shiftAt(int32_t w, int32_t d) const { return m_r.m_shift[m_r.at(w, d)]; }
+    // Nothing in the cell, not even a mark: the free day the check's short rest looks for.
+    bool blankAt(int32_t w, int32_t d) const
+    {
+        const size_t i = m_r.at(w, d);
+        return m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : m_r.m_shift[i] == 0;
+    }
 
     void buildPrefix(int32_t w);
     void buildCounts();
@@ -410,6 +429,9 @@ RotaBalancer::Local RotaBalancer::Search::local(
                 ++l.changes;
             prev = s;
         }
+        if (N >= 2 && d >= lo + 2 && (s == 1 || (s == 2 && N == 4))
+            && shiftAt(v.row(d - 2), d - 2) == N && blankAt(v.row(d - 1), d - 1))
+            ++l.shortRest;
         if (s == 0 && m_r.m_closed[d])
             continue;
         if (s > 0 && s == runShift) {
@@ -429,11 +451,13 @@ RotaBalancer::Local RotaBalancer::Search::local(
     }
     for (int32_t g = restLo; g <= restHi; ++g) {
         const size_t i = m_r.at(v.row(g), g);
-        if (!m_r.m_worked[i] || m_r.m_fixed[i])
+        // The check judges every shift, typed or not; the planner's days must keep the rule.
+        const bool fixed = m_r.m_fixed[i];
+        if (!m_r.m_worked[i] || (fixed && m_r.m_shift[i] == 0))
             continue;
         const int32_t worked
             = m_winFrom[g] <= m_winTo[g] ? workedIn(v, m_winFrom[g], m_winTo[g]) : 0;
-        l.rest += worked >= M;
+        (fixed ? l.restFixed : l.rest) += worked >= M;
     }
     return l;
 }
@@ -538,7 +562,7 @@ RotaBalancer::Score RotaBalancer::Search::scoreNow() const
 
 bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
 {
-    if (delta.quick > 0 || delta.adjacent > 0 || delta.rest > 0)
+    if (delta.breaksARule())
         return false;
     sc.v[0] += delta.quick;
     sc.v[8] += delta.soft();
@@ -684,7 +708,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             continue;
         Cut& cut = cuts[c];
         cut.delta = pairLocal(a, b, c, D + 1, c - m_reach, c + m_reach - 1, c, c + M + 1);
-        cut.valid = cut.delta.quick <= 0 && cut.delta.adjacent <= 0 && cut.delta.rest <= 0;
+        cut.valid = !cut.delta.breaksARule();
     }
     Score best = m_score;
     bool found = false;

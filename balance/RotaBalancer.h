@@ -112,6 +112,7 @@ private:
     std::vector<int8_t> m_shift;
     std::vector<uint8_t> m_worked;
     std::vector<uint8_t> m_fixed;
+    std::vector<uint8_t> m_fixedBlank; // fixed, and holding nothing
     std::map<int64_t, std::string> m_fixedText;
     std::vector<int32_t> m_excluded; // [worker], 0 for none
     std::vector<int32_t> m_preferred;

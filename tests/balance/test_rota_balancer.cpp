@@ -4,6 +4,7 @@
 #include <map>
 
 #include "PlannedRota.h"
+#include "RotaCheck.h"
 #include "TurniAperti.h"
 
 // The pass's guarantees, each recounted from the cells before and after, never from the
@@ -97,6 +98,33 @@ std::set<std::pair<int32_t, int32_t>> restBreaks(
     return breaks;
 }
 
+// What the rota check finds in the cells, kind by kind.
+std::array<int32_t, kCheckKinds> findings(
+    const Grid& g, const BalanceConditions& k, const PlannedRota& p)
+{
+    CheckConditions c = CheckConditions::wholeYear(k.year);
+    c.workers = k.workers;
+    c.shifts = k.shifts;
+    c.perShift = k.perShift;
+    c.runLength = k.runLength;
+    c.maxConsecutive = k.maxConsecutive;
+    c.noSundayWork = k.noSundayWork;
+    c.sundayDays = k.sundayDays;
+    c.windowFrom = k.windowFrom;
+    c.windowTo = k.windowTo;
+    RotaChecker checker(c);
+    for (int32_t w = 1; w < int32_t(g.size()); ++w) {
+        checker.setRow(w, std::span<const std::string>(g[w]).subspan(1));
+        if (p.planner.GetNoTurno(w) > 0)
+            checker.setExcludedShift(w, std::to_string(p.planner.GetNoTurno(w)));
+        if (p.planner.GetTurnoPref(w) > 0)
+            checker.setPreferredShift(w, std::to_string(p.planner.GetTurnoPref(w)));
+    }
+    for (const auto& [w, d] : p.handEntries)
+        checker.setHandEntry(w, d, true);
+    return checker.check().countByKind;
+}
+
 PlanCase team(std::string name, int32_t workers, int32_t shifts = 3, int32_t perShift = 1)
 {
     PlanCase c;
@@ -111,6 +139,7 @@ std::vector<PlanCase> guaranteeCases()
 {
     std::vector<PlanCase> cases;
     cases.push_back(team("4 x 3 x 1", 4));
+    cases.push_back(team("12 x 3 x 2", 12, 3, 2));
     PlanCase hand = team("hand entries", 6);
     hand.typed
         = { { 2, 30, 45, "F" }, { 3, 100, 104, "2" }, { 5, 200, 200, "M" }, { 1, 10, 12, "3" } };
@@ -214,6 +243,10 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
         EXPECT_LE(spread(c1.sundays), spread(c0.sundays));
         for (int32_t s = 1; s <= k.shifts; ++s)
             EXPECT_LE(spread(c1.perShift[s]), spread(c0.perShift[s])) << "shift " << s;
+        // Nothing the rota check finds is new, an unfair count aside, which may only fall.
+        const auto found0 = findings(before, k, p), found1 = findings(after, k, p);
+        for (size_t kind = 0; kind < kCheckKinds; ++kind)
+            EXPECT_LE(found1[kind], found0[kind]) << "check kind " << kind;
         // The figures the pass reports are those of its cells.
         EXPECT_EQ(r.after.daysSpread, spread(c1.days));
         EXPECT_EQ(r.after.quickReturns, c1.quickReturns);
@@ -277,7 +310,8 @@ TEST(RotaBalancer, NothingToDoLeavesTheRota)
 }
 
 // Year 2026, runs of 5, checkerboard -1, at most 6 days in a row, the whole year: each
-// spread at the best an integer program of the same rules reaches. The runs: at least the
+// spread at the best an integer program of the same rules reaches, except the per-shift spread of
+// 5 x 3 x 1 (2, best 0), held up since no trade may add a short rest. The runs: at least the
 // share of runs of exactly 5 days, and at most the shift changes, that the pass reaches
 // today; the aim is 80 % and 3 x workers x (shifts - 1) everywhere.
 TEST(RotaBalancer, MeetsTheTargets)
@@ -287,8 +321,8 @@ TEST(RotaBalancer, MeetsTheTargets)
         int32_t exactPercent, changes;
     };
     for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 230 },
-             { 5, 3, 1, 0, 1, 0, 80, 216 }, { 10, 3, 2, 0, 1, 0, 80, 432 },
-             { 6, 3, 1, 1, 0, 1, 80, 52 }, { 12, 3, 2, 1, 0, 1, 75, 122 },
+             { 5, 3, 1, 0, 1, 2, 80, 216 }, { 10, 3, 2, 0, 1, 0, 80, 432 },
+             { 6, 3, 1, 1, 0, 1, 78, 52 }, { 12, 3, 2, 1, 0, 1, 70, 122 },
              { 30, 3, 5, 1, 0, 1, 76, 275 }, { 20, 3, 3, 1, 1, 1, 80, 428 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
