@@ -160,6 +160,18 @@ BalanceFigures RotaBalancer::figures() const
             if (m_excluded[w] != s)
                 perShift[s - 1].push_back(on[s - 1]);
     }
+    // Trades keep every day's staffing, so these stay as the planner left them.
+    std::vector<int32_t> staffed(size_t(std::max(N, 1)));
+    for (int32_t d = 1; d <= m_days; ++d) {
+        if (m_closed[d])
+            continue;
+        std::fill(staffed.begin(), staffed.end(), 0);
+        for (int32_t w = 1; w <= W; ++w)
+            if (const int32_t s = m_shift[at(w, d)]; s > 0)
+                ++staffed[s - 1];
+        for (int32_t s = 0; s < N; ++s)
+            f.uncoveredPlaces += std::max(0, m_cond.perShift - staffed[s]);
+    }
     f.daysSpread = spreadOf(days);
     f.daysBound = boundOf(days);
     f.sundaysSpread = spreadOf(sundays);

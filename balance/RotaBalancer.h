@@ -41,6 +41,7 @@ struct BalanceFigures {
     int32_t shiftChanges = 0; // another shift at the next day worked, rest days between or not
     int32_t runs = 0; // runs of days on one shift
     int32_t exactRuns = 0; // of them, those exactly as long as the preferred run
+    int64_t uncoveredPlaces = 0; // places of the open days that no worker fills
 
     int32_t largestShiftSpread() const;
     int32_t largestShiftBound() const;

@@ -124,6 +124,9 @@ QString balanceSummary(const BalanceJob& job)
     if (r.after.quickReturns > 0)
         missed << QStringLiteral("%1 turni 1 dopo l'ultimo turno del giorno prima")
                       .arg(r.after.quickReturns);
+    if (r.after.uncoveredPlaces > 0)
+        missed << QStringLiteral("%1 posti scoperti che nessuno scambio può coprire")
+                      .arg(r.after.uncoveredPlaces);
     if (r.after.shiftChanges > r.before.shiftChanges)
         missed << QStringLiteral(
             "più cambi di turno: da %1 a %2, necessari per equilibrare i turni")
@@ -136,6 +139,48 @@ QString balanceSummary(const BalanceJob& job)
         text += QStringLiteral(" Non raggiunto: ") + missed.join(QStringLiteral("; "))
             + QLatin1Char('.');
     return text;
+}
+
+std::vector<BalanceComparisonRow> balanceComparison(const BalanceJob& job)
+{
+    const BalanceFigures& b = job.result.before;
+    const BalanceFigures& a = job.result.after;
+    const QString spreadTip = QStringLiteral(
+        "Differenza fra il lavoratore che ne ha di più e quello che ne ha di meno; il migliore "
+        "possibile è 0 se il totale si divide in parti uguali, altrimenti 1.");
+    std::vector<BalanceComparisonRow> rows;
+    auto spread = [&](const QString& measure, int32_t before, int32_t after, int32_t best) {
+        rows.push_back({ measure, QString::number(before), QString::number(after),
+            QString::number(best), spreadTip });
+    };
+    spread(QStringLiteral("Scarto giorni lavorati"), b.daysSpread, a.daysSpread, a.daysBound);
+    spread(QStringLiteral("Scarto domeniche lavorate"), b.sundaysSpread, a.sundaysSpread,
+        a.sundaysBound);
+    for (size_t s = 0; s < a.shiftSpread.size() && s < b.shiftSpread.size(); ++s)
+        spread(QStringLiteral("Scarto turno %1").arg(s + 1), b.shiftSpread[s], a.shiftSpread[s],
+            a.shiftBound[s]);
+    auto count = [&](const QString& measure, qint64 before, qint64 after, const QString& tip) {
+        rows.push_back({ measure, QString::number(before), QString::number(after), {}, tip });
+    };
+    count(QStringLiteral("Turno 1 dopo l'ultimo turno"), b.quickReturns, a.quickReturns,
+        QStringLiteral("Volte in cui un lavoratore fa il primo turno il giorno dopo l'ultimo."));
+    count(QStringLiteral("Cambi di turno il giorno dopo"), b.adjacentChanges, a.adjacentChanges,
+        QStringLiteral("Volte in cui un lavoratore cambia turno da un giorno al successivo."));
+    count(QStringLiteral("Cambi di turno"), b.shiftChanges, a.shiftChanges,
+        QStringLiteral("Volte in cui un lavoratore cambia turno al giorno lavorato seguente, "
+                       "con o senza riposi in mezzo."));
+    auto share = [](const BalanceFigures& f) {
+        return f.runs == 0 ? QStringLiteral("–")
+                           : QStringLiteral("%1 %").arg(100 * qint64(f.exactRuns) / f.runs);
+    };
+    rows.push_back({ QStringLiteral("Sequenze di %1 giorni").arg(job.conditions.ripTurni),
+        share(b), share(a), {},
+        QStringLiteral("Quota delle sequenze su un turno lunghe esattamente quanto la "
+                       "«Ripetizione turno preferibile».") });
+    count(QStringLiteral("Posti scoperti"), b.uncoveredPlaces, a.uncoveredPlaces,
+        QStringLiteral("Gli scambi non cambiano quanti lavorano in ogni turno: i posti che il "
+                       "calcolo ha lasciato scoperti restano tali."));
+    return rows;
 }
 
 QStringList balanceSwaps(const BalanceJob& job)

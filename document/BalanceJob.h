@@ -38,5 +38,16 @@ void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic
 QString balanceStatus(const BalanceJob& job);
 // What was guaranteed and what could not be reached, one line.
 QString balanceSummary(const BalanceJob& job);
+// One line of the before/after scorecard; `best` is empty where no bound applies.
+struct BalanceComparisonRow {
+    QString measure;
+    QString before;
+    QString after;
+    QString best;
+    QString tip;
+};
+// The scorecard of the pass: each spread before and after with its best possible value, then
+// the patterns of the runs and the places no trade can fill.
+std::vector<BalanceComparisonRow> balanceComparison(const BalanceJob& job);
 // The trades, one line each ("Op2 e Op5 scambiati dal 3 al 17 marzo").
 QStringList balanceSwaps(const BalanceJob& job);

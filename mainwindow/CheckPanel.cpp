@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "BalanceJob.h"
 #include "Conditions.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -183,9 +184,29 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     toleranceRow->addWidget(new QLabel(QStringLiteral("della media, il maggiore"), this));
     toleranceRow->addStretch(1);
 
+    // What "Equilibra" changed, under the scorecard until the next step.
+    m_balanceCard = new QTableWidget(0, 4, this);
+    m_balanceCard->setObjectName(QStringLiteral("balanceCard"));
+    m_balanceCard->setHorizontalHeaderLabels({ QStringLiteral("Equilibra"),
+        QStringLiteral("Prima"), QStringLiteral("Dopo"), QStringLiteral("Migliore possibile") });
+    m_balanceCard->verticalHeader()->hide();
+    m_balanceCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_balanceCard->setSelectionMode(QAbstractItemView::NoSelection);
+    m_balanceCard->setFocusPolicy(Qt::NoFocus);
+    m_balanceCard->setWordWrap(false);
+    m_balanceCard->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_balanceCard->horizontalHeader()->setStretchLastSection(true);
+    m_balanceCard->verticalHeader()->setDefaultSectionSize(
+        m_balanceCard->fontMetrics().height() + 4);
+    m_balanceCard->setToolTip(QStringLiteral("La rota prima e dopo l'ultimo «Equilibra»; resta "
+                                             "fino alla modifica seguente."));
+    m_balanceCard->hide();
+    auto* right = new QSplitter(Qt::Vertical, this);
+    right->addWidget(m_scorecard);
+    right->addWidget(m_balanceCard);
     auto* columns = new QSplitter(Qt::Horizontal, this);
     columns->addWidget(m_items);
-    columns->addWidget(m_scorecard);
+    columns->addWidget(right);
     columns->setStretchFactor(0, 3);
     columns->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
@@ -370,6 +391,37 @@ void CheckPanel::finishBackground()
         showReport();
     else
         schedule();
+}
+
+void CheckPanel::showBalanceComparison(const std::vector<BalanceComparisonRow>& rows)
+{
+    m_balanceCard->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const BalanceComparisonRow& r = rows[std::size_t(i)];
+        const QString texts[] = { r.measure, r.before, r.after, r.best };
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setToolTip(r.tip);
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // A figure still above its best possible value stands out.
+            if (c == 2 && !r.best.isEmpty() && r.after.toLongLong() > r.best.toLongLong())
+                item->setForeground(QColor(180, 40, 0));
+            m_balanceCard->setItem(i, c, item);
+        }
+    }
+    m_balanceCard->show();
+}
+
+void CheckPanel::hideBalanceComparison()
+{
+    m_balanceCard->hide();
+    m_balanceCard->setRowCount(0);
+}
+
+bool CheckPanel::isShowingBalanceComparison() const
+{
+    return m_balanceCard->rowCount() > 0;
 }
 
 WorkbookSheet CheckPanel::workbookSheet()

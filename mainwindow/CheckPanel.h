@@ -21,6 +21,7 @@ class QTableWidget;
 class QThread;
 class QTimer;
 class RotaCheckBridge;
+struct BalanceComparisonRow;
 class CheckItemsModel;
 struct ConditionFields;
 
@@ -62,6 +63,10 @@ public:
     // that replaced them (undo, redo, load, "Azzera"); the panel says it is checking meanwhile.
     void setBackgroundCells(qint64 cells) { m_backgroundCells = cells; }
     bool isChecking() const { return m_task != nullptr; }
+    // The before/after scorecard of "Equilibra", shown until hidden.
+    void showBalanceComparison(const std::vector<BalanceComparisonRow>& rows);
+    void hideBalanceComparison();
+    bool isShowingBalanceComparison() const;
     // The findings and the scorecard for the workbook, current as of now.
     WorkbookSheet workbookSheet();
 
@@ -93,6 +98,7 @@ private:
     QLabel* m_counts;
     QListView* m_items;
     QTableWidget* m_scorecard;
+    QTableWidget* m_balanceCard;
     QSpinBox* m_toleranceDays;
     QSpinBox* m_tolerancePercent;
     CheckItemsModel* m_itemsModel;

@@ -51,7 +51,10 @@ void TForm1::createBalanceControls(QHBoxLayout* commands, QGridLayout* fields)
     // The grid, a child made before the document, ends the connection before the document
     // clears its history on closing.
     connect(m_document->undoStack(), &QUndoStack::indexChanged, StringGrid1, [this](int index) {
-        if (index == m_balancedStep || m_balancedCells.isEmpty())
+        if (index == m_balancedStep)
+            return;
+        checkPanel->hideBalanceComparison();
+        if (m_balancedCells.isEmpty())
             return;
         m_balancedCells.clear();
         m_balancedStep = -1;
@@ -93,6 +96,8 @@ void TForm1::balanceClick()
             [this, job](const std::atomic<bool>& stop) { runBalance(*job, *m_document, stop); },
             [this, job] {
                 if (job->changed.empty()) {
+                    m_balancedStep = m_document->undoStack()->index();
+                    checkPanel->showBalanceComparison(balanceComparison(*job));
                     showStatus(
                         QStringLiteral("Nessuno scambio migliora la rota. ") + balanceSummary(*job),
                         balanceSwaps(*job).join(QLatin1Char('\n')));
@@ -103,6 +108,7 @@ void TForm1::balanceClick()
                 m_balancedStep = m_document->undoStack()->index();
                 StringGrid1->viewport()->update();
                 checkPanel->checkNow();
+                checkPanel->showBalanceComparison(balanceComparison(*job));
                 showStatus(balanceStatus(*job) + QLatin1Char(' ') + balanceSummary(*job),
                     balanceSwaps(*job).mid(0, 40).join(QLatin1Char('\n')));
                 PageControl1->setCurrentIndex(1);

@@ -1,3 +1,4 @@
+#include <QTableWidget>
 #include <QTest>
 
 #include "BalanceJob.h"
@@ -72,11 +73,23 @@ private slots:
             for (int r = 8; r <= 10; ++r)
                 QVERIFY(!f.gridStore().cell(d, r).isEmpty());
 
-        // The changed cells are marked until the next change of the grid.
+        // The before/after scorecard: the per-shift spreads fall from 185 to their best, 1.
+        auto* card = trova<QTableWidget>(f, "balanceCard");
+        QVERIFY(card->isVisibleTo(&f));
+        QStringList shiftRows;
+        for (int r = 0; r < card->rowCount(); ++r)
+            if (card->item(r, 0)->text().startsWith(QStringLiteral("Scarto turno")))
+                shiftRows << card->item(r, 1)->text() + QLatin1Char('>') + card->item(r, 2)->text()
+                        + QLatin1Char('/') + card->item(r, 3)->text();
+        QCOMPARE(shiftRows.size(), 3);
+        QVERIFY2(shiftRows.contains(QStringLiteral("185>1/1")), qPrintable(shiftRows.join(' ')));
+
+        // The changed cells and the scorecard stay until the next change of the grid.
         auto* grid = trova<GridView>(f, "StringGrid1");
         grid->viewport()->repaint();
         premi(f, "undoButton");
         QCOMPARE(cellsOf(f.gridStore()), planned);
+        QVERIFY(!card->isVisibleTo(&f));
         grid->viewport()->repaint();
     }
 
