@@ -89,12 +89,21 @@ void TForm1::balanceClick()
             showStatus(error);
             return;
         }
+        auto check = checkPanel->prepareCheck();
         WorkRunner::Work work(
             true, QStringLiteral("Equilibratura dei turni in corso…"),
             QStringLiteral("Interrompe l'equilibratura, tenendo la migliore rota trovata (Esc)"),
             QStringLiteral("Equilibratura interrotta: la tabella non è cambiata."),
-            [this, job](const std::atomic<bool>& stop) { runBalance(*job, *m_document, stop); },
-            [this, job] {
+            [this, job, check](const std::atomic<bool>& stop) {
+                runBalance(*job, *m_document, stop);
+                // The check of the traded grid is made here too, not once it is on screen.
+                if (!job->changed.empty()) {
+                    check->grid = job->grid.grid;
+                    check->hand = job->grid.hand;
+                    check->run();
+                }
+            },
+            [this, job, check] {
                 if (job->changed.empty()) {
                     m_balancedStep = m_document->undoStack()->index();
                     checkPanel->showBalanceComparison(balanceComparison(*job));
@@ -107,7 +116,7 @@ void TForm1::balanceClick()
                 m_balancedCells = QSet<quint64>(job->changed.begin(), job->changed.end());
                 m_balancedStep = m_document->undoStack()->index();
                 StringGrid1->viewport()->update();
-                checkPanel->checkNow();
+                checkPanel->adoptCheck(check);
                 checkPanel->showBalanceComparison(balanceComparison(*job));
                 showStatus(balanceStatus(*job) + QLatin1Char(' ') + balanceSummary(*job),
                     balanceSwaps(*job).mid(0, 40).join(QLatin1Char('\n')));

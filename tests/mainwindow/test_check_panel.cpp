@@ -461,6 +461,11 @@ void TestCheckPanel::checkAsideShowsWhatCheckAtOnceShows_data()
     const Passo tolleranza
         = [](TForm1& f) { trova<QSpinBox>(f, "toleranceDays")->setValue(0); };
     const Passo anno = [](TForm1& f) { scrivi(f, "Anno", QStringLiteral("2024")); };
+    const Passo equilibra = [](TForm1& f) {
+        premi(f, "balanceButton");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.document().undoStack()->undoText(), QStringLiteral("Equilibra"), 60000);
+    };
     // Each step's panel is compared; the steps right after another come while the check of
     // the grid that step replaced is still running.
     QTest::newRow("compute, undo, redo") << QList<Passo> { azzera, cinque, calcola, annulla,
@@ -469,6 +474,8 @@ void TestCheckPanel::checkAsideShowsWhatCheckAtOnceShows_data()
     QTest::newRow("the tolerance while checking") << QList<Passo> { calcola, annulla, tolleranza };
     QTest::newRow("the year while checking") << QList<Passo> { calcola, annulla, anno };
     QTest::newRow("a compute while checking") << QList<Passo> { calcola, annulla, calcola };
+    QTest::newRow("a fairer rota, checked where it is made")
+        << QList<Passo> { calcola, equilibra, annulla, ripeti };
 }
 
 void TestCheckPanel::checkAsideShowsWhatCheckAtOnceShows()
