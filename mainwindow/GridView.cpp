@@ -1,6 +1,7 @@
 #include "GridView.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -195,11 +196,39 @@ void GridView::fitLabelColumn()
         const QFontMetrics metrics(font());
         const int padding = static_cast<int>(std::lround(8 * scale));
         const int widest = static_cast<int>(std::lround(kMaxLabelWidth * scale));
-        for (int r = 0; r < store.rowCount() && width < widest; ++r) {
+        // Shaping every one of them is still too slow for a team of thousands ("Op10000" to
+        // "Op27000" are all as long): each is first estimated from the advances of its
+        // characters alone, and only the widest few by that estimate are shaped.
+        QHash<char32_t, int> advances;
+        auto estimate = [&](const QString& label) {
+            int total = 0;
+            for (qsizetype i = 0; i < label.size(); ++i) {
+                const bool pair = label[i].isHighSurrogate() && i + 1 < label.size()
+                    && label[i + 1].isLowSurrogate();
+                const char32_t key = pair
+                    ? QChar::surrogateToUcs4(label[i], label[i + 1])
+                    : label[i].unicode();
+                auto it = advances.constFind(key);
+                if (it == advances.constEnd())
+                    it = advances.insert(key, metrics.horizontalAdvance(label.mid(i, pair ? 2 : 1)));
+                total += *it;
+                i += pair;
+            }
+            return total;
+        };
+        std::vector<std::pair<int, int>> candidates; // (estimate, row)
+        for (int r = 0; r < store.rowCount(); ++r)
             if (std::min(store.cellLength(0, r), kMaxLabelChars) * 3 >= longest * 2)
-                width = std::max(width,
-                    metrics.horizontalAdvance(store.cellPrefix(0, r, kMaxLabelChars)) + padding);
-        }
+                candidates.emplace_back(estimate(store.cellPrefix(0, r, kMaxLabelChars)), r);
+        constexpr std::size_t kShaped = 64;
+        const auto shapedEnd = candidates.begin()
+            + static_cast<std::ptrdiff_t>(std::min(kShaped, candidates.size()));
+        std::partial_sort(candidates.begin(), shapedEnd, candidates.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+        for (auto it = candidates.begin(); it != shapedEnd && width < widest; ++it)
+            width = std::max(width,
+                metrics.horizontalAdvance(store.cellPrefix(0, it->second, kMaxLabelChars))
+                    + padding);
         width = std::min(width, widest);
         // The statistics headers ("Dom.Lavorate") stand in day columns: those columns widen
         // to read them whole.
