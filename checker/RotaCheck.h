@@ -71,6 +71,8 @@ struct FairnessTolerance {
     double of(double mean) const;
     bool operator==(const FairnessTolerance&) const = default;
 };
+// Beyond these a tolerance says nothing more: every count fits in a year's days.
+inline constexpr FairnessTolerance kMaxTolerance { 366, 100 };
 
 struct CheckItem {
     CheckKind kind {};

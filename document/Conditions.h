@@ -23,6 +23,11 @@ struct ConditionFields {
     QDate dataA;
     QString localHolidays; // "Festivi locali": day/month pairs
     bool holidaysAsSundays = false; // "Festivi come domenica"
+    // How far a count may stray before the check calls it unfair, and whether "Equilibra"
+    // follows "Calcola!": settings of the plan, not of the planner.
+    int32_t toleranceDays = 2;
+    int32_t tolerancePercent = 5;
+    bool balanceAfterCompute = false; // "Equilibra dopo il calcolo"
 
     bool operator==(const ConditionFields&) const = default;
 };

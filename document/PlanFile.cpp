@@ -14,6 +14,7 @@
 
 #include "GridFile.h"
 #include "GridLayout.h"
+#include "RotaCheck.h"
 #include "StopRequest.h"
 
 namespace {
@@ -249,6 +250,9 @@ bool writePlanJson(const PlanFileParts& plan, const std::function<bool(std::stri
     condizioni.insert(QStringLiteral("dataA"), plan.condizioni.dataA.toString(Qt::ISODate));
     condizioni.insert(QStringLiteral("festiviLocali"), plan.condizioni.localHolidays);
     condizioni.insert(QStringLiteral("festiviComeDomenica"), plan.condizioni.holidaysAsSundays);
+    condizioni.insert(QStringLiteral("tolleranzaGiorni"), plan.condizioni.toleranceDays);
+    condizioni.insert(QStringLiteral("tolleranzaPercento"), plan.condizioni.tolerancePercent);
+    condizioni.insert(QStringLiteral("equilibraDopoIlCalcolo"), plan.condizioni.balanceAfterCompute);
 
     QJsonArray nomi;
     for (size_t i = 0; i < plan.nomi.size() && qsizetype(i) < kPlanFileMaxNames; ++i)
@@ -442,6 +446,27 @@ bool parsePlanFile(const QByteArray& bytes, PlanFile* out, QString* error)
     if (!comeDomenica.isUndefined() && !comeDomenica.isBool())
         return fail(danneggiato + QStringLiteral("la condizione festiviComeDomenica non è un sì o no"));
     plan.condizioni.holidaysAsSundays = comeDomenica.toBool();
+    // Plans saved before the fairness settings have none of them: the defaults hold.
+    for (auto [chiave, campo, massimo] :
+        { std::tuple { "tolleranzaGiorni", &plan.condizioni.toleranceDays, kMaxTolerance.days },
+            std::tuple { "tolleranzaPercento", &plan.condizioni.tolerancePercent,
+                kMaxTolerance.percent } }) {
+        const QJsonValue v = condizioni.value(QLatin1String(chiave));
+        if (v.isUndefined())
+            continue;
+        const double numero = v.toDouble(-1);
+        if (!v.isDouble() || numero != std::floor(numero) || numero < 0 || numero > massimo)
+            return fail(danneggiato
+                + QStringLiteral("la condizione %1 non è un numero da 0 a %2")
+                      .arg(QLatin1String(chiave))
+                      .arg(massimo));
+        *campo = int32_t(numero);
+    }
+    const QJsonValue equilibra = condizioni.value(QStringLiteral("equilibraDopoIlCalcolo"));
+    if (!equilibra.isUndefined() && !equilibra.isBool())
+        return fail(
+            danneggiato + QStringLiteral("la condizione equilibraDopoIlCalcolo non è un sì o no"));
+    plan.condizioni.balanceAfterCompute = equilibra.toBool();
 
     Conditions checked;
     QString invalid;

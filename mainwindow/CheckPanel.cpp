@@ -158,23 +158,24 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     const FairnessTolerance tolerance = m_bridge->tolerance();
     m_toleranceDays = new QSpinBox(this);
     m_toleranceDays->setObjectName(QStringLiteral("toleranceDays"));
-    m_toleranceDays->setRange(0, RotaChecker::kMaxDay);
+    m_toleranceDays->setRange(0, kMaxTolerance.days);
     m_toleranceDays->setValue(tolerance.days);
     m_toleranceDays->setToolTip(QStringLiteral("Giorni di scarto dalla giusta quota tollerati "
                                                "prima di segnalare uno squilibrio."));
     m_tolerancePercent = new QSpinBox(this);
     m_tolerancePercent->setObjectName(QStringLiteral("tolerancePercent"));
-    m_tolerancePercent->setRange(0, 100);
+    m_tolerancePercent->setRange(0, kMaxTolerance.percent);
     m_tolerancePercent->setValue(tolerance.percent);
     m_tolerancePercent->setSuffix(QStringLiteral(" %"));
     m_tolerancePercent->setToolTip(QStringLiteral("Scarto tollerato in percentuale della media, "
                                                   "se supera i giorni."));
-    auto toleranceChanged = [this] {
+    auto onTolerance = [this] {
         m_bridge->setTolerance({ m_toleranceDays->value(), m_tolerancePercent->value() });
         schedule();
+        emit toleranceChanged();
     };
-    connect(m_toleranceDays, &QSpinBox::valueChanged, this, toleranceChanged);
-    connect(m_tolerancePercent, &QSpinBox::valueChanged, this, toleranceChanged);
+    connect(m_toleranceDays, &QSpinBox::valueChanged, this, onTolerance);
+    connect(m_tolerancePercent, &QSpinBox::valueChanged, this, onTolerance);
     auto* toleranceRow = new QHBoxLayout;
     toleranceRow->setSpacing(4);
     toleranceRow->addWidget(new QLabel(QStringLiteral("Tolleranza squilibrio:"), this));
@@ -391,6 +392,17 @@ void CheckPanel::finishBackground()
         showReport();
     else
         schedule();
+}
+
+FairnessTolerance CheckPanel::tolerance() const
+{
+    return { m_toleranceDays->value(), m_tolerancePercent->value() };
+}
+
+void CheckPanel::setTolerance(const FairnessTolerance& tolerance)
+{
+    m_toleranceDays->setValue(tolerance.days);
+    m_tolerancePercent->setValue(tolerance.percent);
 }
 
 void CheckPanel::showBalanceComparison(const std::vector<BalanceComparisonRow>& rows)

@@ -10,6 +10,7 @@
 #include "GridExport.h"
 #include "GridStore.h"
 #include "HandEntries.h"
+#include "RotaCheck.h"
 
 class GridModel;
 class GridView;
@@ -63,6 +64,9 @@ public:
     // that replaced them (undo, redo, load, "Azzera"); the panel says it is checking meanwhile.
     void setBackgroundCells(qint64 cells) { m_backgroundCells = cells; }
     bool isChecking() const { return m_task != nullptr; }
+    // The imbalance tolerance the spin boxes show; a change of it is announced.
+    FairnessTolerance tolerance() const;
+    void setTolerance(const FairnessTolerance& tolerance);
     // The before/after scorecard of "Equilibra", shown until hidden.
     void showBalanceComparison(const std::vector<BalanceComparisonRow>& rows);
     void hideBalanceComparison();
@@ -71,6 +75,7 @@ public:
     WorkbookSheet workbookSheet();
 
 signals:
+    void toleranceChanged();
     // A finding was opened: the grid should be in view, its cell is selected next.
     void gridWanted();
 

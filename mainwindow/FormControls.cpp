@@ -543,6 +543,8 @@ void TForm1::connectControls()
     connect(NoLavDomenica, &QCheckBox::toggled, this, mirror);
     connect(localHolidaysEdit, &QLineEdit::textChanged, this, mirror);
     connect(holidaysAsSundaysCheck, &QCheckBox::toggled, this, mirror);
+    connect(balanceAfterComputeCheck, &QCheckBox::toggled, this, mirror);
+    connect(checkPanel, &CheckPanel::toleranceChanged, this, mirror);
     connect(DataDa, &QDateEdit::dateChanged, this, mirror);
     connect(DataA, &QDateEdit::dateChanged, this, mirror);
     checkPanel->watchFields({ Anno, NumLavoratori, NumTurni, LavPerTurno, RipTurno, TipoScacchiera,

@@ -17,6 +17,7 @@
 #include "ClipboardText.h"
 #include "GridFile.h"
 #include "GridLayout.h"
+#include "CheckPanel.h"
 #include "MessageBox.h"
 #include "PlanFile.h"
 #include "RotaJobs.h"
@@ -37,6 +38,9 @@ ConditionFields TForm1::conditionFields() const
     c.dataA = DataA->date();
     c.localHolidays = localHolidaysEdit->text();
     c.holidaysAsSundays = holidaysAsSundaysCheck->isChecked();
+    c.toleranceDays = checkPanel->tolerance().days;
+    c.tolerancePercent = checkPanel->tolerance().percent;
+    c.balanceAfterCompute = balanceAfterComputeCheck->isChecked();
     return c;
 }
 
@@ -55,6 +59,8 @@ void TForm1::setConditionFields(const ConditionFields& c)
     DataA->setDate(c.dataA);
     localHolidaysEdit->setText(c.localHolidays);
     holidaysAsSundaysCheck->setChecked(c.holidaysAsSundays);
+    checkPanel->setTolerance({ c.toleranceDays, c.tolerancePercent });
+    balanceAfterComputeCheck->setChecked(c.balanceAfterCompute);
 }
 
 void TForm1::applyNames()

@@ -465,26 +465,40 @@ TEST(PlanFile, StopRequestEndsTheReadBeforeParsing)
 
 // A plan saved before holidays existed has neither of their keys: it loads with no local
 // days and the option off. Present, each must be of its kind.
-TEST(PlanFile, HolidayKeysAreOptionalButNotAnyValue)
+// The holidays and the fairness settings came after the first plans.
+TEST(PlanFile, AddedConditionKeysAreOptionalButNotAnyValue)
 {
     PlanFile plan = smallPlan();
     plan.condizioni.localHolidays = "29/06";
     plan.condizioni.holidaysAsSundays = true;
+    plan.condizioni.toleranceDays = 0;
+    plan.condizioni.tolerancePercent = 100;
+    plan.condizioni.balanceAfterCompute = true;
+    PlanFile again;
+    QString error;
+    ASSERT_TRUE(parsePlanFile(planFileBytes(plan), &again, &error)) << s(error);
+    EXPECT_EQ(again.condizioni, plan.condizioni);
+
     QJsonDocument doc = QJsonDocument::fromJson(planFileBytes(plan));
     QJsonObject root = doc.object();
     QJsonObject conditions = root.value("condizioni").toObject();
-    conditions.remove("festiviLocali");
-    conditions.remove("festiviComeDomenica");
+    for (const char* key : { "festiviLocali", "festiviComeDomenica", "tolleranzaGiorni",
+             "tolleranzaPercento", "equilibraDopoIlCalcolo" })
+        conditions.remove(key);
     root.insert("condizioni", conditions);
     const QByteArray older = QJsonDocument(root).toJson();
 
     PlanFile read;
     read.condizioni.localHolidays = "before";
     read.condizioni.holidaysAsSundays = true;
-    QString error;
+    read.condizioni.toleranceDays = 9;
+    read.condizioni.balanceAfterCompute = true;
     ASSERT_TRUE(parsePlanFile(older, &read, &error)) << s(error);
     EXPECT_EQ(s(read.condizioni.localHolidays), "");
     EXPECT_FALSE(read.condizioni.holidaysAsSundays);
+    EXPECT_EQ(read.condizioni.toleranceDays, ConditionFields().toleranceDays);
+    EXPECT_EQ(read.condizioni.tolerancePercent, ConditionFields().tolerancePercent);
+    EXPECT_FALSE(read.condizioni.balanceAfterCompute);
     EXPECT_EQ(s(read.warning), "");
     EXPECT_EQ(s(read.griglia.cell(1, 1)), "1");
 
@@ -494,6 +508,13 @@ TEST(PlanFile, HolidayKeysAreOptionalButNotAnyValue)
         { "festiviLocali", "[\"29/06\"]" },
         { "festiviComeDomenica", "\"si\"" },
         { "festiviComeDomenica", "1" },
+        { "tolleranzaGiorni", "-1" },
+        { "tolleranzaGiorni", "367" },
+        { "tolleranzaGiorni", "2.5" },
+        { "tolleranzaGiorni", "\"2\"" },
+        { "tolleranzaPercento", "101" },
+        { "tolleranzaPercento", "1e300" },
+        { "equilibraDopoIlCalcolo", "1" },
     };
     for (const auto& [key, part] : damaged) {
         PlanFile refused;
@@ -525,6 +546,9 @@ QByteArray wholeDocumentBytes(const PlanFile& plan)
     condizioni.insert("dataA", plan.condizioni.dataA.toString(Qt::ISODate));
     condizioni.insert("festiviLocali", plan.condizioni.localHolidays);
     condizioni.insert("festiviComeDomenica", plan.condizioni.holidaysAsSundays);
+    condizioni.insert("tolleranzaGiorni", plan.condizioni.toleranceDays);
+    condizioni.insert("tolleranzaPercento", plan.condizioni.tolerancePercent);
+    condizioni.insert("equilibraDopoIlCalcolo", plan.condizioni.balanceAfterCompute);
     QJsonArray nomi;
     for (const QString& n : plan.nomi)
         nomi.append(oneLineName(n));

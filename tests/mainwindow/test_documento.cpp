@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <cmath>
 
@@ -431,6 +432,8 @@ private slots:
         trova<QDateEdit>(f, "DataDa")->setDate(QDate(2024, 2, 1));
         trova<QDateEdit>(f, "DataA")->setDate(QDate(2024, 11, 30));
         trova<QPlainTextEdit>(f, "workerNamesEdit")->setPlainText(QStringLiteral("Ωmega\nEuro €"));
+        trova<QSpinBox>(f, "toleranceDays")->setValue(4);
+        trova<QSpinBox>(f, "tolerancePercent")->setValue(12);
         premi(f, "Button4");
         digitaCella(f, 40, 3, QStringLiteral("ferie Ω €"));
         premi(f, "Button3");
@@ -457,6 +460,8 @@ private slots:
         QVERIFY(trova<QCheckBox>(g, "NoLavDomenica")->isChecked());
         QCOMPARE(trova<QDateEdit>(g, "DataDa")->date(), QDate(2024, 2, 1));
         QCOMPARE(trova<QDateEdit>(g, "DataA")->date(), QDate(2024, 11, 30));
+        QCOMPARE(trova<QSpinBox>(g, "toleranceDays")->value(), 4);
+        QCOMPARE(trova<QSpinBox>(g, "tolerancePercent")->value(), 12);
         QVERIFY(!g.document().isModified());
         QCOMPARE(g.document().filePath(), cartella.file(QStringLiteral("piano.orvanta")));
         // Ctrl+S writes to the same file without asking.
