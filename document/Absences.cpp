@@ -58,8 +58,10 @@ std::vector<Absence> findAbsences(const GridStore& g)
     for (int w = 1; w <= l.workers && w < g.rowCount(); ++w) {
         Absence run;
         for (int d = 1; d <= lastDay + 1; ++d) {
-            const QString text = d <= lastDay ? g.cell(d, w) : QString();
-            const bool mark = !text.isEmpty() && shiftOfCell(text, shifts) == 0;
+            // Nearly every cell is a shift or empty: only a mark is read as text.
+            const bool mark = d <= lastDay && g.cellLength(d, w) > 0
+                && shiftOfStoredCell(g, d, w, shifts) == 0;
+            const QString text = mark ? g.cell(d, w) : QString();
             if (run.worker != 0 && (!mark || text != run.kind)) {
                 found.push_back(run);
                 run = Absence();

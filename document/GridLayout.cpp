@@ -68,9 +68,27 @@ bool numeroDellaCella(const QString& testo, int64_t& valore)
     return true;
 }
 
+// A whole number as the decimal text QString::number writes, straight into the store.
+void scriviNumero(GridStore& g, int col, int row, int64_t numero)
+{
+    char testo[24];
+    const auto fine = std::to_chars(testo, testo + sizeof testo, numero).ptr;
+    g.setCellLatin1(col, row, std::string_view(testo, static_cast<size_t>(fine - testo)));
+}
+
+} // namespace
+
+int32_t shiftOfCell(const QString& testo, int32_t turni)
+{
+    int64_t v = 0;
+    if (!numeroDellaCella(testo, v) || v < 1 || v > turni)
+        return 0;
+    return static_cast<int32_t>(v);
+}
+
 // shiftOfCell of a stored cell, read in place when the store keeps it as Latin-1: the rota's
 // rows are read whole after every computation, and a QString per cell was most of the cost.
-int32_t turnoDellaCella(const GridStore& g, int col, int row, int32_t turni)
+int32_t shiftOfStoredCell(const GridStore& g, int col, int row, int32_t turni)
 {
     std::string_view t;
     if (!g.latin1Cell(col, row, t))
@@ -91,24 +109,6 @@ int32_t turnoDellaCella(const GridStore& g, int col, int row, int32_t turni)
     if (t[0] == '-')
         v = -v;
     return v < 1 || v > turni ? 0 : static_cast<int32_t>(v);
-}
-
-// A whole number as the decimal text QString::number writes, straight into the store.
-void scriviNumero(GridStore& g, int col, int row, int64_t numero)
-{
-    char testo[24];
-    const auto fine = std::to_chars(testo, testo + sizeof testo, numero).ptr;
-    g.setCellLatin1(col, row, std::string_view(testo, static_cast<size_t>(fine - testo)));
-}
-
-} // namespace
-
-int32_t shiftOfCell(const QString& testo, int32_t turni)
-{
-    int64_t v = 0;
-    if (!numeroDellaCella(testo, v) || v < 1 || v > turni)
-        return 0;
-    return static_cast<int32_t>(v);
 }
 
 QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale)
@@ -394,7 +394,7 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
     for (int32_t d = 1; d <= l.giorni; ++d) {
         std::fill(quanti.begin(), quanti.end(), 0);
         for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            const int32_t k = turnoDellaCella(g, d, n, l.turni);
+            const int32_t k = shiftOfStoredCell(g, d, n, l.turni);
             if (k == 0 || quanti[k - 1] >= l.perTurno)
                 continue;
             const int riga = l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1];
@@ -425,7 +425,7 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
         int32_t perMese[12] = {};
         std::fill(perTurno.begin(), perTurno.end(), 0);
         for (int32_t d = 1; d <= l.giorni; ++d) {
-            const int32_t k = turnoDellaCella(g, d, n, l.turni);
+            const int32_t k = shiftOfStoredCell(g, d, n, l.turni);
             if (k == 0)
                 continue;
             ++lavorati;

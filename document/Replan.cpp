@@ -152,7 +152,7 @@ std::vector<std::pair<int, int>> changedWorkerCells(
     std::vector<std::pair<int, int>> cells;
     for (int w = 1; w <= workers; ++w)
         for (int d = 1; d <= days; ++d)
-            if (before.cell(d, w) != after.cell(d, w))
+            if (!sameCell(before, after, d, w))
                 cells.push_back({ d, w });
     return cells;
 }

@@ -251,6 +251,14 @@ void GridStore::setCellLatin1(int col, int row, std::string_view latin1)
         std::memcpy(d, latin1.data(), latin1.size());
 }
 
+bool sameCell(const GridStore& a, const GridStore& b, int col, int row)
+{
+    std::string_view x, y;
+    if (a.latin1Cell(col, row, x) && b.latin1Cell(col, row, y))
+        return x == y;
+    return a.cell(col, row) == b.cell(col, row);
+}
+
 bool GridStore::latin1Cell(int col, int row, std::string_view& latin1) const
 {
     const Slot* s = slotAt(col, row);

@@ -103,3 +103,6 @@ private:
     int m_fixedCols = 1;
     int m_fixedRows = 1;
 };
+
+// Whether two grids hold the same text in one cell, compared in place where both can.
+bool sameCell(const GridStore& a, const GridStore& b, int col, int row);

@@ -129,6 +129,34 @@ private slots:
         QCOMPARE(inPlace, fits && last.size() <= 4096);
     }
 
+    // Every way a text can be kept, against every other: same text, same answer.
+    void sameCellAsTheTexts()
+    {
+        const QStringList texts { "", "1", "12", QStringLiteral("Ferie è"),
+            QStringLiteral("€"), repeated("ab", 40000), repeated("ab", 40000) + "c" };
+        for (const QString& x : texts)
+            for (const QString& y : texts)
+                for (const bool bytes : { false, true }) {
+                    GridStore a, b;
+                    b.setCell(6, 3, "elsewhere");
+                    const bool fits = std::all_of(
+                        x.cbegin(), x.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+                    if (bytes && fits)
+                        a.setCellLatin1(2, 1, x.toLatin1().toStdString());
+                    else
+                        a.setCell(2, 1, x);
+                    b.setCell(2, 1, y);
+                    QCOMPARE(sameCell(a, b, 2, 1), x == y);
+                    QCOMPARE(sameCell(b, a, 2, 1), x == y);
+                }
+        // A cell never written is an empty one.
+        GridStore a, b;
+        b.setCell(1, 1, "");
+        QVERIFY(sameCell(a, b, 1, 1));
+        b.setCell(1, 1, "x");
+        QVERIFY(!sameCell(a, b, 1, 1));
+    }
+
     void prefix_data()
     {
         QTest::addColumn<QString>("text");
