@@ -38,11 +38,16 @@ void calcolaAnno(benchmark::State& state)
 }
 
 // Growth with the team: 12 shifts, one worker in fifty on each, so the places to fill grow
-// with the workers. The cost should follow the places, not places times workers.
+// with the workers. The cost should follow the places, not places times workers:
+// "per_posto" is the time per place, a place being one worker on one shift of one day
+// (365 days of 2023, all open, times 12 shifts times the workers per shift).
 void scalaSquadra(benchmark::State& state)
 {
     const auto lavoratori = static_cast<int32_t>(state.range(0));
-    calcola(state, lavoratori, 12, lavoratori / 50);
+    const int32_t perTurno = lavoratori / 50;
+    calcola(state, lavoratori, 12, perTurno);
+    state.counters["per_posto"] = benchmark::Counter(365.0 * 12 * perTurno,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The same years with Sundays off and the holidays taken for Sundays.
@@ -68,6 +73,8 @@ BENCHMARK(scalaSquadra)
     ->Arg(300)
     ->Arg(1000)
     ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(27000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(calcolaFestivi)
