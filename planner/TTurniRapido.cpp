@@ -128,7 +128,15 @@ private:
     void MettiNeiGiorni(int32_t lav);
     int32_t SecchioSeguente(int32_t da) const; // first non-empty at or after `da`, -1 if none
     // Workers with the fewest repetitions of a shift.
+    bool MenoRipetuto(int32_t lav, int32_t turno) const
+    {
+        return fLav[lav].RipTurno[turno] == fMinRip[turno];
+    }
     void RifaiMenoRipetuti(int32_t turno);
+    bool NelGruppoMenoRipetuti(int64_t chiave, int32_t turno) const
+    {
+        return InGruppo(chiave) && MenoRipetuto(LavDellaChiave(chiave), turno);
+    }
 
     TTurni& t;
     int32_t fGiorni = 0;
@@ -160,8 +168,13 @@ private:
     std::vector<int64_t> fGruppo;
     size_t fTestaGruppo = 0;
     size_t fMortiGruppo = 0;
-    // Members of the rest group with the fewest repetitions of each shift.
+    // Members of the rest group with the fewest repetitions of each shift: how many, and
+    // their keys as in fGruppo, with entries of who left or moved on left behind. With a
+    // large team they are a thin share of the group: walking the group for them would cost
+    // a pass over a good part of it for every place.
     std::array<int32_t, TURNI> fGruppoMenoRipetuti {};
+    std::array<std::vector<int64_t>, TURNI> fGruppoConMenoRipetuti;
+    std::array<size_t, TURNI> fTestaConMenoRipetuti {}; // entries before it are all left behind
 
     // Workers by days worked: one list by number for each count from fBaseGiorni on. Who
     // moves on leaves an entry behind, dropped when the list is next tidied.
@@ -380,8 +393,21 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
         fGruppo[--fTestaGruppo] = chiave;
     else
         fGruppo.insert(pos, chiave);
-    for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        fGruppoMenoRipetuti[k] += x.RipTurno[k] == fMinRip[k];
+    for (int32_t k = 1; k <= t.fNumTurni; ++k) {
+        if (!MenoRipetuto(lav, k))
+            continue;
+        ++fGruppoMenoRipetuti[k];
+        std::vector<int64_t>& meno = fGruppoConMenoRipetuti[k];
+        size_t& testaMeno = fTestaConMenoRipetuti[k];
+        const auto inizio = meno.begin() + std::ptrdiff_t(testaMeno);
+        const auto dove = std::lower_bound(inizio, meno.end(), chiave);
+        if (dove != meno.end() && *dove == chiave)
+            continue; // its old entry holds again
+        if (dove == inizio && testaMeno > 0)
+            meno[--testaMeno] = chiave;
+        else
+            meno.insert(dove, chiave);
+    }
 }
 
 void TCalcoloRapido::RiordinaGruppo()
@@ -439,15 +465,21 @@ void TCalcoloRapido::RifaiGruppo()
     fTestaGruppo = 0;
     fMortiGruppo = 0;
     fGruppoMenoRipetuti.fill(0);
+    for (std::vector<int64_t>& meno : fGruppoConMenoRipetuti)
+        meno.clear();
+    fTestaConMenoRipetuti.fill(0);
     fGruppoDaRifare = false;
     if (fRangoGruppo < 0)
         return;
-    for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i]) {
+    for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i])
         fGruppo.push_back(Chiave(fLav[i].GiorniLav, i));
-        for (int32_t k = 1; k <= t.fNumTurni; ++k)
-            fGruppoMenoRipetuti[k] += fLav[i].RipTurno[k] == fMinRip[k];
-    }
     std::sort(fGruppo.begin(), fGruppo.end());
+    for (int64_t chiave : fGruppo)
+        for (int32_t k = 1; k <= t.fNumTurni; ++k)
+            if (MenoRipetuto(LavDellaChiave(chiave), k)) {
+                ++fGruppoMenoRipetuti[k];
+                fGruppoConMenoRipetuti[k].push_back(chiave);
+            }
 }
 
 bool TCalcoloRapido::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const
@@ -541,14 +573,19 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
     fMinRip[turno] = minimo;
     std::vector<int32_t>& lista = fMenoRipetuti[turno];
     lista.clear();
-    int32_t nelGruppo = 0;
     for (int32_t i = 1; i <= t.fLavoratori; ++i)
-        if (fLav[i].RipTurno[turno] == minimo) {
+        if (fLav[i].RipTurno[turno] == minimo)
             lista.push_back(i);
-            nelGruppo += NelGruppoRiposato(i);
-        }
     fQuantiMinRip[turno] = int32_t(lista.size());
-    fGruppoMenoRipetuti[turno] = nelGruppo;
+    // The rest group, when there is one, holds every worker of its rank, in order.
+    std::vector<int64_t>& meno = fGruppoConMenoRipetuti[turno];
+    meno.clear();
+    fTestaConMenoRipetuti[turno] = 0;
+    if (!fGruppoDaRifare && fRangoGruppo >= 0)
+        for (size_t k = fTestaGruppo; k < fGruppo.size(); ++k)
+            if (NelGruppoMenoRipetuti(fGruppo[k], turno))
+                meno.push_back(fGruppo[k]);
+    fGruppoMenoRipetuti[turno] = int32_t(meno.size());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -611,29 +648,45 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
         }
     };
 
-    // Few with the fewest repetitions: look at each. Many: walk by days worked, where one
-    // of them comes up soon.
-    const bool pochiMinRip = fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4);
-    if (pochiMinRip) {
-        // Drop who moved on since the list was made.
-        std::vector<int32_t>& lista = fMenoRipetuti[turno];
-        std::erase_if(lista, [&](int32_t lav) { return fLav[lav].RipTurno[turno] != minRip; });
-    }
-
-    // The rest group, by days worked: the best score still possible only falls.
+    // The rest group, by days worked: the best score still possible only falls. Its members
+    // with the least-repeated bonus are scored first, from their own list; the walk of the
+    // whole group then looks only for those without it, whose best is 50 lower.
     if (fRangoGruppo >= 0) {
-        // When its members with the least-repeated bonus are few, they are scored first and
-        // the walk looks only for those without it, whose best falls 50 lower.
-        const bool menoRipetutiAParte = pochiMinRip && fGruppoMenoRipetuti[turno] > 0;
-        if (menoRipetutiAParte)
-            for (int32_t lav : fMenoRipetuti[turno]) {
-                int32_t punti;
-                if (NelGruppoRiposato(lav) && ammesso(lav)
-                    && PuntiRiposo(lav, giorno, turno, punti))
-                    prova(double(punti + PUNTOBASE) + quota(fLav[lav].GiorniLav), lav);
+        const int32_t preferito = fPreferito[turno] ? PUNTOBASE : 0;
+        if (fGruppoMenoRipetuti[turno] > 0) {
+            std::vector<int64_t>& meno = fGruppoConMenoRipetuti[turno];
+            size_t& testaMeno = fTestaConMenoRipetuti[turno];
+            if (meno.size() - testaMeno > 2 * size_t(fGruppoMenoRipetuti[turno]) + 32) {
+                meno.erase(meno.begin(), meno.begin() + std::ptrdiff_t(testaMeno));
+                testaMeno = 0;
+                std::erase_if(meno, [&](int64_t k) { return !NelGruppoMenoRipetuti(k, turno); });
             }
-        const int32_t tetto = PUNTOBASE + (fPreferito[turno] ? PUNTOBASE : 0)
-            + (fGruppoMenoRipetuti[turno] > 0 && !menoRipetutiAParte ? PUNTOBASE : 0);
+            const int32_t tetto = 2 * PUNTOBASE + preferito;
+            for (size_t k = testaMeno; k < meno.size();) {
+                const int64_t chiave = meno[k];
+                if (!NelGruppoMenoRipetuti(chiave, turno)) {
+                    if (k++ == testaMeno)
+                        ++testaMeno;
+                    continue;
+                }
+                const int32_t giorni = GiorniDellaChiave(chiave);
+                const int32_t lav = LavDellaChiave(chiave);
+                const double massimo = double(tetto) + quota(giorni);
+                if (massimo < migliore)
+                    break;
+                if (massimo == migliore && lav > vincitore) {
+                    k = size_t(std::lower_bound(meno.begin() + std::ptrdiff_t(k), meno.end(),
+                                   Chiave(giorni + 1, 0))
+                        - meno.begin());
+                    continue;
+                }
+                ++k;
+                int32_t punti;
+                if (ammesso(lav) && PuntiRiposo(lav, giorno, turno, punti))
+                    prova(double(punti + PUNTOBASE) + quota(giorni), lav);
+            }
+        }
+        const int32_t tetto = PUNTOBASE + preferito;
         for (size_t k = fTestaGruppo; k < fGruppo.size();) {
             const int64_t chiave = fGruppo[k];
             if (!InGruppo(chiave)) {
@@ -656,12 +709,11 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 continue;
             }
             ++k;
-            const bool menoRipetuto = fLav[lav].RipTurno[turno] == minRip;
             int32_t punti;
-            if ((menoRipetuto && menoRipetutiAParte) || !ammesso(lav)
+            if (MenoRipetuto(lav, turno) || !ammesso(lav)
                 || !PuntiRiposo(lav, giorno, turno, punti))
                 continue;
-            prova(double(punti + (menoRipetuto ? PUNTOBASE : 0)) + quota(giorni), lav);
+            prova(double(punti) + quota(giorni), lav);
         }
     }
 
@@ -669,9 +721,13 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
     // with the bonus is the one with the fewest days worked, the lowest number among equals.
     const auto fuori = [&](int32_t lav) { return !NelGruppoRiposato(lav) && ammesso(lav); };
     if (fQuantiMinRip[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
-        if (pochiMinRip) {
+        // Few of them: look at each. Many: walk by days worked, where one comes up soon.
+        if (fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4)) {
+            // Drop who moved on since the list was made.
+            std::vector<int32_t>& lista = fMenoRipetuti[turno];
+            std::erase_if(lista, [&](int32_t lav) { return !MenoRipetuto(lav, turno); });
             int64_t primo = std::numeric_limits<int64_t>::max();
-            for (int32_t lav : fMenoRipetuti[turno])
+            for (int32_t lav : lista)
                 if (fuori(lav))
                     primo = std::min(primo, Chiave(fLav[lav].GiorniLav, lav));
             if (primo != std::numeric_limits<int64_t>::max())
@@ -686,8 +742,7 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 for (int32_t lav : fPerGiorni[s]) {
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].GiorniLav == giorni && fLav[lav].RipTurno[turno] == minRip
-                        && fuori(lav)) {
+                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno) && fuori(lav)) {
                         prova(massimo, lav);
                         break;
                     }
@@ -798,6 +853,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
 
     x.GiorniLav = s.GiorniLav;
     x.RipTurno[NumTurno] = s.RipTurno[NumTurno - 1];
+    // Before a new least count is looked for: that pass takes in this worker as it is now.
     if (ripPrima == fMinRip[NumTurno] && --fQuantiMinRip[NumTurno] == 0)
         RifaiMenoRipetuti(NumTurno);
     MettiNeiGiorni(NumSq);
