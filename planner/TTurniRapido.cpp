@@ -180,6 +180,11 @@ private:
     // moves on leaves an entry behind, dropped when the list is next tidied.
     int32_t fBaseGiorni = 0;
     std::vector<std::vector<int32_t>> fPerGiorni;
+    // For each of those lists and each shift, [list * TURNI + shift]: no worker of the list
+    // numbered below it is still there with the fewest repetitions of the shift. The walk
+    // for the least repeated outside the rest group starts from it, and so passes each entry
+    // that is not one of them once, not once per place.
+    std::vector<int32_t> fPrimoMenoRipetuto;
     std::vector<int32_t> fViviPerGiorni;
     std::vector<uint64_t> fSecchiPieni;
     int32_t fMinGiorni = 0, fMaxGiorni = 0;
@@ -355,6 +360,7 @@ bool TCalcoloRapido::Prepara()
     // Each cell written adds a day, and a worker gets at most one a day.
     const size_t secchi = size_t(maxGiorni - minGiorni) + fGiorni + 2;
     fPerGiorni.resize(secchi);
+    fPrimoMenoRipetuto.assign(secchi * TURNI, 0);
     fViviPerGiorni.assign(secchi, 0);
     fSecchiPieni.assign((secchi + 63) / 64, 0);
     fMinGiorni = minGiorni;
@@ -546,6 +552,10 @@ void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
         secchio.insert(std::lower_bound(secchio.begin(), secchio.end(), lav), lav);
     ++fViviPerGiorni[k];
     fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
+    int32_t* primo = &fPrimoMenoRipetuto[size_t(k) * TURNI];
+    for (int32_t turno = 1; turno <= t.fNumTurni; ++turno)
+        if (MenoRipetuto(lav, turno))
+            primo[turno] = std::min(primo[turno], lav);
     fMaxGiorni = std::max(fMaxGiorni, giorni);
     fMinGiorni = fBaseGiorni + SecchioSeguente(fMinGiorni - fBaseGiorni);
 }
@@ -577,6 +587,8 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
         if (fLav[i].RipTurno[turno] == minimo)
             lista.push_back(i);
     fQuantiMinRip[turno] = int32_t(lista.size());
+    for (size_t k = 0; k < fPerGiorni.size(); ++k)
+        fPrimoMenoRipetuto[k * TURNI + size_t(turno)] = 0;
     // The rest group, when there is one, holds every worker of its rank, in order.
     std::vector<int64_t>& meno = fGruppoConMenoRipetuti[turno];
     meno.clear();
@@ -739,14 +751,27 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 if (massimo < migliore)
                     break;
                 const int32_t giorni = fBaseGiorni + s;
-                for (int32_t lav : fPerGiorni[s]) {
+                const std::vector<int32_t>& secchio = fPerGiorni[s];
+                int32_t& primo = fPrimoMenoRipetuto[size_t(s) * TURNI + size_t(turno)];
+                auto it = std::lower_bound(secchio.begin(), secchio.end(), primo);
+                bool primoTrovato = false;
+                for (; it != secchio.end(); ++it) {
+                    const int32_t lav = *it;
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno) && fuori(lav)) {
-                        prova(massimo, lav);
-                        break;
+                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno)) {
+                        if (!primoTrovato) {
+                            primo = lav;
+                            primoTrovato = true;
+                        }
+                        if (fuori(lav)) {
+                            prova(massimo, lav);
+                            break;
+                        }
                     }
                 }
+                if (!primoTrovato)
+                    primo = it == secchio.end() ? std::numeric_limits<int32_t>::max() : *it;
             }
         }
     }
