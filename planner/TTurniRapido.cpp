@@ -42,6 +42,39 @@ private:
     // Shifts 1..12 are kept at [shift]; [0] stays unused.
     static constexpr int32_t TURNI = 13;
 
+    // Keys of some members of the rest group, by days worked and number as in fGruppo. Who
+    // leaves the group or works a day leaves an entry behind, dropped when the list is
+    // tidied or, from the head, when a walk passes it.
+    struct TListaChiavi {
+        std::vector<int64_t> chiavi;
+        size_t testa = 0; // entries before it are all left behind
+        void svuota()
+        {
+            chiavi.clear();
+            testa = 0;
+        }
+        void inserisci(int64_t chiave)
+        {
+            const auto inizio = chiavi.begin() + std::ptrdiff_t(testa);
+            const auto dove = std::lower_bound(inizio, chiavi.end(), chiave);
+            if (dove != chiavi.end() && *dove == chiave)
+                return; // its old entry holds again
+            if (dove == inizio && testa > 0)
+                chiavi[--testa] = chiave;
+            else
+                chiavi.insert(dove, chiave);
+        }
+        // Drops the entries left behind once they outnumber the live ones.
+        template <class Valida> void riordina(int32_t vivi, Valida valida)
+        {
+            if (chiavi.size() - testa <= 2 * size_t(vivi) + 32)
+                return;
+            chiavi.erase(chiavi.begin(), chiavi.begin() + std::ptrdiff_t(testa));
+            testa = 0;
+            std::erase_if(chiavi, [&](int64_t k) { return !valida(k); });
+        }
+    };
+
     // What the choice reads of a worker, packed together: a scan touches many workers.
     struct TLavoratore {
         int32_t GiorniLav = 0;
@@ -133,6 +166,8 @@ private:
         return fLav[lav].RipTurno[turno] == fMinRip[turno];
     }
     void RifaiMenoRipetuti(int32_t turno);
+    // A preferred shift the walk can meet, kept at [shift] in the per-shift arrays.
+    bool Preferisce(const TLavoratore& x) const { return x.TurnoPref >= 1 && x.TurnoPref <= 12; }
     bool NelGruppoMenoRipetuti(int64_t chiave, int32_t turno) const
     {
         return InGruppo(chiave) && MenoRipetuto(LavDellaChiave(chiave), turno);
@@ -173,8 +208,11 @@ private:
     // large team they are a thin share of the group: walking the group for them would cost
     // a pass over a good part of it for every place.
     std::array<int32_t, TURNI> fGruppoMenoRipetuti {};
-    std::array<std::vector<int64_t>, TURNI> fGruppoConMenoRipetuti;
-    std::array<size_t, TURNI> fTestaConMenoRipetuti {}; // entries before it are all left behind
+    std::array<TListaChiavi, TURNI> fGruppoConMenoRipetuti;
+    // The same for the members who prefer each shift: only they can have its preference
+    // bonus, and a walk of the whole group for them would be as long.
+    std::array<int32_t, TURNI> fGruppoPreferito {};
+    std::array<TListaChiavi, TURNI> fGruppoConPreferito;
 
     // Workers by days worked: one list by number for each count from fBaseGiorni on. Who
     // moves on leaves an entry behind, dropped when the list is next tidied.
@@ -192,7 +230,6 @@ private:
     std::array<int32_t, TURNI> fMinRip {};
     std::array<int32_t, TURNI> fQuantiMinRip {};
     std::array<std::vector<int32_t>, TURNI> fMenoRipetuti; // may hold workers who moved on
-    std::array<bool, TURNI> fPreferito {};
 };
 
 bool TTurni::CalcolaRapido()
@@ -330,8 +367,6 @@ bool TCalcoloRapido::Prepara()
             x.RipTurno[k] = s.RipTurno[k - 1];
         x.Lavorati = t.fMatrLavoro[i].Lavorati;
         x.Occupati = t.fMatrLavoro[i].Occupati;
-        if (x.TurnoPref >= 1 && x.TurnoPref <= 12)
-            fPreferito[x.TurnoPref] = true;
     }
 
     // The days are already in order: sort the workers' values and merge them in.
@@ -385,6 +420,8 @@ void TCalcoloRapido::TogliDalGruppo(int32_t lav)
     ++fMortiGruppo;
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
         fGruppoMenoRipetuti[k] -= x.RipTurno[k] == fMinRip[k];
+    if (Preferisce(x))
+        --fGruppoPreferito[x.TurnoPref];
 }
 
 void TCalcoloRapido::MettiNelGruppo(int32_t lav)
@@ -399,20 +436,14 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
         fGruppo[--fTestaGruppo] = chiave;
     else
         fGruppo.insert(pos, chiave);
-    for (int32_t k = 1; k <= t.fNumTurni; ++k) {
-        if (!MenoRipetuto(lav, k))
-            continue;
-        ++fGruppoMenoRipetuti[k];
-        std::vector<int64_t>& meno = fGruppoConMenoRipetuti[k];
-        size_t& testaMeno = fTestaConMenoRipetuti[k];
-        const auto inizio = meno.begin() + std::ptrdiff_t(testaMeno);
-        const auto dove = std::lower_bound(inizio, meno.end(), chiave);
-        if (dove != meno.end() && *dove == chiave)
-            continue; // its old entry holds again
-        if (dove == inizio && testaMeno > 0)
-            meno[--testaMeno] = chiave;
-        else
-            meno.insert(dove, chiave);
+    for (int32_t k = 1; k <= t.fNumTurni; ++k)
+        if (MenoRipetuto(lav, k)) {
+            ++fGruppoMenoRipetuti[k];
+            fGruppoConMenoRipetuti[k].inserisci(chiave);
+        }
+    if (Preferisce(x)) {
+        ++fGruppoPreferito[x.TurnoPref];
+        fGruppoConPreferito[x.TurnoPref].inserisci(chiave);
     }
 }
 
@@ -471,21 +502,29 @@ void TCalcoloRapido::RifaiGruppo()
     fTestaGruppo = 0;
     fMortiGruppo = 0;
     fGruppoMenoRipetuti.fill(0);
-    for (std::vector<int64_t>& meno : fGruppoConMenoRipetuti)
-        meno.clear();
-    fTestaConMenoRipetuti.fill(0);
+    fGruppoPreferito.fill(0);
+    for (int32_t k = 0; k < TURNI; ++k) {
+        fGruppoConMenoRipetuti[k].svuota();
+        fGruppoConPreferito[k].svuota();
+    }
     fGruppoDaRifare = false;
     if (fRangoGruppo < 0)
         return;
     for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i])
         fGruppo.push_back(Chiave(fLav[i].GiorniLav, i));
     std::sort(fGruppo.begin(), fGruppo.end());
-    for (int64_t chiave : fGruppo)
+    for (int64_t chiave : fGruppo) {
+        const int32_t lav = LavDellaChiave(chiave);
         for (int32_t k = 1; k <= t.fNumTurni; ++k)
-            if (MenoRipetuto(LavDellaChiave(chiave), k)) {
+            if (MenoRipetuto(lav, k)) {
                 ++fGruppoMenoRipetuti[k];
-                fGruppoConMenoRipetuti[k].push_back(chiave);
+                fGruppoConMenoRipetuti[k].chiavi.push_back(chiave);
             }
+        if (Preferisce(fLav[lav])) {
+            ++fGruppoPreferito[fLav[lav].TurnoPref];
+            fGruppoConPreferito[fLav[lav].TurnoPref].chiavi.push_back(chiave);
+        }
+    }
 }
 
 bool TCalcoloRapido::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const
@@ -590,14 +629,13 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
     for (size_t k = 0; k < fPerGiorni.size(); ++k)
         fPrimoMenoRipetuto[k * TURNI + size_t(turno)] = 0;
     // The rest group, when there is one, holds every worker of its rank, in order.
-    std::vector<int64_t>& meno = fGruppoConMenoRipetuti[turno];
-    meno.clear();
-    fTestaConMenoRipetuti[turno] = 0;
+    TListaChiavi& meno = fGruppoConMenoRipetuti[turno];
+    meno.svuota();
     if (!fGruppoDaRifare && fRangoGruppo >= 0)
         for (size_t k = fTestaGruppo; k < fGruppo.size(); ++k)
             if (NelGruppoMenoRipetuti(fGruppo[k], turno))
-                meno.push_back(fGruppo[k]);
-    fGruppoMenoRipetuti[turno] = int32_t(meno.size());
+                meno.chiavi.push_back(fGruppo[k]);
+    fGruppoMenoRipetuti[turno] = int32_t(meno.chiavi.size());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -660,25 +698,20 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
         }
     };
 
-    // The rest group, by days worked: the best score still possible only falls. Its members
-    // with the least-repeated bonus are scored first, from their own list; the walk of the
-    // whole group then looks only for those without it, whose best is 50 lower.
+    // The rest group, by days worked: the best score still possible only falls. Who prefers
+    // the shift, and then who has the least-repeated bonus, are scored first from their own
+    // lists; the walk of the whole group then looks only for the others, whose best is 50 or
+    // 100 lower. Only who prefers the shift can have its preference bonus.
     if (fRangoGruppo >= 0) {
-        const int32_t preferito = fPreferito[turno] ? PUNTOBASE : 0;
-        if (fGruppoMenoRipetuti[turno] > 0) {
-            std::vector<int64_t>& meno = fGruppoConMenoRipetuti[turno];
-            size_t& testaMeno = fTestaConMenoRipetuti[turno];
-            if (meno.size() - testaMeno > 2 * size_t(fGruppoMenoRipetuti[turno]) + 32) {
-                meno.erase(meno.begin(), meno.begin() + std::ptrdiff_t(testaMeno));
-                testaMeno = 0;
-                std::erase_if(meno, [&](int64_t k) { return !NelGruppoMenoRipetuti(k, turno); });
-            }
-            const int32_t tetto = 2 * PUNTOBASE + preferito;
-            for (size_t k = testaMeno; k < meno.size();) {
-                const int64_t chiave = meno[k];
-                if (!NelGruppoMenoRipetuti(chiave, turno)) {
-                    if (k++ == testaMeno)
-                        ++testaMeno;
+        // Walks a list of the group with the highest integer part its members can reach;
+        // `punteggia` answers false for those the list leaves to another walk.
+        const auto percorri = [&](TListaChiavi& lista, int32_t tetto, auto valida, auto punteggia) {
+            std::vector<int64_t>& chiavi = lista.chiavi;
+            for (size_t k = lista.testa; k < chiavi.size();) {
+                const int64_t chiave = chiavi[k];
+                if (!valida(chiave)) {
+                    if (k++ == lista.testa)
+                        ++lista.testa;
                     continue;
                 }
                 const int32_t giorni = GiorniDellaChiave(chiave);
@@ -687,18 +720,41 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 if (massimo < migliore)
                     break;
                 if (massimo == migliore && lav > vincitore) {
-                    k = size_t(std::lower_bound(meno.begin() + std::ptrdiff_t(k), meno.end(),
+                    // Those left with these days have higher numbers and cannot do better.
+                    k = size_t(std::lower_bound(chiavi.begin() + std::ptrdiff_t(k), chiavi.end(),
                                    Chiave(giorni + 1, 0))
-                        - meno.begin());
+                        - chiavi.begin());
                     continue;
                 }
                 ++k;
                 int32_t punti;
-                if (ammesso(lav) && PuntiRiposo(lav, giorno, turno, punti))
-                    prova(double(punti + PUNTOBASE) + quota(giorni), lav);
+                if (punteggia(lav, punti))
+                    prova(double(punti) + quota(giorni), lav);
             }
+        };
+        if (fGruppoPreferito[turno] > 0) {
+            const auto valida = [&](int64_t k) { return InGruppo(k); };
+            TListaChiavi& lista = fGruppoConPreferito[turno];
+            lista.riordina(fGruppoPreferito[turno], valida);
+            percorri(lista, 3 * PUNTOBASE, valida, [&](int32_t lav, int32_t& punti) {
+                if (!ammesso(lav) || !PuntiRiposo(lav, giorno, turno, punti))
+                    return false;
+                punti += MenoRipetuto(lav, turno) ? PUNTOBASE : 0;
+                return true;
+            });
         }
-        const int32_t tetto = PUNTOBASE + preferito;
+        if (fGruppoMenoRipetuti[turno] > 0) {
+            const auto valida = [&](int64_t k) { return NelGruppoMenoRipetuti(k, turno); };
+            TListaChiavi& lista = fGruppoConMenoRipetuti[turno];
+            lista.riordina(fGruppoMenoRipetuti[turno], valida);
+            percorri(lista, 2 * PUNTOBASE, valida, [&](int32_t lav, int32_t& punti) {
+                if (fLav[lav].TurnoPref == turno || !ammesso(lav)
+                    || !PuntiRiposo(lav, giorno, turno, punti))
+                    return false;
+                punti += PUNTOBASE;
+                return true;
+            });
+        }
         for (size_t k = fTestaGruppo; k < fGruppo.size();) {
             const int64_t chiave = fGruppo[k];
             if (!InGruppo(chiave)) {
@@ -710,11 +766,10 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
             }
             const int32_t giorni = GiorniDellaChiave(chiave);
             const int32_t lav = LavDellaChiave(chiave);
-            const double massimo = double(tetto) + quota(giorni);
+            const double massimo = double(PUNTOBASE) + quota(giorni);
             if (massimo < migliore)
                 break;
             if (massimo == migliore && lav > vincitore) {
-                // Those left with these days have higher numbers and cannot do better.
                 k = size_t(std::lower_bound(fGruppo.begin() + std::ptrdiff_t(k), fGruppo.end(),
                                Chiave(giorni + 1, 0))
                     - fGruppo.begin());
@@ -722,7 +777,7 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
             }
             ++k;
             int32_t punti;
-            if (MenoRipetuto(lav, turno) || !ammesso(lav)
+            if (MenoRipetuto(lav, turno) || fLav[lav].TurnoPref == turno || !ammesso(lav)
                 || !PuntiRiposo(lav, giorno, turno, punti))
                 continue;
             prova(double(punti) + quota(giorni), lav);
