@@ -42,6 +42,39 @@ private:
     // Shifts 1..12 are kept at [shift]; [0] stays unused.
     static constexpr int32_t TURNI = 13;
 
+    // Keys of some members of the rest group, by days worked and number as in fGruppo. Who
+    // leaves the group or works a day leaves an entry behind, dropped when the list is
+    // tidied or, from the head, when a walk passes it.
+    struct TListaChiavi {
+        std::vector<int64_t> chiavi;
+        size_t testa = 0; // entries before it are all left behind
+        void svuota()
+        {
+            chiavi.clear();
+            testa = 0;
+        }
+        void inserisci(int64_t chiave)
+        {
+            const auto inizio = chiavi.begin() + std::ptrdiff_t(testa);
+            const auto dove = std::lower_bound(inizio, chiavi.end(), chiave);
+            if (dove != chiavi.end() && *dove == chiave)
+                return; // its old entry holds again
+            if (dove == inizio && testa > 0)
+                chiavi[--testa] = chiave;
+            else
+                chiavi.insert(dove, chiave);
+        }
+        // Drops the entries left behind once they outnumber the live ones.
+        template <class Valida> void riordina(int32_t vivi, Valida valida)
+        {
+            if (chiavi.size() - testa <= 2 * size_t(vivi) + 32)
+                return;
+            chiavi.erase(chiavi.begin(), chiavi.begin() + std::ptrdiff_t(testa));
+            testa = 0;
+            std::erase_if(chiavi, [&](int64_t k) { return !valida(k); });
+        }
+    };
+
     // What the choice reads of a worker, packed together: a scan touches many workers.
     struct TLavoratore {
         int32_t GiorniLav = 0;
@@ -128,7 +161,17 @@ private:
     void MettiNeiGiorni(int32_t lav);
     int32_t SecchioSeguente(int32_t da) const; // first non-empty at or after `da`, -1 if none
     // Workers with the fewest repetitions of a shift.
+    bool MenoRipetuto(int32_t lav, int32_t turno) const
+    {
+        return fLav[lav].RipTurno[turno] == fMinRip[turno];
+    }
     void RifaiMenoRipetuti(int32_t turno);
+    // A preferred shift the walk can meet, kept at [shift] in the per-shift arrays.
+    bool Preferisce(const TLavoratore& x) const { return x.TurnoPref >= 1 && x.TurnoPref <= 12; }
+    bool NelGruppoMenoRipetuti(int64_t chiave, int32_t turno) const
+    {
+        return InGruppo(chiave) && MenoRipetuto(LavDellaChiave(chiave), turno);
+    }
 
     TTurni& t;
     int32_t fGiorni = 0;
@@ -160,13 +203,26 @@ private:
     std::vector<int64_t> fGruppo;
     size_t fTestaGruppo = 0;
     size_t fMortiGruppo = 0;
-    // Members of the rest group with the fewest repetitions of each shift.
+    // Members of the rest group with the fewest repetitions of each shift: how many, and
+    // their keys as in fGruppo, with entries of who left or moved on left behind. With a
+    // large team they are a thin share of the group: walking the group for them would cost
+    // a pass over a good part of it for every place.
     std::array<int32_t, TURNI> fGruppoMenoRipetuti {};
+    std::array<TListaChiavi, TURNI> fGruppoConMenoRipetuti;
+    // The same for the members who prefer each shift: only they can have its preference
+    // bonus, and a walk of the whole group for them would be as long.
+    std::array<int32_t, TURNI> fGruppoPreferito {};
+    std::array<TListaChiavi, TURNI> fGruppoConPreferito;
 
     // Workers by days worked: one list by number for each count from fBaseGiorni on. Who
     // moves on leaves an entry behind, dropped when the list is next tidied.
     int32_t fBaseGiorni = 0;
     std::vector<std::vector<int32_t>> fPerGiorni;
+    // For each of those lists and each shift, [list * TURNI + shift]: no worker of the list
+    // numbered below it is still there with the fewest repetitions of the shift. The walk
+    // for the least repeated outside the rest group starts from it, and so passes each entry
+    // that is not one of them once, not once per place.
+    std::vector<int32_t> fPrimoMenoRipetuto;
     std::vector<int32_t> fViviPerGiorni;
     std::vector<uint64_t> fSecchiPieni;
     int32_t fMinGiorni = 0, fMaxGiorni = 0;
@@ -174,7 +230,6 @@ private:
     std::array<int32_t, TURNI> fMinRip {};
     std::array<int32_t, TURNI> fQuantiMinRip {};
     std::array<std::vector<int32_t>, TURNI> fMenoRipetuti; // may hold workers who moved on
-    std::array<bool, TURNI> fPreferito {};
 };
 
 bool TTurni::CalcolaRapido()
@@ -312,8 +367,6 @@ bool TCalcoloRapido::Prepara()
             x.RipTurno[k] = s.RipTurno[k - 1];
         x.Lavorati = t.fMatrLavoro[i].Lavorati;
         x.Occupati = t.fMatrLavoro[i].Occupati;
-        if (x.TurnoPref >= 1 && x.TurnoPref <= 12)
-            fPreferito[x.TurnoPref] = true;
     }
 
     // The days are already in order: sort the workers' values and merge them in.
@@ -342,6 +395,7 @@ bool TCalcoloRapido::Prepara()
     // Each cell written adds a day, and a worker gets at most one a day.
     const size_t secchi = size_t(maxGiorni - minGiorni) + fGiorni + 2;
     fPerGiorni.resize(secchi);
+    fPrimoMenoRipetuto.assign(secchi * TURNI, 0);
     fViviPerGiorni.assign(secchi, 0);
     fSecchiPieni.assign((secchi + 63) / 64, 0);
     fMinGiorni = minGiorni;
@@ -366,6 +420,8 @@ void TCalcoloRapido::TogliDalGruppo(int32_t lav)
     ++fMortiGruppo;
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
         fGruppoMenoRipetuti[k] -= x.RipTurno[k] == fMinRip[k];
+    if (Preferisce(x))
+        --fGruppoPreferito[x.TurnoPref];
 }
 
 void TCalcoloRapido::MettiNelGruppo(int32_t lav)
@@ -381,7 +437,14 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
     else
         fGruppo.insert(pos, chiave);
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        fGruppoMenoRipetuti[k] += x.RipTurno[k] == fMinRip[k];
+        if (MenoRipetuto(lav, k)) {
+            ++fGruppoMenoRipetuti[k];
+            fGruppoConMenoRipetuti[k].inserisci(chiave);
+        }
+    if (Preferisce(x)) {
+        ++fGruppoPreferito[x.TurnoPref];
+        fGruppoConPreferito[x.TurnoPref].inserisci(chiave);
+    }
 }
 
 void TCalcoloRapido::RiordinaGruppo()
@@ -439,15 +502,29 @@ void TCalcoloRapido::RifaiGruppo()
     fTestaGruppo = 0;
     fMortiGruppo = 0;
     fGruppoMenoRipetuti.fill(0);
+    fGruppoPreferito.fill(0);
+    for (int32_t k = 0; k < TURNI; ++k) {
+        fGruppoConMenoRipetuti[k].svuota();
+        fGruppoConPreferito[k].svuota();
+    }
     fGruppoDaRifare = false;
     if (fRangoGruppo < 0)
         return;
-    for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i]) {
+    for (int32_t i = fPrimoPerRango[fRangoGruppo]; i >= 0; i = fSeguente[i])
         fGruppo.push_back(Chiave(fLav[i].GiorniLav, i));
-        for (int32_t k = 1; k <= t.fNumTurni; ++k)
-            fGruppoMenoRipetuti[k] += fLav[i].RipTurno[k] == fMinRip[k];
-    }
     std::sort(fGruppo.begin(), fGruppo.end());
+    for (int64_t chiave : fGruppo) {
+        const int32_t lav = LavDellaChiave(chiave);
+        for (int32_t k = 1; k <= t.fNumTurni; ++k)
+            if (MenoRipetuto(lav, k)) {
+                ++fGruppoMenoRipetuti[k];
+                fGruppoConMenoRipetuti[k].chiavi.push_back(chiave);
+            }
+        if (Preferisce(fLav[lav])) {
+            ++fGruppoPreferito[fLav[lav].TurnoPref];
+            fGruppoConPreferito[fLav[lav].TurnoPref].chiavi.push_back(chiave);
+        }
+    }
 }
 
 bool TCalcoloRapido::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const
@@ -514,6 +591,10 @@ void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
         secchio.insert(std::lower_bound(secchio.begin(), secchio.end(), lav), lav);
     ++fViviPerGiorni[k];
     fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
+    int32_t* primo = &fPrimoMenoRipetuto[size_t(k) * TURNI];
+    for (int32_t turno = 1; turno <= t.fNumTurni; ++turno)
+        if (MenoRipetuto(lav, turno))
+            primo[turno] = std::min(primo[turno], lav);
     fMaxGiorni = std::max(fMaxGiorni, giorni);
     fMinGiorni = fBaseGiorni + SecchioSeguente(fMinGiorni - fBaseGiorni);
 }
@@ -541,14 +622,20 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
     fMinRip[turno] = minimo;
     std::vector<int32_t>& lista = fMenoRipetuti[turno];
     lista.clear();
-    int32_t nelGruppo = 0;
     for (int32_t i = 1; i <= t.fLavoratori; ++i)
-        if (fLav[i].RipTurno[turno] == minimo) {
+        if (fLav[i].RipTurno[turno] == minimo)
             lista.push_back(i);
-            nelGruppo += NelGruppoRiposato(i);
-        }
     fQuantiMinRip[turno] = int32_t(lista.size());
-    fGruppoMenoRipetuti[turno] = nelGruppo;
+    for (size_t k = 0; k < fPerGiorni.size(); ++k)
+        fPrimoMenoRipetuto[k * TURNI + size_t(turno)] = 0;
+    // The rest group, when there is one, holds every worker of its rank, in order.
+    TListaChiavi& meno = fGruppoConMenoRipetuti[turno];
+    meno.svuota();
+    if (!fGruppoDaRifare && fRangoGruppo >= 0)
+        for (size_t k = fTestaGruppo; k < fGruppo.size(); ++k)
+            if (NelGruppoMenoRipetuti(fGruppo[k], turno))
+                meno.chiavi.push_back(fGruppo[k]);
+    fGruppoMenoRipetuti[turno] = int32_t(meno.chiavi.size());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -611,29 +698,63 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
         }
     };
 
-    // Few with the fewest repetitions: look at each. Many: walk by days worked, where one
-    // of them comes up soon.
-    const bool pochiMinRip = fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4);
-    if (pochiMinRip) {
-        // Drop who moved on since the list was made.
-        std::vector<int32_t>& lista = fMenoRipetuti[turno];
-        std::erase_if(lista, [&](int32_t lav) { return fLav[lav].RipTurno[turno] != minRip; });
-    }
-
-    // The rest group, by days worked: the best score still possible only falls.
+    // The rest group, by days worked: the best score still possible only falls. Who prefers
+    // the shift, and then who has the least-repeated bonus, are scored first from their own
+    // lists; the walk of the whole group then looks only for the others, whose best is 50 or
+    // 100 lower. Only who prefers the shift can have its preference bonus.
     if (fRangoGruppo >= 0) {
-        // When its members with the least-repeated bonus are few, they are scored first and
-        // the walk looks only for those without it, whose best falls 50 lower.
-        const bool menoRipetutiAParte = pochiMinRip && fGruppoMenoRipetuti[turno] > 0;
-        if (menoRipetutiAParte)
-            for (int32_t lav : fMenoRipetuti[turno]) {
+        // Walks a list of the group with the highest integer part its members can reach;
+        // `punteggia` answers false for those the list leaves to another walk.
+        const auto percorri = [&](TListaChiavi& lista, int32_t tetto, auto valida, auto punteggia) {
+            std::vector<int64_t>& chiavi = lista.chiavi;
+            for (size_t k = lista.testa; k < chiavi.size();) {
+                const int64_t chiave = chiavi[k];
+                if (!valida(chiave)) {
+                    if (k++ == lista.testa)
+                        ++lista.testa;
+                    continue;
+                }
+                const int32_t giorni = GiorniDellaChiave(chiave);
+                const int32_t lav = LavDellaChiave(chiave);
+                const double massimo = double(tetto) + quota(giorni);
+                if (massimo < migliore)
+                    break;
+                if (massimo == migliore && lav > vincitore) {
+                    // Those left with these days have higher numbers and cannot do better.
+                    k = size_t(std::lower_bound(chiavi.begin() + std::ptrdiff_t(k), chiavi.end(),
+                                   Chiave(giorni + 1, 0))
+                        - chiavi.begin());
+                    continue;
+                }
+                ++k;
                 int32_t punti;
-                if (NelGruppoRiposato(lav) && ammesso(lav)
-                    && PuntiRiposo(lav, giorno, turno, punti))
-                    prova(double(punti + PUNTOBASE) + quota(fLav[lav].GiorniLav), lav);
+                if (punteggia(lav, punti))
+                    prova(double(punti) + quota(giorni), lav);
             }
-        const int32_t tetto = PUNTOBASE + (fPreferito[turno] ? PUNTOBASE : 0)
-            + (fGruppoMenoRipetuti[turno] > 0 && !menoRipetutiAParte ? PUNTOBASE : 0);
+        };
+        if (fGruppoPreferito[turno] > 0) {
+            const auto valida = [&](int64_t k) { return InGruppo(k); };
+            TListaChiavi& lista = fGruppoConPreferito[turno];
+            lista.riordina(fGruppoPreferito[turno], valida);
+            percorri(lista, 3 * PUNTOBASE, valida, [&](int32_t lav, int32_t& punti) {
+                if (!ammesso(lav) || !PuntiRiposo(lav, giorno, turno, punti))
+                    return false;
+                punti += MenoRipetuto(lav, turno) ? PUNTOBASE : 0;
+                return true;
+            });
+        }
+        if (fGruppoMenoRipetuti[turno] > 0) {
+            const auto valida = [&](int64_t k) { return NelGruppoMenoRipetuti(k, turno); };
+            TListaChiavi& lista = fGruppoConMenoRipetuti[turno];
+            lista.riordina(fGruppoMenoRipetuti[turno], valida);
+            percorri(lista, 2 * PUNTOBASE, valida, [&](int32_t lav, int32_t& punti) {
+                if (fLav[lav].TurnoPref == turno || !ammesso(lav)
+                    || !PuntiRiposo(lav, giorno, turno, punti))
+                    return false;
+                punti += PUNTOBASE;
+                return true;
+            });
+        }
         for (size_t k = fTestaGruppo; k < fGruppo.size();) {
             const int64_t chiave = fGruppo[k];
             if (!InGruppo(chiave)) {
@@ -645,23 +766,21 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
             }
             const int32_t giorni = GiorniDellaChiave(chiave);
             const int32_t lav = LavDellaChiave(chiave);
-            const double massimo = double(tetto) + quota(giorni);
+            const double massimo = double(PUNTOBASE) + quota(giorni);
             if (massimo < migliore)
                 break;
             if (massimo == migliore && lav > vincitore) {
-                // Those left with these days have higher numbers and cannot do better.
                 k = size_t(std::lower_bound(fGruppo.begin() + std::ptrdiff_t(k), fGruppo.end(),
                                Chiave(giorni + 1, 0))
                     - fGruppo.begin());
                 continue;
             }
             ++k;
-            const bool menoRipetuto = fLav[lav].RipTurno[turno] == minRip;
             int32_t punti;
-            if ((menoRipetuto && menoRipetutiAParte) || !ammesso(lav)
+            if (MenoRipetuto(lav, turno) || fLav[lav].TurnoPref == turno || !ammesso(lav)
                 || !PuntiRiposo(lav, giorno, turno, punti))
                 continue;
-            prova(double(punti + (menoRipetuto ? PUNTOBASE : 0)) + quota(giorni), lav);
+            prova(double(punti) + quota(giorni), lav);
         }
     }
 
@@ -669,9 +788,13 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
     // with the bonus is the one with the fewest days worked, the lowest number among equals.
     const auto fuori = [&](int32_t lav) { return !NelGruppoRiposato(lav) && ammesso(lav); };
     if (fQuantiMinRip[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
-        if (pochiMinRip) {
+        // Few of them: look at each. Many: walk by days worked, where one comes up soon.
+        if (fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4)) {
+            // Drop who moved on since the list was made.
+            std::vector<int32_t>& lista = fMenoRipetuti[turno];
+            std::erase_if(lista, [&](int32_t lav) { return !MenoRipetuto(lav, turno); });
             int64_t primo = std::numeric_limits<int64_t>::max();
-            for (int32_t lav : fMenoRipetuti[turno])
+            for (int32_t lav : lista)
                 if (fuori(lav))
                     primo = std::min(primo, Chiave(fLav[lav].GiorniLav, lav));
             if (primo != std::numeric_limits<int64_t>::max())
@@ -683,15 +806,27 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                 if (massimo < migliore)
                     break;
                 const int32_t giorni = fBaseGiorni + s;
-                for (int32_t lav : fPerGiorni[s]) {
+                const std::vector<int32_t>& secchio = fPerGiorni[s];
+                int32_t& primo = fPrimoMenoRipetuto[size_t(s) * TURNI + size_t(turno)];
+                auto it = std::lower_bound(secchio.begin(), secchio.end(), primo);
+                bool primoTrovato = false;
+                for (; it != secchio.end(); ++it) {
+                    const int32_t lav = *it;
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].GiorniLav == giorni && fLav[lav].RipTurno[turno] == minRip
-                        && fuori(lav)) {
-                        prova(massimo, lav);
-                        break;
+                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno)) {
+                        if (!primoTrovato) {
+                            primo = lav;
+                            primoTrovato = true;
+                        }
+                        if (fuori(lav)) {
+                            prova(massimo, lav);
+                            break;
+                        }
                     }
                 }
+                if (!primoTrovato)
+                    primo = it == secchio.end() ? std::numeric_limits<int32_t>::max() : *it;
             }
         }
     }
@@ -798,6 +933,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
 
     x.GiorniLav = s.GiorniLav;
     x.RipTurno[NumTurno] = s.RipTurno[NumTurno - 1];
+    // Before a new least count is looked for: that pass takes in this worker as it is now.
     if (ripPrima == fMinRip[NumTurno] && --fQuantiMinRip[NumTurno] == 0)
         RifaiMenoRipetuti(NumTurno);
     MettiNeiGiorni(NumSq);

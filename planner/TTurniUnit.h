@@ -90,6 +90,9 @@ protected:
     void AssegnazionePunteggi(int32_t Giorno, int32_t NumTurno);
     // Answers whether a cell was written (the slot may stay open when nobody fits).
     bool ScriveMatrice(int32_t Giorno, int32_t NumTurno);
+    // The year walk the plain way: every pass scores every worker. It takes any condition
+    // the setters accept, and is what Calcola's quicker walk must match choice for choice.
+    bool CalcolaCompleto();
 
     TSquadra& Squadra(int32_t i);
     const TSquadra& Squadra(int32_t i) const;
@@ -147,9 +150,6 @@ private:
             && (fComeDomenica[giorno / 64] >> (giorno % 64) & 1);
     }
 
-    // The year walk the plain way: every pass scores every worker. It takes any condition
-    // the setters accept.
-    bool CalcolaCompleto();
     // The same walk, finding each winner without scoring everyone (TTurniRapido.cpp). It
     // answers false, having changed nothing, when the conditions or the workers' counters
     // lie outside the ordinary ranges it is written for.

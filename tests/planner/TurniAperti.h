@@ -6,6 +6,7 @@
 class TurniAperti : public TTurni {
 public:
     using TTurni::AssegnazionePunteggi;
+    using TTurni::CalcolaCompleto;
     using TTurni::GiorniLavoratiPrecedenti;
     using TTurni::ScriveMatrice;
     using TTurni::Squadra;
