@@ -298,8 +298,29 @@ private:
         const std::vector<int32_t>& hist, size_t base, int32_t size, int32_t& lo, int32_t& hi);
     void refreshExtremes();
     Score scoreNow() const;
+    // What a trade moves from row b to row a: days, Sundays, days on each shift.
+    struct Shift {
+        int32_t days = 0, sundays = 0;
+        std::array<int32_t, 12> on {};
+        bool any() const
+        {
+            return days != 0 || sundays != 0
+                || std::any_of(on.begin(), on.end(), [](int32_t v) { return v != 0; });
+        }
+        Shift& operator+=(const Shift& o)
+        {
+            days += o.days;
+            sundays += o.sundays;
+            for (size_t i = 0; i < on.size(); ++i)
+                on[i] += o.on[i];
+            return *this;
+        }
+    };
+    Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
+    bool scoreShift(int32_t a, int32_t b, const Shift& m, Score& out);
     // The score once the cut points' change is known: false unless strictly better.
     bool scoreMove(const Local& delta, Score& sc) const;
     bool bestMove(int32_t a, int32_t b);
@@ -311,6 +332,16 @@ private:
             ++i;
         return i;
     }
+    // The days two rows can trade, and where a span of them may start and end.
+    struct PairCuts {
+        std::vector<uint8_t> blocked;
+        std::vector<int32_t> differ, blockedBefore, ends;
+        std::vector<Cut> cuts;
+    };
+    PairCuts m_pair;
+    bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
+    // Two far-apart spans traded together, when no single trade helps.
+    bool bestDoubleMove(int32_t a, int32_t b);
     void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
     std::vector<std::pair<int32_t, int32_t>> candidatePairs();
     std::vector<std::pair<int32_t, int32_t>> cleanupPairs();
@@ -578,27 +609,45 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
 }
 
-bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out)
+RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
 {
-    const int32_t dDays = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
-    const int32_t dSun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
-    std::array<int32_t, 12> dOn {};
-    bool any = dDays != 0 || dSun != 0;
-    for (int32_t s = 1; s <= S; ++s) {
-        dOn[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
-        any = any || dOn[s - 1] != 0;
-    }
-    // A trade that moves no count is taken only to remove a quick return, or to mend runs
-    // once fairness is settled: chasing shift changes alone during the main phase costs a
-    // sweep over every pair for little.
-    if (!any && m_quick == 0 && !m_cleanup)
-        return false;
-    // Excluded shifts: neither may take one over from the other.
+    Shift m;
+    m.days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+    m.sundays = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+    for (int32_t s = 1; s <= S; ++s)
+        m.on[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
+    return m;
+}
+
+bool RotaBalancer::Search::keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    // Neither may take one of its excluded shifts over from the other.
     const int32_t ea = m_r.m_excluded[a], eb = m_r.m_excluded[b];
     if (ea >= 1 && ea <= S && pOn(b, ea, to) - pOn(b, ea, from - 1) > 0)
         return false;
     if (eb >= 1 && eb <= S && pOn(a, eb, to) - pOn(a, eb, from - 1) > 0)
         return false;
+    return true;
+}
+
+bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out)
+{
+    const Shift m = shiftOf(a, b, from, to);
+    // A trade that moves no count is taken only to remove a quick return, or to mend runs
+    // once fairness is settled: chasing shift changes alone during the main phase costs a
+    // sweep over every pair for little.
+    if (!m.any() && m_quick == 0 && !m_cleanup)
+        return false;
+    if (!keepsExclusions(a, b, from, to))
+        return false;
+    return scoreShift(a, b, m, out);
+}
+
+bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Score& out)
+{
+    const int32_t dDays = m.days, dSun = m.sundays;
+    const std::array<int32_t, 12>& dOn = m.on;
     // The preferred shift keeps at least the share of the days it had at the start.
     for (int32_t x : { a, b }) {
         const int32_t p = m_r.m_preferred[x];
@@ -682,12 +731,16 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     return m_quick > 0;
 }
 
-bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
+bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
 {
     // Days the two rows cannot trade: a fixed cell on either side, unless both hold the
     // very same fixed text. Days they differ on: the cells a trade changes.
-    std::vector<uint8_t> blocked(D + 2, 1);
-    std::vector<int32_t> differ(D + 2, 0), blockedBefore(D + 2, 0);
+    auto& blocked = p.blocked;
+    auto& differ = p.differ;
+    auto& blockedBefore = p.blockedBefore;
+    blocked.assign(D + 2, 1);
+    differ.assign(D + 2, 0);
+    blockedBefore.assign(D + 2, 0);
     for (int32_t d = 1; d <= D; ++d) {
         const size_t i = m_r.at(a, d), j = m_r.at(b, d);
         const bool fi = m_r.m_fixed[i], fj = m_r.m_fixed[j];
@@ -701,7 +754,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     }
     if (differ[D] == 0)
         return false;
-    std::vector<Cut> cuts(D + 2);
+    auto& cuts = p.cuts;
+    cuts.assign(D + 2, Cut {});
     cuts[1].valid = cuts[D + 1].valid = true;
     for (int32_t c = 2; c <= D; ++c) {
         if (blocked[c - 1] && blocked[c])
@@ -710,16 +764,29 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         cut.delta = pairLocal(a, b, c, D + 1, c - m_reach, c + m_reach - 1, c, c + M + 1);
         cut.valid = !cut.delta.breaksARule();
     }
+    p.ends.clear(); // days after which a span may end
+    for (int32_t c = 2; c <= D + 1; ++c)
+        if (cuts[c].valid)
+            p.ends.push_back(c - 1);
+    return true;
+}
+
+bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
+{
+    PairCuts& p = m_pair;
+    if (!preparePair(a, b, p))
+        return false;
+    const auto& blocked = p.blocked;
+    const auto& differ = p.differ;
+    const auto& blockedBefore = p.blockedBefore;
+    const auto& cuts = p.cuts;
+    const auto& ends = p.ends;
     Score best = m_score;
     bool found = false;
     int bestLevel = 0;
     int64_t bestSoft = 0;
     int32_t bestFrom = 0, bestTo = 0, bestChanged = 0;
     Local bestDelta;
-    std::vector<int32_t> ends; // days after which a span may end
-    for (int32_t c = 2; c <= D + 1; ++c)
-        if (cuts[c].valid)
-            ends.push_back(c - 1);
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
@@ -782,6 +849,119 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     if (found)
         apply(a, b, bestFrom, bestTo, bestDelta);
     return found;
+}
+
+bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
+{
+    PairCuts& p = m_pair;
+    if (!preparePair(a, b, p))
+        return false;
+    // Spans that move only a little of each count, grouped by what they move; of each
+    // group the span that ends first and the one that starts last, so that two groups
+    // find a pair of spans far enough apart whenever they have one.
+    constexpr int32_t SMALL = 2;
+    struct Span {
+        int32_t from = 0, to = 0, changed = 0;
+        Local delta;
+        Shift moved;
+    };
+    struct Group {
+        Span first, last;
+    };
+    std::map<uint64_t, Group> groups;
+    auto keyOf = [&](const Shift& m) {
+        uint64_t k = uint64_t(m.days + SMALL) * 8 + uint64_t(m.sundays + SMALL);
+        for (int32_t s = 0; s < S; ++s)
+            k = k * 8 + uint64_t(m.on[s] + SMALL);
+        return k;
+    };
+    auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    for (int32_t from = 1; from <= D; ++from) {
+        if (!p.cuts[from].valid || p.blocked[from])
+            continue;
+        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
+             ++e) {
+            const int32_t to = *e;
+            if (p.blockedBefore[to] != p.blockedBefore[from - 1])
+                break;
+            const int32_t changed = p.differ[to] - p.differ[from - 1];
+            if (changed == 0)
+                continue;
+            const Shift m = shiftOf(a, b, from, to);
+            if (!m.any() || !small(m.days) || !small(m.sundays)
+                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
+                || !keepsExclusions(a, b, from, to))
+                continue;
+            Local delta;
+            if (to - from + 1 >= m_long) {
+                delta = p.cuts[from].delta;
+                delta += p.cuts[to + 1].delta;
+            } else {
+                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+            }
+            if (delta.breaksARule())
+                continue;
+            const Span span { from, to, changed, delta, m };
+            auto [it, fresh] = groups.try_emplace(keyOf(m), Group { span, span });
+            if (!fresh) {
+                if (to < it->second.first.to)
+                    it->second.first = span;
+                if (from > it->second.last.from)
+                    it->second.last = span;
+            }
+        }
+    }
+    // Two spans this far apart share no day that a rule or a pattern looks at.
+    const int32_t gap = 2 * m_reach + M + 2;
+    std::vector<const Group*> list;
+    for (const auto& [key, g] : groups)
+        list.push_back(&g);
+    bool found = false;
+    Score best = m_score;
+    int bestLevel = 0;
+    int64_t bestSoft = 0;
+    int32_t bestChanged = 0;
+    Span bestX, bestY;
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = i; j < list.size(); ++j)
+            for (const auto& [x, y] : { std::pair(&list[i]->first, &list[j]->last),
+                     std::pair(&list[j]->first, &list[i]->last) }) {
+                if (x->to + gap >= y->from)
+                    continue;
+                Shift total = x->moved;
+                total += y->moved;
+                if (!total.any())
+                    continue;
+                Score sc;
+                if (!scoreShift(a, b, total, sc))
+                    continue;
+                Local delta = x->delta;
+                delta += y->delta;
+                if (!scoreMove(delta, sc))
+                    continue;
+                const int level = levelOf(sc);
+                const int64_t soft = sc.v[8] - m_score.v[8];
+                const int32_t changed = x->changed + y->changed;
+                const bool better = !found || level < bestLevel
+                    || (level == bestLevel
+                        && (soft < bestSoft
+                            || (soft == bestSoft
+                                && (sc < best || (!(best < sc) && changed < bestChanged)))));
+                if (better) {
+                    found = true;
+                    best = sc;
+                    bestLevel = level;
+                    bestSoft = soft;
+                    bestChanged = changed;
+                    bestX = *x;
+                    bestY = *y;
+                }
+            }
+    if (!found)
+        return false;
+    apply(a, b, bestX.from, bestX.to, bestX.delta);
+    apply(a, b, bestY.from, bestY.to, bestY.delta);
+    return true;
 }
 
 void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta)
@@ -961,6 +1141,19 @@ BalanceResult RotaBalancer::Search::run()
                 m_r.m_progress(
                     int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
         }
+        // Single trades exhausted with a spread still above its bound: two spans between
+        // the same two workers whose counts add up to a fairer pair of rows.
+        if (!improved && !m_result.stopped && excess() > 0)
+            for (const auto& [a, b] : candidatePairs()) {
+                if (stopped()) {
+                    m_result.stopped = true;
+                    break;
+                }
+                if (bestDoubleMove(a, b)) {
+                    improved = true;
+                    break;
+                }
+            }
     }
     // Fairness settled: mend the runs the trades cut, keeping every count figure.
     m_cleanup = true;
