@@ -312,17 +312,18 @@ TEST(RotaBalancer, NothingToDoLeavesTheRota)
 // Year 2026, runs of 5, checkerboard -1, at most 6 days in a row, the whole year: each
 // spread at the best an integer program of the same rules reaches. The runs: at least the
 // share of runs of exactly 5 days, and at most the shift changes, that the pass reaches
-// today; the aim is 80 % and 3 x workers x (shifts - 1) everywhere.
+// today; the aim is 80 % everywhere, and the changes are within 3 x workers x (shifts - 1)
+// where the planner's rota has none.
 TEST(RotaBalancer, MeetsTheTargets)
 {
     struct Target {
         int32_t workers, shifts, perShift, days, sundays, perShiftSpread;
         int32_t exactPercent, changes;
     };
-    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 230 },
-             { 5, 3, 1, 0, 1, 0, 80, 216 }, { 10, 3, 2, 0, 1, 0, 80, 432 },
-             { 6, 3, 1, 1, 0, 1, 78, 52 }, { 12, 3, 2, 1, 0, 1, 70, 122 },
-             { 30, 3, 5, 1, 0, 1, 76, 275 }, { 20, 3, 3, 1, 1, 1, 80, 428 } }) {
+    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 219 },
+             { 5, 3, 1, 0, 1, 0, 80, 181 }, { 10, 3, 2, 0, 1, 0, 80, 335 },
+             { 6, 3, 1, 1, 0, 1, 79, 25 }, { 12, 3, 2, 1, 0, 1, 75, 61 },
+             { 30, 3, 5, 1, 0, 1, 78, 161 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
         PlannedRota p;
