@@ -254,23 +254,22 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
     }
 }
 
+// Elsewhere the planner makes none, and the guarantees above keep it so.
 TEST(RotaBalancer, RemovesThePlannersQuickReturns)
 {
     for (const PlanCase& c : guaranteeCases()) {
+        if (c.name.find("quick") == std::string::npos)
+            continue;
         PlannedRota p;
         plan(c, p);
         RotaBalancer b;
         load(b, p);
         const BalanceResult r = b.run();
-        if (c.name.find("quick") != std::string::npos)
-            EXPECT_GT(r.before.quickReturns, 0) << c.name;
-        // The one quick return of 14 x 4 x 3 sits in a day where every other worker is
-        // either on duty on both sides of it or would exceed the stretch: no single trade
-        // removes it, so it is only kept from growing.
-        if (c.workers == 14)
-            EXPECT_LE(r.after.quickReturns, r.before.quickReturns) << c.name;
-        else
-            EXPECT_EQ(r.after.quickReturns, 0) << c.name;
+        EXPECT_GT(r.before.quickReturns, 0) << c.name;
+        // The one of 14 x 4 x 3 sits in a day where every other worker is either on duty on
+        // both sides of it or would exceed the stretch: no single trade from the planner's
+        // rota removes it.
+        EXPECT_EQ(r.after.quickReturns, 0) << c.name;
     }
 }
 
