@@ -10,11 +10,11 @@
 
 namespace {
 
-// Shift changes per worker and per shift beyond the first: at most this many added while
-// fairness is sought first, and at most this many in all once runs are mended (or as many
-// as there were, when more).
-constexpr int32_t FIRST_BUDGET = 2;
-constexpr int32_t ALLOWANCE = 3;
+// Shift changes per worker and per shift beyond the first, in halves: at most this many in
+// all while fairness is sought first, and at most this many once runs are mended (or as
+// many as there were, when more).
+constexpr int32_t FIRST_BUDGET_HALVES = 5;
+constexpr int32_t ALLOWANCE_HALVES = 6;
 
 int32_t spreadOf(const std::vector<int32_t>& values)
 {
@@ -727,8 +727,8 @@ bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Scor
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
-        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb
-            - int64_t(m_days[a]) * m_days[a] - int64_t(m_days[b]) * m_days[b];
+        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb - int64_t(m_days[a]) * m_days[a]
+            - int64_t(m_days[b]) * m_days[b];
         // A spread at its bound cannot fall, so more scattered counts are worse already.
         if (m_quick == 0 && squares > 0 && m_score.v[1] <= m_result.before.daysBound)
             return false;
@@ -768,8 +768,7 @@ bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Scor
             const int32_t oa = on(a, s), ob = on(b, s), na = oa + d, nb = ob - d;
             spread = spreadAfter(m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1],
                 m_shiftHi[s - 1], oa, na, ia, ob, nb, ib);
-            if (spread > m_initShiftSpread[s - 1]
-                || (m_cleanup && spread > m_shiftSpread[s - 1]))
+            if (spread > m_initShiftSpread[s - 1] || (m_cleanup && spread > m_shiftSpread[s - 1]))
                 return false;
             if (ia)
                 sc.v[7] += int64_t(na) * na - int64_t(oa) * oa;
@@ -900,7 +899,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const bool longSpan = to - from + 1 >= m_long;
             // Mending runs: a long span's cut points tell at once whether it can help.
             if (m_cleanup && longSpan
-                && cuts[from].delta.soft(m_cleanup) + cuts[to + 1].delta.soft(m_cleanup) >= std::min<int64_t>(0, bestSoft))
+                && cuts[from].delta.soft(m_cleanup) + cuts[to + 1].delta.soft(m_cleanup)
+                    >= std::min<int64_t>(0, bestSoft))
                 continue;
             // Spans from one day that differ only by days the rows share move the same
             // counts: they are scored once.
@@ -1209,9 +1209,9 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
                 if (imbalance(a, b) > 0)
                     pairs.push_back({ a, b });
     } else {
-        // A team beyond a few workers works in groups: on the first count still above its bound, the
-        // workers with most beside those with least, regrouped on every round; ties are
-        // broken differently each round, so a group that found nothing gives way.
+        // A team beyond a few workers works in groups: on the first count still above its bound,
+        // the workers with most beside those with least, regrouped on every round; ties are broken
+        // differently each round, so a group that found nothing gives way.
         constexpr int32_t GROUP = 48;
         const BalanceFigures& b = m_result.before;
         std::vector<int32_t> focus;
@@ -1355,9 +1355,9 @@ BalanceResult RotaBalancer::Search::run()
     for (int pass = 0; pass < 2 && !m_result.stopped; ++pass) {
         // First with few shift changes added, so that workers pass through the shifts in
         // long stretches; then, for what is left above its bound, without that limit.
-        m_budget = pass == 0
-            ? std::max<int64_t>(m_changes, int64_t(FIRST_BUDGET) * W * std::max(0, S - 1))
-            : 0;
+        m_budget = pass == 0 ? std::max<int64_t>(
+                       m_changes, int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+                             : 0;
         if (pass == 1 && excess() == 0)
             break;
         failed.clear();
@@ -1390,7 +1390,8 @@ BalanceResult RotaBalancer::Search::run()
     // Fairness settled: mend the runs the trades cut, keeping every count figure.
     m_cleanup = true;
     m_changes = m_r.figures().shiftChanges;
-    m_allowance = std::max<int64_t>(m_changes, int64_t(ALLOWANCE) * W * std::max(0, S - 1));
+    m_allowance
+        = std::max<int64_t>(m_changes, int64_t(ALLOWANCE_HALVES) * W * std::max(0, S - 1) / 2);
     m_soft = 0;
     m_score = scoreNow();
     improved = W >= 2 && S >= 2;
