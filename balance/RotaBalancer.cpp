@@ -15,6 +15,9 @@ namespace {
 // many as there were, when more).
 constexpr int32_t FIRST_BUDGET_HALVES = 5;
 constexpr int32_t ALLOWANCE_HALVES = 6;
+// How much a short span's two cut points may cost, each counted alone, for the span to be
+// recounted while runs are mended: where they meet they can make up only so much.
+constexpr int64_t SHORT_SPAN_SLACK = 8;
 
 int32_t spreadOf(const std::vector<int32_t>& values)
 {
@@ -1003,8 +1006,11 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 || !keepsExclusions(a, b, from, to))
                 continue;
             const bool longSpan = to - from + 1 >= m_long;
-            if (m_cleanup && longSpan
-                && p.cuts[from].delta.soft(m_cleanup) + p.cuts[to + 1].delta.soft(m_cleanup) > 0)
+            // Mending runs: the cut points tell a long span's cost at once, and a short
+            // span whose cut points cost much is not worth recounting.
+            if (m_cleanup
+                && p.cuts[from].delta.soft(true) + p.cuts[to + 1].delta.soft(true)
+                    > (longSpan ? 0 : SHORT_SPAN_SLACK))
                 continue;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
