@@ -266,9 +266,6 @@ TEST(RotaBalancer, RemovesThePlannersQuickReturns)
         load(b, p);
         const BalanceResult r = b.run();
         EXPECT_GT(r.before.quickReturns, 0) << c.name;
-        // The one of 14 x 4 x 3 sits in a day where every other worker is either on duty on
-        // both sides of it or would exceed the stretch: no single trade from the planner's
-        // rota removes it.
         EXPECT_EQ(r.after.quickReturns, 0) << c.name;
     }
 }
