@@ -10,6 +10,15 @@
 
 namespace {
 
+// Shift changes per worker and per shift beyond the first, in halves: at most this many in
+// all while fairness is sought first, and at most this many once runs are mended (or as
+// many as there were, when more).
+constexpr int32_t FIRST_BUDGET_HALVES = 5;
+constexpr int32_t ALLOWANCE_HALVES = 6;
+// How much a short span's two cut points may cost, each counted alone, for the span to be
+// recounted while runs are mended: where they meet they can make up only so much.
+constexpr int64_t SHORT_SPAN_SLACK = 8;
+
 int32_t spreadOf(const std::vector<int32_t>& values)
 {
     if (values.empty())
@@ -228,7 +237,14 @@ struct RotaBalancer::Local {
         return quick > 0 || adjacent > 0 || shortRest > 0 || rest > 0 || restFixed > 0;
     }
     // Shift changes weigh most, then runs cut away from the preferred length.
-    int64_t soft() const { return 4 * int64_t(changes) + (runs - exactRuns) - exactRuns; }
+    // Runs away from the preferred length, less those at it.
+    int64_t runCost() const { return int64_t(runs - exactRuns) - exactRuns; }
+    // While fairness is sought, shift changes weigh most; once it is settled and the
+    // changes are within their allowance, runs weigh most.
+    int64_t soft(bool mending) const
+    {
+        return mending ? int64_t(changes) + 4 * runCost() : 4 * int64_t(changes) + runCost();
+    }
 };
 
 // The lexicographic objective; smaller is better.
@@ -273,6 +289,9 @@ private:
     int32_t m_daysLo = 0, m_daysHi = 0, m_sunLo = 0, m_sunHi = 0;
     std::vector<int32_t> m_shiftLo, m_shiftHi;
     int64_t m_quick = 0, m_soft = 0;
+    // Shift changes: as many as the rows hold, at most this many added while fairness is
+    // sought, and at most this many once it is settled.
+    int64_t m_changes = 0, m_budget = 0, m_allowance = 0;
     int32_t m_round = 0;
     // Once fairness is as good as the main phase gets it: trades that keep every count
     // figure where it is and only mend the runs.
@@ -310,8 +329,31 @@ private:
         const std::vector<int32_t>& hist, size_t base, int32_t size, int32_t& lo, int32_t& hi);
     void refreshExtremes();
     Score scoreNow() const;
+    // What a trade moves from row b to row a: days, Sundays, days on each shift.
+    struct Shift {
+        int32_t days = 0, sundays = 0;
+        std::array<int32_t, 12> on {};
+        bool any() const
+        {
+            return days != 0 || sundays != 0
+                || std::any_of(on.begin(), on.end(), [](int32_t v) { return v != 0; });
+        }
+        Shift& operator+=(const Shift& o)
+        {
+            days += o.days;
+            sundays += o.sundays;
+            for (size_t i = 0; i < on.size(); ++i)
+                on[i] += o.on[i];
+            return *this;
+        }
+    };
+    Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
+    // A quick look at days and Sundays: false when the trade surely makes them worse.
+    bool countsMayFit(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    bool scoreShift(int32_t a, int32_t b, const Shift& m, Score& out);
     // The score once the cut points' change is known: false unless strictly better.
     bool scoreMove(const Local& delta, Score& sc) const;
     bool bestMove(int32_t a, int32_t b);
@@ -323,6 +365,26 @@ private:
             ++i;
         return i;
     }
+    // The days two rows can trade, and where a span of them may start and end.
+    struct PairCuts {
+        int32_t a = 0, b = 0;
+        int64_t versionA = -1, versionB = -1;
+        bool differs = false;
+        std::vector<uint8_t> blocked;
+        std::vector<int32_t> differ, blockedBefore, ends;
+        std::vector<Cut> cuts;
+    };
+    mutable PairCuts m_pair;
+    // Per worker, the patterns about each cut point as the row stands, kept while the row
+    // does not change: one half of every cut point of the worker's pairs.
+    mutable std::vector<std::vector<Local>> m_rowCuts;
+    mutable std::vector<int64_t> m_rowCutsVersion;
+    const std::vector<Local>& rowCuts(int32_t w) const;
+    bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
+    // Two far-apart spans traded together, when no single trade helps.
+    bool bestDoubleMove(int32_t a, int32_t b);
+    // Recounts two rows with two spans traded; false unless the trade still mends them.
+    bool confirmDouble(int32_t a, int32_t b, const std::array<int32_t, 4>& spans, Local& delta);
     void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
     std::vector<std::pair<int32_t, int32_t>> candidatePairs();
     std::vector<std::pair<int32_t, int32_t>> cleanupPairs();
@@ -426,14 +488,25 @@ RotaBalancer::Local RotaBalancer::Search::local(
     const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
 {
     Local l;
+    // The two rows the view reads, indexed by day.
+    const int8_t* shiftA = &m_r.m_shift[m_r.at(v.a, 0)];
+    const int8_t* shiftB = &m_r.m_shift[m_r.at(v.b, 0)];
+    const uint8_t* fixedA = &m_r.m_fixed[m_r.at(v.a, 0)];
+    const uint8_t* fixedB = &m_r.m_fixed[m_r.at(v.b, 0)];
+    const uint8_t* blankA = &m_r.m_fixedBlank[m_r.at(v.a, 0)];
+    const uint8_t* blankB = &m_r.m_fixedBlank[m_r.at(v.b, 0)];
+    const uint8_t* closed = m_r.m_closed.data();
+    const bool shortRestShifts = N >= 2;
     int32_t prev = 0, runShift = 0, run = 0;
+    int32_t s1 = 0, s2 = 0; // the shifts one and two days before
+    bool blank1 = false; // the day before holds nothing
     for (int32_t d = lo; d <= hi; ++d) {
-        const int32_t s = shiftAt(v.row(d), d);
-        if (d < hi) {
-            const int32_t next = shiftAt(v.row(d + 1), d + 1);
-            if (s > 0 && next > 0 && s != next)
+        const bool inB = d >= v.from && d <= v.to;
+        const int32_t s = inB ? shiftB[d] : shiftA[d];
+        if (d > lo) {
+            if (s > 0 && s1 > 0 && s != s1)
                 ++l.adjacent;
-            if (N >= 2 && s == N && next == 1)
+            if (N >= 2 && s1 == N && s == 1)
                 ++l.quick;
         }
         if (s > 0) {
@@ -441,10 +514,13 @@ RotaBalancer::Local RotaBalancer::Search::local(
                 ++l.changes;
             prev = s;
         }
-        if (N >= 2 && d >= lo + 2 && (s == 1 || (s == 2 && N == 4))
-            && shiftAt(v.row(d - 2), d - 2) == N && blankAt(v.row(d - 1), d - 1))
+        if (shortRestShifts && d >= lo + 2 && (s == 1 || (s == 2 && N == 4)) && s2 == N && blank1)
             ++l.shortRest;
-        if (s == 0 && m_r.m_closed[d])
+        const bool fixed = inB ? fixedB[d] : fixedA[d];
+        blank1 = fixed ? (inB ? blankB[d] : blankA[d]) != 0 : s == 0;
+        s2 = s1;
+        s1 = s;
+        if (s == 0 && closed[d])
             continue;
         if (s > 0 && s == runShift) {
             ++run;
@@ -577,11 +653,18 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
     if (delta.breaksARule())
         return false;
     sc.v[0] += delta.quick;
-    sc.v[8] += delta.soft();
-    // Mending runs never gives up a run of the preferred length nor adds a shift change.
-    if (m_cleanup)
-        return sc.v[0] <= m_score.v[0] && sc.v[8] < m_score.v[8] && delta.changes <= 0
-            && delta.exactRuns >= 0 && delta.runs - delta.exactRuns <= 0;
+    sc.v[8] += delta.soft(m_cleanup);
+    if (m_budget > 0 && delta.changes > 0 && m_changes + delta.changes > m_budget)
+        return false;
+    // Mending runs never gives up a run of the preferred length nor adds another; it adds
+    // shift changes only within their allowance, and only to mend runs.
+    if (m_cleanup) {
+        if (sc.v[0] > m_score.v[0] || delta.exactRuns < 0 || delta.runs - delta.exactRuns > 0)
+            return false;
+        if (delta.changes > 0 && m_changes + delta.changes > m_allowance)
+            return false;
+        return delta.runCost() < 0 || (delta.runCost() == 0 && delta.changes < 0);
+    }
     if (sc.v[0] < m_score.v[0])
         return true;
     if (sc.v[0] > m_score.v[0])
@@ -590,27 +673,61 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
 }
 
-bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out)
+RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
 {
-    const int32_t dDays = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
-    const int32_t dSun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
-    std::array<int32_t, 12> dOn {};
-    bool any = dDays != 0 || dSun != 0;
-    for (int32_t s = 1; s <= S; ++s) {
-        dOn[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
-        any = any || dOn[s - 1] != 0;
-    }
-    // A trade that moves no count is taken only to remove a quick return, or to mend runs
-    // once fairness is settled: chasing shift changes alone during the main phase costs a
-    // sweep over every pair for little.
-    if (!any && m_quick == 0 && !m_cleanup)
-        return false;
-    // Excluded shifts: neither may take one over from the other.
+    Shift m;
+    m.days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+    m.sundays = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+    for (int32_t s = 1; s <= S; ++s)
+        m.on[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
+    return m;
+}
+
+bool RotaBalancer::Search::keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    // Neither may take one of its excluded shifts over from the other.
     const int32_t ea = m_r.m_excluded[a], eb = m_r.m_excluded[b];
     if (ea >= 1 && ea <= S && pOn(b, ea, to) - pOn(b, ea, from - 1) > 0)
         return false;
     if (eb >= 1 && eb <= S && pOn(a, eb, to) - pOn(a, eb, from - 1) > 0)
         return false;
+    return true;
+}
+
+bool RotaBalancer::Search::countsMayFit(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    if (m_quick != 0)
+        return true;
+    // With a spread at its bound, two counts may only trade places: anything else scatters
+    // them, which no later figure makes up for.
+    auto fits = [](int32_t x, int32_t ca, int32_t cb) { return int64_t(x) * (x + ca - cb) <= 0; };
+    const int32_t dDays = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+    if (m_score.v[1] <= m_result.before.daysBound && !fits(dDays, m_days[a], m_days[b]))
+        return false;
+    if (dDays != 0 || m_score.v[3] > m_result.before.sundaysBound)
+        return true;
+    const int32_t dSun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+    return fits(dSun, m_sundays[a], m_sundays[b]);
+}
+
+bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out)
+{
+    const Shift m = shiftOf(a, b, from, to);
+    // A trade that moves no count is taken only to remove a quick return, or to mend runs
+    // once fairness is settled: chasing shift changes alone during the main phase costs a
+    // sweep over every pair for little.
+    if (!m.any() && m_quick == 0 && !m_cleanup)
+        return false;
+    if (!keepsExclusions(a, b, from, to))
+        return false;
+    return scoreShift(a, b, m, out);
+}
+
+bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Score& out)
+{
+    const int32_t dDays = m.days, dSun = m.sundays;
+    const std::array<int32_t, 12>& dOn = m.on;
     // The preferred shift keeps at least the share of the days it had at the start.
     for (int32_t x : { a, b }) {
         const int32_t p = m_r.m_preferred[x];
@@ -625,8 +742,8 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
-        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb
-            - int64_t(m_days[a]) * m_days[a] - int64_t(m_days[b]) * m_days[b];
+        const int64_t squares = int64_t(na) * na + int64_t(nb) * nb - int64_t(m_days[a]) * m_days[a]
+            - int64_t(m_days[b]) * m_days[b];
         // A spread at its bound cannot fall, so more scattered counts are worse already.
         if (m_quick == 0 && squares > 0 && m_score.v[1] <= m_result.before.daysBound)
             return false;
@@ -666,8 +783,7 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
             const int32_t oa = on(a, s), ob = on(b, s), na = oa + d, nb = ob - d;
             spread = spreadAfter(m_hShift, size_t(s - 1) * (D + 2), D + 2, m_shiftLo[s - 1],
                 m_shiftHi[s - 1], oa, na, ia, ob, nb, ib);
-            if (spread > m_initShiftSpread[s - 1]
-                || (m_cleanup && spread > m_shiftSpread[s - 1]))
+            if (spread > m_initShiftSpread[s - 1] || (m_cleanup && spread > m_shiftSpread[s - 1]))
                 return false;
             if (ia)
                 sc.v[7] += int64_t(na) * na - int64_t(oa) * oa;
@@ -694,12 +810,41 @@ bool RotaBalancer::Search::scoreCounts(int32_t a, int32_t b, int32_t from, int32
     return m_quick > 0;
 }
 
-bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
+const std::vector<RotaBalancer::Local>& RotaBalancer::Search::rowCuts(int32_t w) const
 {
+    if (m_rowCutsVersion.size() != size_t(W + 1)) {
+        m_rowCutsVersion.assign(W + 1, -1);
+        m_rowCuts.assign(W + 1, {});
+    }
+    std::vector<Local>& row = m_rowCuts[w];
+    if (m_rowCutsVersion[w] == m_version[w])
+        return row;
+    m_rowCutsVersion[w] = m_version[w];
+    row.assign(D + 2, Local {});
+    for (int32_t c = 2; c <= D; ++c)
+        row[c] = local({ w, w, 0, -1 }, std::max(1, c - m_reach), std::min(D, c + m_reach - 1), c,
+            std::min(D, c + M + 1));
+    return row;
+}
+
+bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
+{
+    // The rows are as they were when this pair was last prepared: nothing to recount.
+    if (p.a == a && p.b == b && p.versionA == m_version[a] && p.versionB == m_version[b])
+        return p.differs;
+    p.a = a;
+    p.b = b;
+    p.versionA = m_version[a];
+    p.versionB = m_version[b];
+    p.differs = false;
     // Days the two rows cannot trade: a fixed cell on either side, unless both hold the
     // very same fixed text. Days they differ on: the cells a trade changes.
-    std::vector<uint8_t> blocked(D + 2, 1);
-    std::vector<int32_t> differ(D + 2, 0), blockedBefore(D + 2, 0);
+    auto& blocked = p.blocked;
+    auto& differ = p.differ;
+    auto& blockedBefore = p.blockedBefore;
+    blocked.assign(D + 2, 1);
+    differ.assign(D + 2, 0);
+    blockedBefore.assign(D + 2, 0);
     for (int32_t d = 1; d <= D; ++d) {
         const size_t i = m_r.at(a, d), j = m_r.at(b, d);
         const bool fi = m_r.m_fixed[i], fj = m_r.m_fixed[j];
@@ -713,28 +858,52 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     }
     if (differ[D] == 0)
         return false;
-    std::vector<Cut> cuts(D + 2);
+    p.differs = true;
+    auto& cuts = p.cuts;
+    const std::vector<Local>& rowA = rowCuts(a);
+    const std::vector<Local>& rowB = rowCuts(b);
+    cuts.assign(D + 2, Cut {});
     cuts[1].valid = cuts[D + 1].valid = true;
     for (int32_t c = 2; c <= D; ++c) {
         if (blocked[c - 1] && blocked[c])
             continue;
         Cut& cut = cuts[c];
-        cut.delta = pairLocal(a, b, c, D + 1, c - m_reach, c + m_reach - 1, c, c + M + 1);
+        const int32_t lo = std::max(1, c - m_reach), hi = std::min(D, c + m_reach - 1);
+        const int32_t restHi = std::min(D, c + M + 1);
+        Local after = local({ a, b, c, D + 1 }, lo, hi, c, restHi);
+        after += local({ b, a, c, D + 1 }, lo, hi, c, restHi);
+        cut.delta = after - rowA[c] - rowB[c];
         cut.valid = !cut.delta.breaksARule();
     }
+    p.ends.clear(); // days after which a span may end
+    for (int32_t c = 2; c <= D + 1; ++c)
+        if (cuts[c].valid)
+            p.ends.push_back(c - 1);
+    return true;
+}
+
+bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
+{
+    PairCuts& p = m_pair;
+    if (!preparePair(a, b, p))
+        return false;
+    const auto& blocked = p.blocked;
+    const auto& differ = p.differ;
+    const auto& blockedBefore = p.blockedBefore;
+    const auto& cuts = p.cuts;
+    const auto& ends = p.ends;
     Score best = m_score;
     bool found = false;
     int bestLevel = 0;
     int64_t bestSoft = 0;
     int32_t bestFrom = 0, bestTo = 0, bestChanged = 0;
     Local bestDelta;
-    std::vector<int32_t> ends; // days after which a span may end
-    for (int32_t c = 2; c <= D + 1; ++c)
-        if (cuts[c].valid)
-            ends.push_back(c - 1);
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
+        int32_t countedChanged = -1;
+        bool countsFit = false;
+        Score counted;
         for (auto e = std::lower_bound(ends.begin(), ends.end(), from); e != ends.end(); ++e) {
             const int32_t to = *e;
             if (blockedBefore[to] != blockedBefore[from - 1])
@@ -745,11 +914,18 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const bool longSpan = to - from + 1 >= m_long;
             // Mending runs: a long span's cut points tell at once whether it can help.
             if (m_cleanup && longSpan
-                && cuts[from].delta.soft() + cuts[to + 1].delta.soft() >= std::min<int64_t>(0, bestSoft))
+                && cuts[from].delta.soft(m_cleanup) + cuts[to + 1].delta.soft(m_cleanup)
+                    >= std::min<int64_t>(0, bestSoft))
                 continue;
-            Score sc;
-            if (!scoreCounts(a, b, from, to, sc))
+            // Spans from one day that differ only by days the rows share move the same
+            // counts: they are scored once.
+            if (changed != countedChanged) {
+                countedChanged = changed;
+                countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
+            }
+            if (!countsFit)
                 continue;
+            Score sc = counted;
             Local delta;
             if (longSpan) {
                 delta = cuts[from].delta;
@@ -796,6 +972,209 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     return found;
 }
 
+bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
+{
+    PairCuts& p = m_pair;
+    if (!preparePair(a, b, p))
+        return false;
+    // Spans that move only a little of each count, grouped by what they move; of each
+    // group the span that ends first, the one that starts last, and (mending runs) the
+    // few that cost least, so that two groups find a pair of spans far enough apart
+    // whenever they have one.
+    constexpr int32_t SMALL = 2;
+    constexpr size_t CHEAPEST = 3;
+    struct Span {
+        int32_t from = 0, to = 0, changed = 0;
+        Local delta;
+    };
+    struct Group {
+        Shift moved;
+        std::vector<Span> spans; // [0] ends first, [1] starts last, then the cheapest
+    };
+    std::map<uint64_t, Group> groups;
+    auto keyOf = [&](const Shift& m) {
+        uint64_t k = uint64_t(m.days + SMALL) * 8 + uint64_t(m.sundays + SMALL);
+        for (int32_t s = 0; s < S; ++s)
+            k = k * 8 + uint64_t(m.on[s] + SMALL);
+        return k;
+    };
+    auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    for (int32_t from = 1; from <= D; ++from) {
+        if (!p.cuts[from].valid || p.blocked[from])
+            continue;
+        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
+             ++e) {
+            const int32_t to = *e;
+            if (p.blockedBefore[to] != p.blockedBefore[from - 1])
+                break;
+            const int32_t changed = p.differ[to] - p.differ[from - 1];
+            if (changed == 0)
+                continue;
+            if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
+                continue;
+            const Shift m = shiftOf(a, b, from, to);
+            if (!m.any() || !small(m.days) || !small(m.sundays)
+                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
+                || !keepsExclusions(a, b, from, to))
+                continue;
+            const bool longSpan = to - from + 1 >= m_long;
+            // Mending runs: the cut points tell a long span's cost at once, and a short
+            // span whose cut points cost much is not worth recounting.
+            if (m_cleanup
+                && p.cuts[from].delta.soft(true) + p.cuts[to + 1].delta.soft(true)
+                    > (longSpan ? 0 : SHORT_SPAN_SLACK))
+                continue;
+            auto [it, fresh] = groups.try_emplace(keyOf(m));
+            Group& g = it->second;
+            // Seeking fairness, a span is kept only as the first or the last of its group.
+            if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
+                continue;
+            Local delta;
+            if (longSpan) {
+                delta = p.cuts[from].delta;
+                delta += p.cuts[to + 1].delta;
+            } else {
+                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+            }
+            if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
+                if (fresh)
+                    groups.erase(it);
+                continue;
+            }
+            const Span span { from, to, changed, delta };
+            if (fresh) {
+                g.moved = m;
+                g.spans = { span, span };
+            }
+            if (to < g.spans[0].to)
+                g.spans[0] = span;
+            if (from > g.spans[1].from)
+                g.spans[1] = span;
+            if (m_cleanup) {
+                // Kept sorted by cost, the cheapest few only.
+                auto cost = [](const Span& x) { return std::pair(x.delta.soft(true), x.changed); };
+                auto pos = std::upper_bound(g.spans.begin() + 2, g.spans.end(), span,
+                    [&](const Span& x, const Span& y) { return cost(x) < cost(y); });
+                if (size_t(pos - g.spans.begin()) < 2 + CHEAPEST) {
+                    g.spans.insert(pos, span);
+                    if (g.spans.size() > 2 + CHEAPEST)
+                        g.spans.pop_back();
+                }
+            }
+        }
+    }
+    // Two spans this far apart share no day that a rule or a pattern looks at.
+    const int32_t gap = 2 * m_reach + M + 2;
+    struct Choice {
+        Score sc;
+        int level = 0;
+        int64_t soft = 0;
+        int32_t changed = 0;
+        const Span* x = nullptr;
+        const Span* y = nullptr;
+    };
+    std::vector<Choice> choices;
+    auto consider = [&](const Group& g, const Group& h) {
+        Shift total = g.moved;
+        total += h.moved;
+        // Fairness needs the counts to move; mending runs keeps them all where they are.
+        if (m_cleanup ? total.any() : !total.any())
+            return;
+        Score counts;
+        if (!scoreShift(a, b, total, counts))
+            return;
+        for (const Span& x : g.spans)
+            for (const Span& y : h.spans) {
+                if (x.to + gap >= y.from)
+                    continue;
+                Local delta = x.delta;
+                delta += y.delta;
+                Score sc = counts;
+                if (!scoreMove(delta, sc))
+                    continue;
+                choices.push_back(
+                    { sc, levelOf(sc), sc.v[8] - m_score.v[8], x.changed + y.changed, &x, &y });
+            }
+    };
+    std::vector<const Group*> list;
+    for (const auto& [key, g] : groups)
+        list.push_back(&g);
+    if (m_cleanup) {
+        for (const Group* g : list) {
+            Shift back;
+            back.days = -g->moved.days;
+            back.sundays = -g->moved.sundays;
+            for (int32_t s = 0; s < S; ++s)
+                back.on[s] = -g->moved.on[s];
+            const auto h = groups.find(keyOf(back));
+            if (h != groups.end())
+                consider(*g, h->second);
+        }
+    } else {
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i; j < list.size(); ++j) {
+                consider(*list[i], *list[j]);
+                if (j != i)
+                    consider(*list[j], *list[i]);
+            }
+    }
+    // The most important count a move improves decides first; then the one that cuts fewer
+    // runs and adds fewer shift changes, then the fairer, then the one changing fewer cells.
+    std::sort(choices.begin(), choices.end(), [](const Choice& x, const Choice& y) {
+        if (x.level != y.level)
+            return x.level < y.level;
+        if (x.soft != y.soft)
+            return x.soft < y.soft;
+        if (x.sc < y.sc || y.sc < x.sc)
+            return x.sc < y.sc;
+        return x.changed < y.changed;
+    });
+    constexpr size_t TRIES = 8;
+    for (size_t k = 0; k < choices.size() && k < TRIES; ++k) {
+        const Choice& c = choices[k];
+        Local delta = c.x->delta;
+        delta += c.y->delta;
+        // Mending runs: the cut points' estimate can miss a change of shift across a long
+        // rest, so the two whole rows are recounted first.
+        if (m_cleanup && !confirmDouble(a, b, { c.x->from, c.x->to, c.y->from, c.y->to }, delta))
+            continue;
+        apply(a, b, c.x->from, c.x->to, c.x->delta);
+        apply(a, b, c.y->from, c.y->to, delta - c.x->delta);
+        return true;
+    }
+    return false;
+}
+
+bool RotaBalancer::Search::confirmDouble(
+    int32_t a, int32_t b, const std::array<int32_t, 4>& spans, Local& delta)
+{
+    auto trade = [&] {
+        for (int32_t k : { 0, 2 })
+            for (int32_t d = spans[k]; d <= spans[k + 1]; ++d) {
+                std::swap(m_r.m_shift[m_r.at(a, d)], m_r.m_shift[m_r.at(b, d)]);
+                std::swap(m_r.m_worked[m_r.at(a, d)], m_r.m_worked[m_r.at(b, d)]);
+            }
+    };
+    // The patterns only: the rest rule looks a few days back, which the cut points cover.
+    auto patterns = [&] {
+        Local l = local({ a, a, 0, -1 }, 1, D, 1, 0);
+        l += local({ b, b, 0, -1 }, 1, D, 1, 0);
+        return l;
+    };
+    const Local before = patterns();
+    trade();
+    const Local after = patterns();
+    trade();
+    Local whole = after - before;
+    whole.rest = delta.rest;
+    whole.restFixed = delta.restFixed;
+    Score sc = m_score;
+    if (!scoreMove(whole, sc))
+        return false;
+    delta = whole;
+    return true;
+}
+
 void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta)
 {
     auto unCount = [&](int32_t w, int32_t sign) {
@@ -825,7 +1204,8 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
     unCount(b, -1);
     refreshExtremes();
     m_quick += delta.quick;
-    m_soft += delta.soft();
+    m_changes += delta.changes;
+    m_soft += delta.soft(m_cleanup);
     m_score = scoreNow();
     m_result.swaps.push_back({ a, b, from, to });
 }
@@ -847,9 +1227,9 @@ std::vector<std::pair<int32_t, int32_t>> RotaBalancer::Search::candidatePairs()
                 if (imbalance(a, b) > 0)
                     pairs.push_back({ a, b });
     } else {
-        // A team beyond a few workers works in groups: on the first count still above its bound, the
-        // workers with most beside those with least, regrouped on every round; ties are
-        // broken differently each round, so a group that found nothing gives way.
+        // A team beyond a few workers works in groups: on the first count still above its bound,
+        // the workers with most beside those with least, regrouped on every round; ties are broken
+        // differently each round, so a group that found nothing gives way.
         constexpr int32_t GROUP = 48;
         const BalanceFigures& b = m_result.before;
         std::vector<int32_t> focus;
@@ -961,21 +1341,76 @@ BalanceResult RotaBalancer::Search::run()
     const int64_t excess0 = std::max<int64_t>(1, excess());
     auto stopped = [&] { return m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed); };
     bool improved = W >= 2 && S >= 1;
-    while (improved && !m_result.stopped) {
-        improved = false;
+    m_changes = m_result.before.shiftChanges;
+    // A pair whose two rows are as they were when it last found nothing is passed over
+    // until a sweep finds nothing; then every pair is looked at once more.
+    std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> failed;
+    auto sweep = [&](bool skipFailed) {
+        bool any = false;
         for (const auto& [a, b] : candidatePairs()) {
             if (stopped()) {
                 m_result.stopped = true;
                 break;
             }
-            improved = bestMove(a, b) || improved;
+            const auto key = std::pair(a, b);
+            const auto versions = std::pair(m_version[a], m_version[b]);
+            if (skipFailed) {
+                const auto it = failed.find(key);
+                if (it != failed.end() && it->second == versions)
+                    continue;
+            }
+            const bool f = bestMove(a, b);
+            if (f)
+                any = true;
+            else
+                failed[key] = versions;
             if (m_r.m_progress)
                 m_r.m_progress(
                     int(std::clamp<int64_t>(100 * (excess0 - excess()) / excess0, 0, 99)));
         }
+        return any;
+    };
+    for (int pass = 0; pass < 2 && !m_result.stopped; ++pass) {
+        // First with few shift changes added, so that workers pass through the shifts in
+        // long stretches; then, for what is left above its bound, without that limit.
+        m_budget = pass == 0 ? std::max<int64_t>(
+                       m_changes, int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+                             : 0;
+        if (pass == 1 && excess() == 0)
+            break;
+        failed.clear();
+        while (!m_result.stopped) {
+            if (sweep(true))
+                continue;
+            if (m_result.stopped)
+                break;
+            m_changes = m_r.figures().shiftChanges;
+            if (sweep(false))
+                continue;
+            // Single trades exhausted with a spread still above its bound: two spans
+            // between the same two workers whose counts add up to a fairer pair of rows.
+            bool doubled = false;
+            if (!m_result.stopped && excess() > 0)
+                for (const auto& [a, b] : candidatePairs()) {
+                    if (stopped()) {
+                        m_result.stopped = true;
+                        break;
+                    }
+                    if (bestDoubleMove(a, b)) {
+                        doubled = true;
+                        break;
+                    }
+                }
+            if (!doubled)
+                break;
+        }
     }
     // Fairness settled: mend the runs the trades cut, keeping every count figure.
     m_cleanup = true;
+    m_changes = m_r.figures().shiftChanges;
+    m_allowance
+        = std::max<int64_t>(m_changes, int64_t(ALLOWANCE_HALVES) * W * std::max(0, S - 1) / 2);
+    m_soft = 0;
     m_score = scoreNow();
     improved = W >= 2 && S >= 2;
     // A pair whose two rows are as they were when it last found nothing is not looked at
@@ -992,7 +1427,7 @@ BalanceResult RotaBalancer::Search::run()
             const auto it = seen.find(key);
             if (it != seen.end() && it->second == std::pair(m_version[a], m_version[b]))
                 continue;
-            while (bestMove(a, b))
+            while (bestMove(a, b) || bestDoubleMove(a, b))
                 improved = true;
             seen[key] = { m_version[a], m_version[b] };
         }

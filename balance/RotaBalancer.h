@@ -71,6 +71,8 @@ struct BalanceResult {
 // the preferred shift, no spread worse than at the start) and makes the rota strictly
 // fairer, in this order: fewer quick returns, then days worked, Sundays worked and days per
 // shift closer together, then fewer shift changes and more runs of the preferred length.
+// Where no single trade helps, two far-apart spans of the same two workers are traded
+// together.
 class RotaBalancer {
 public:
     // Sizes the rota: every cell free, nobody excluded or preferring a shift.

@@ -90,6 +90,7 @@ void balance(benchmark::State& state)
     put("adj", r.after.adjacentChanges);
     put("changes0", r.before.shiftChanges);
     put("changes", r.after.shiftChanges);
+    put("exact0%", r.before.runs ? 100.0 * r.before.exactRuns / r.before.runs : 100);
     put("exactRuns%", r.after.runs ? 100.0 * r.after.exactRuns / r.after.runs : 100);
     put("stopped", r.stopped);
 }

@@ -254,23 +254,19 @@ TEST(RotaBalancer, KeepsEveryRuleThePlannerGuarantees)
     }
 }
 
+// Elsewhere the planner makes none, and the guarantees above keep it so.
 TEST(RotaBalancer, RemovesThePlannersQuickReturns)
 {
     for (const PlanCase& c : guaranteeCases()) {
+        if (c.name.find("quick") == std::string::npos)
+            continue;
         PlannedRota p;
         plan(c, p);
         RotaBalancer b;
         load(b, p);
         const BalanceResult r = b.run();
-        if (c.name.find("quick") != std::string::npos)
-            EXPECT_GT(r.before.quickReturns, 0) << c.name;
-        // The one quick return of 14 x 4 x 3 sits in a day where every other worker is
-        // either on duty on both sides of it or would exceed the stretch: no single trade
-        // removes it, so it is only kept from growing.
-        if (c.workers == 14)
-            EXPECT_LE(r.after.quickReturns, r.before.quickReturns) << c.name;
-        else
-            EXPECT_EQ(r.after.quickReturns, 0) << c.name;
+        EXPECT_GT(r.before.quickReturns, 0) << c.name;
+        EXPECT_EQ(r.after.quickReturns, 0) << c.name;
     }
 }
 
@@ -310,20 +306,20 @@ TEST(RotaBalancer, NothingToDoLeavesTheRota)
 }
 
 // Year 2026, runs of 5, checkerboard -1, at most 6 days in a row, the whole year: each
-// spread at the best an integer program of the same rules reaches, except the per-shift spread of
-// 5 x 3 x 1 (2, best 0), held up since no trade may add a short rest. The runs: at least the
+// spread at the best an integer program of the same rules reaches. The runs: at least the
 // share of runs of exactly 5 days, and at most the shift changes, that the pass reaches
-// today; the aim is 80 % and 3 x workers x (shifts - 1) everywhere.
+// today; the aim is 80 % everywhere, and the changes are within 3 x workers x (shifts - 1)
+// where the planner's rota has none.
 TEST(RotaBalancer, MeetsTheTargets)
 {
     struct Target {
         int32_t workers, shifts, perShift, days, sundays, perShiftSpread;
         int32_t exactPercent, changes;
     };
-    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 230 },
-             { 5, 3, 1, 0, 1, 2, 80, 216 }, { 10, 3, 2, 0, 1, 0, 80, 432 },
-             { 6, 3, 1, 1, 0, 1, 78, 52 }, { 12, 3, 2, 1, 0, 1, 70, 122 },
-             { 30, 3, 5, 1, 0, 1, 76, 275 }, { 20, 3, 3, 1, 1, 1, 80, 428 } }) {
+    for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 219 },
+             { 5, 3, 1, 0, 1, 0, 80, 181 }, { 10, 3, 2, 0, 1, 0, 80, 335 },
+             { 6, 3, 1, 1, 0, 1, 80, 33 }, { 12, 3, 2, 1, 0, 1, 75, 70 },
+             { 30, 3, 5, 1, 0, 1, 79, 178 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
         PlannedRota p;
