@@ -109,11 +109,16 @@ void RotaChecker::setDaysSupplied(int32_t days)
 
 RotaChecker::Row& RotaChecker::row(int32_t worker)
 {
-    if (!m_lastRow.row || m_lastRow.worker != worker) {
-        m_lastRow.row = &m_rows[worker];
-        m_lastRow.worker = worker;
-    }
-    return *m_lastRow.row;
+    if (worker >= kIndexedWorkers)
+        return m_rows[worker];
+    std::vector<Row*>& index = m_rowIndex.rows;
+    if (std::size_t(worker) < index.size() && index[std::size_t(worker)])
+        return *index[std::size_t(worker)];
+    Row& r = m_rows[worker];
+    if (std::size_t(worker) >= index.size())
+        index.resize(std::max(std::size_t(worker) + 1, 2 * index.size()), nullptr);
+    index[std::size_t(worker)] = &r;
+    return r;
 }
 
 namespace {
@@ -191,7 +196,7 @@ void RotaChecker::setWorkerNames(std::vector<std::string> names)
 void RotaChecker::clear()
 {
     m_rows.clear();
-    m_lastRow.row = nullptr;
+    m_rowIndex.rows.clear();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -201,20 +201,20 @@ private:
     CheckConditions m_conditions;
     int32_t m_daysSupplied = -1;
     std::map<int32_t, Row> m_rows;
-    // The row last looked up: a grid is read worker by worker, day after day, so nearly every
-    // lookup is the one before. A copy of the checker starts without it, as it would point
-    // into the other checker's rows.
-    struct LastRow {
-        int32_t worker = 0;
-        Row* row = nullptr;
-        LastRow() = default;
-        LastRow(const LastRow&) { }
-        LastRow& operator=(const LastRow&)
+    // Each worker's row by number, so that a grid read a day at a time across the workers
+    // finds every row at once. A copy of the checker starts without it, as it would point into
+    // the other checker's rows; numbers beyond kIndexedWorkers are only looked up in m_rows.
+    static constexpr int32_t kIndexedWorkers = 1 << 20;
+    struct RowIndex {
+        std::vector<Row*> rows;
+        RowIndex() = default;
+        RowIndex(const RowIndex&) { }
+        RowIndex& operator=(const RowIndex&)
         {
-            row = nullptr;
+            rows.clear();
             return *this;
         }
-    } m_lastRow;
+    } m_rowIndex;
     std::vector<std::string> m_names;
     FairnessTolerance m_tolerance;
     bool m_judgeBlank = true;

@@ -120,9 +120,12 @@ void RotaCheckBridge::rebuild()
     m_checker.clear();
     m_checker.setDaysSupplied(m_days);
     m_shiftOf.assign(std::size_t(m_workers) * std::size_t(m_days), 0);
-    for (int32_t n = 1; n <= m_workers; ++n) {
-        for (int32_t d = 1; d <= m_days; ++d)
+    // A day at a time across the workers, as the store keeps its cells: a day's column is
+    // one run of memory, a worker's row a jump to another column at every day.
+    for (int32_t d = 1; d <= m_days; ++d)
+        for (int32_t n = 1; n <= m_workers; ++n)
             readStoredCell(d, n);
+    for (int32_t n = 1; n <= m_workers; ++n) {
         readStoredCell(kColNoTurno, m_statsRow + n);
         readStoredCell(kColTurnoPref, m_statsRow + n);
     }

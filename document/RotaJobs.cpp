@@ -149,7 +149,9 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
     g.restoreFixed();
     for (auto it = kept.begin(); it != kept.end();)
         it = g.cell(cellKeyCol(*it), cellKeyRow(*it)).isEmpty() ? kept.erase(it) : std::next(it);
-    if (job.previous.lavoratori == l.lavoratori && document.store().colCount() == g.colCount())
+    // Only a re-plan and "Ricalcola" tell what they changed; "Calcola!" replans everything.
+    if ((job.replanFrom > 0 || job.handOnly) && job.previous.lavoratori == l.lavoratori
+        && document.store().colCount() == g.colCount())
         job.changed = changedWorkerCells(document.store(), g, l.lavoratori, l.giorni);
     document.prepareStates(job.result);
 }

@@ -28,7 +28,8 @@ struct ComputeJob {
     bool handOnly = false;
     // "Ripianifica dal…": the first day planned again; 0 for "Calcola!" and "Ricalcola".
     int replanFrom = 0;
-    // The computed cells the re-plan took away, and every worker cell the job changed.
+    // The computed cells the re-plan took away, and every worker cell a re-plan or "Ricalcola"
+    // changed ("Calcola!" leaves it empty).
     std::vector<std::pair<int, int>> removed;
     std::vector<std::pair<int, int>> changed;
     PreviousGrid previous;
