@@ -626,7 +626,10 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
         if (fLav[i].RipTurno[turno] == minimo)
             lista.push_back(i);
     fQuantiMinRip[turno] = int32_t(lista.size());
-    for (size_t k = 0; k < fPerGiorni.size(); ++k)
+    // Only the lists from the fewest days worked to the most can hold anyone: days worked only
+    // grow, so a list below is left for good and one above has never been used.
+    const size_t ultima = std::min(fPerGiorni.size(), size_t(std::max(0, fMaxGiorni - fBaseGiorni + 1)));
+    for (size_t k = size_t(std::max(0, fMinGiorni - fBaseGiorni)); k < ultima; ++k)
         fPrimoMenoRipetuto[k * TURNI + size_t(turno)] = 0;
     // The rest group, when there is one, holds every worker of its rank, in order.
     TListaChiavi& meno = fGruppoConMenoRipetuti[turno];
