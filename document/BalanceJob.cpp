@@ -134,7 +134,8 @@ QString balanceSummary(const BalanceJob& job)
                       .arg(r.after.shiftChanges);
     QString text
         = QStringLiteral("Garantito: voci a mano intatte, turni esclusi rispettati, "
-                         "regola di riposo verificata, copertura di ogni turno invariata.");
+                         "regola di riposo verificata, nessun nuovo turno 1 dopo l'ultimo turno né "
+                         "riposo breve, copertura di ogni turno invariata.");
     if (!missed.isEmpty())
         text += QStringLiteral(" Non raggiunto: ") + missed.join(QStringLiteral("; "))
             + QLatin1Char('.');
