@@ -372,6 +372,9 @@ private:
         bool differs = false;
         std::vector<uint8_t> blocked;
         std::vector<int32_t> differ, blockedBefore, ends;
+        // [k]: the least a span ending at ends[k] or later pays at its end while runs are
+        // mended, so that the long spans left from one day are passed over at once.
+        std::vector<int64_t> endSoftFloor;
         std::vector<Cut> cuts;
     };
     mutable PairCuts m_pair;
@@ -879,6 +882,12 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     for (int32_t c = 2; c <= D + 1; ++c)
         if (cuts[c].valid)
             p.ends.push_back(c - 1);
+    p.endSoftFloor.assign(p.ends.size(), 0);
+    int64_t floor = std::numeric_limits<int64_t>::max();
+    for (size_t k = p.ends.size(); k-- > 0;) {
+        floor = std::min(floor, cuts[p.ends[k] + 1].delta.soft(true));
+        p.endSoftFloor[k] = floor;
+    }
     return true;
 }
 
@@ -912,11 +921,15 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (changed == 0)
                 continue;
             const bool longSpan = to - from + 1 >= m_long;
-            // Mending runs: a long span's cut points tell at once whether it can help.
-            if (m_cleanup && longSpan
-                && cuts[from].delta.soft(m_cleanup) + cuts[to + 1].delta.soft(m_cleanup)
-                    >= std::min<int64_t>(0, bestSoft))
-                continue;
+            // Mending runs: a long span's cut points tell at once whether it can help, and
+            // every span after a long one is long.
+            if (m_cleanup && longSpan) {
+                const int64_t limit = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
+                if (p.endSoftFloor[size_t(e - ends.begin())] >= limit)
+                    break;
+                if (cuts[to + 1].delta.soft(true) >= limit)
+                    continue;
+            }
             // Spans from one day that differ only by days the rows share move the same
             // counts: they are scored once.
             if (changed != countedChanged) {
@@ -1010,19 +1023,22 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             const int32_t changed = p.differ[to] - p.differ[from - 1];
             if (changed == 0)
                 continue;
+            const bool longSpan = to - from + 1 >= m_long;
+            // Mending runs: the cut points tell a long span's cost at once, and a short
+            // span whose cut points cost much is not worth recounting.
+            if (m_cleanup) {
+                const int64_t limit = (longSpan ? 0 : SHORT_SPAN_SLACK) - p.cuts[from].delta.soft(true);
+                if (longSpan && p.endSoftFloor[size_t(e - p.ends.begin())] > limit)
+                    break;
+                if (p.cuts[to + 1].delta.soft(true) > limit)
+                    continue;
+            }
             if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
                 continue;
             const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !small(m.days) || !small(m.sundays)
                 || !std::all_of(m.on.begin(), m.on.begin() + S, small)
                 || !keepsExclusions(a, b, from, to))
-                continue;
-            const bool longSpan = to - from + 1 >= m_long;
-            // Mending runs: the cut points tell a long span's cost at once, and a short
-            // span whose cut points cost much is not worth recounting.
-            if (m_cleanup
-                && p.cuts[from].delta.soft(true) + p.cuts[to + 1].delta.soft(true)
-                    > (longSpan ? 0 : SHORT_SPAN_SLACK))
                 continue;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
