@@ -319,6 +319,19 @@ private:
     void buildPrefix(int32_t w);
     void buildCounts();
     int32_t workedIn(const View& v, int32_t x, int32_t y) const;
+    // The patterns of one stretch read day by day; a walk can be stopped at a cut point
+    // and carried on along another row.
+    struct Walk {
+        Local l;
+        int32_t lo = 0;
+        int32_t prev = 0, runShift = 0, run = 0;
+        int32_t s1 = 0, s2 = 0; // the shifts one and two days before
+        bool blank1 = false; // the day before holds nothing
+    };
+    void step(Walk& k, int32_t w, int32_t d) const;
+    void finish(Walk& k) const;
+    // Days the planner made that the rest rule would refuse, from restLo to restHi.
+    void restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
@@ -381,6 +394,9 @@ private:
     // Per worker, the patterns about each cut point as the row stands, kept while the row
     // does not change: one half of every cut point of the worker's pairs.
     mutable std::vector<std::vector<Local>> m_rowCuts;
+    // [w][c]: the walk of the row's own days up to c - 1 that its cut point c starts from,
+    // carried on along the other row of a pair.
+    mutable std::vector<std::vector<Walk>> m_rowWalks;
     mutable std::vector<int64_t> m_rowCutsVersion;
     const std::vector<Local>& rowCuts(int32_t w) const;
     bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
@@ -487,59 +503,52 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
     return total;
 }
 
-RotaBalancer::Local RotaBalancer::Search::local(
-    const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
-    Local l;
-    // The two rows the view reads, indexed by day.
-    const int8_t* shiftA = &m_r.m_shift[m_r.at(v.a, 0)];
-    const int8_t* shiftB = &m_r.m_shift[m_r.at(v.b, 0)];
-    const uint8_t* fixedA = &m_r.m_fixed[m_r.at(v.a, 0)];
-    const uint8_t* fixedB = &m_r.m_fixed[m_r.at(v.b, 0)];
-    const uint8_t* blankA = &m_r.m_fixedBlank[m_r.at(v.a, 0)];
-    const uint8_t* blankB = &m_r.m_fixedBlank[m_r.at(v.b, 0)];
-    const uint8_t* closed = m_r.m_closed.data();
-    const bool shortRestShifts = N >= 2;
-    int32_t prev = 0, runShift = 0, run = 0;
-    int32_t s1 = 0, s2 = 0; // the shifts one and two days before
-    bool blank1 = false; // the day before holds nothing
-    for (int32_t d = lo; d <= hi; ++d) {
-        const bool inB = d >= v.from && d <= v.to;
-        const int32_t s = inB ? shiftB[d] : shiftA[d];
-        if (d > lo) {
-            if (s > 0 && s1 > 0 && s != s1)
-                ++l.adjacent;
-            if (N >= 2 && s1 == N && s == 1)
-                ++l.quick;
-        }
-        if (s > 0) {
-            if (prev > 0 && s != prev)
-                ++l.changes;
-            prev = s;
-        }
-        if (shortRestShifts && d >= lo + 2 && (s == 1 || (s == 2 && N == 4)) && s2 == N && blank1)
-            ++l.shortRest;
-        const bool fixed = inB ? fixedB[d] : fixedA[d];
-        blank1 = fixed ? (inB ? blankB[d] : blankA[d]) != 0 : s == 0;
-        s2 = s1;
-        s1 = s;
-        if (s == 0 && closed[d])
-            continue;
-        if (s > 0 && s == runShift) {
-            ++run;
-        } else {
-            if (runShift > 0) {
-                ++l.runs;
-                l.exactRuns += run == R;
-            }
-            runShift = s;
-            run = s > 0;
-        }
+    const size_t i = m_r.at(w, d);
+    const int32_t s = m_r.m_shift[i];
+    Local& l = k.l;
+    if (d > k.lo) {
+        if (s > 0 && k.s1 > 0 && s != k.s1)
+            ++l.adjacent;
+        if (N >= 2 && k.s1 == N && s == 1)
+            ++l.quick;
     }
-    if (runShift > 0) {
-        ++l.runs;
-        l.exactRuns += run == R;
+    if (s > 0) {
+        if (k.prev > 0 && s != k.prev)
+            ++l.changes;
+        k.prev = s;
     }
+    if (N >= 2 && d >= k.lo + 2 && (s == 1 || (s == 2 && N == 4)) && k.s2 == N && k.blank1)
+        ++l.shortRest;
+    k.blank1 = m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : s == 0;
+    k.s2 = k.s1;
+    k.s1 = s;
+    if (s == 0 && m_r.m_closed[d])
+        return;
+    if (s > 0 && s == k.runShift) {
+        ++k.run;
+    } else {
+        if (k.runShift > 0) {
+            ++l.runs;
+            l.exactRuns += k.run == R;
+        }
+        k.runShift = s;
+        k.run = s > 0;
+    }
+}
+
+void RotaBalancer::Search::finish(Walk& k) const
+{
+    if (k.runShift > 0) {
+        ++k.l.runs;
+        k.l.exactRuns += k.run == R;
+    }
+    k.runShift = 0;
+}
+
+void RotaBalancer::Search::restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const
+{
     for (int32_t g = restLo; g <= restHi; ++g) {
         const size_t i = m_r.at(v.row(g), g);
         // The check judges every shift, typed or not; the planner's days must keep the rule.
@@ -550,7 +559,18 @@ RotaBalancer::Local RotaBalancer::Search::local(
             = m_winFrom[g] <= m_winTo[g] ? workedIn(v, m_winFrom[g], m_winTo[g]) : 0;
         (fixed ? l.restFixed : l.rest) += worked >= M;
     }
-    return l;
+}
+
+RotaBalancer::Local RotaBalancer::Search::local(
+    const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+{
+    Walk k;
+    k.lo = lo;
+    for (int32_t d = lo; d <= hi; ++d)
+        step(k, v.row(d), d);
+    finish(k);
+    restIn(v, restLo, restHi, k.l);
+    return k.l;
 }
 
 // The change a trade of [from, to] between rows a and b makes to the days lo..hi.
@@ -818,15 +838,28 @@ const std::vector<RotaBalancer::Local>& RotaBalancer::Search::rowCuts(int32_t w)
     if (m_rowCutsVersion.size() != size_t(W + 1)) {
         m_rowCutsVersion.assign(W + 1, -1);
         m_rowCuts.assign(W + 1, {});
+        m_rowWalks.assign(W + 1, {});
     }
     std::vector<Local>& row = m_rowCuts[w];
     if (m_rowCutsVersion[w] == m_version[w])
         return row;
     m_rowCutsVersion[w] = m_version[w];
     row.assign(D + 2, Local {});
-    for (int32_t c = 2; c <= D; ++c)
-        row[c] = local({ w, w, 0, -1 }, std::max(1, c - m_reach), std::min(D, c + m_reach - 1), c,
-            std::min(D, c + M + 1));
+    std::vector<Walk>& walks = m_rowWalks[w];
+    walks.assign(D + 2, Walk {});
+    for (int32_t c = 2; c <= D; ++c) {
+        Walk k;
+        k.lo = std::max(1, c - m_reach);
+        for (int32_t d = k.lo; d < c; ++d)
+            step(k, w, d);
+        walks[c] = k;
+        const int32_t hi = std::min(D, c + m_reach - 1);
+        for (int32_t d = c; d <= hi; ++d)
+            step(k, w, d);
+        finish(k);
+        restIn({ w, w, 0, -1 }, c, std::min(D, c + M + 1), k.l);
+        row[c] = k.l;
+    }
     return row;
 }
 
@@ -871,11 +904,20 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         if (blocked[c - 1] && blocked[c])
             continue;
         Cut& cut = cuts[c];
-        const int32_t lo = std::max(1, c - m_reach), hi = std::min(D, c + m_reach - 1);
+        const int32_t hi = std::min(D, c + m_reach - 1);
         const int32_t restHi = std::min(D, c + M + 1);
-        Local after = local({ a, b, c, D + 1 }, lo, hi, c, restHi);
-        after += local({ b, a, c, D + 1 }, lo, hi, c, restHi);
-        cut.delta = after - rowA[c] - rowB[c];
+        // Each row's own walk up to the cut, carried on along the other row.
+        Walk x = m_rowWalks[a][c], y = m_rowWalks[b][c];
+        for (int32_t d = c; d <= hi; ++d) {
+            step(x, b, d);
+            step(y, a, d);
+        }
+        finish(x);
+        finish(y);
+        restIn({ a, b, c, D + 1 }, c, restHi, x.l);
+        restIn({ b, a, c, D + 1 }, c, restHi, y.l);
+        x.l += y.l;
+        cut.delta = x.l - rowA[c] - rowB[c];
         cut.valid = !cut.delta.breaksARule();
     }
     p.ends.clear(); // days after which a span may end
