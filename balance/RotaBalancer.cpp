@@ -762,6 +762,36 @@ bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Scor
         if (pref * m_initDays[x] < int64_t(m_initPref[x]) * days)
             return false;
     }
+    // The sums of squares tell first, in constant time, what the spreads would only confirm:
+    // mending runs may raise none of them, and seeking fairness with days and Sundays where
+    // they are, counts that hold no extreme cannot narrow a spread, so their squares must fall.
+    if (m_quick == 0 && (m_cleanup || (dDays == 0 && dSun == 0))) {
+        auto grows = [](int32_t o, int32_t n) { return int64_t(n) * n - int64_t(o) * o; };
+        if (m_cleanup
+            && (grows(m_days[a], m_days[a] + dDays) + grows(m_days[b], m_days[b] - dDays) > 0
+                || grows(m_sundays[a], m_sundays[a] + dSun) + grows(m_sundays[b], m_sundays[b] - dSun)
+                    > 0))
+            return false;
+        int64_t squares = 0;
+        bool extreme = false;
+        for (int32_t s = 1; s <= S; ++s) {
+            const int32_t d = dOn[s - 1];
+            if (d == 0)
+                continue;
+            const int32_t lo = m_shiftLo[s - 1], hi = m_shiftHi[s - 1];
+            const int32_t oa = on(a, s), ob = on(b, s);
+            if (eligible(a, s)) {
+                squares += grows(oa, oa + d);
+                extreme = extreme || oa == lo || oa == hi;
+            }
+            if (eligible(b, s)) {
+                squares += grows(ob, ob - d);
+                extreme = extreme || ob == lo || ob == hi;
+            }
+        }
+        if (m_cleanup ? squares > 0 : squares >= 0 && !extreme)
+            return false;
+    }
     Score sc = m_score;
     if (dDays != 0) {
         const int32_t na = m_days[a] + dDays, nb = m_days[b] - dDays;
