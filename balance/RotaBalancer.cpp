@@ -935,6 +935,12 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             continue;
         Cut& cut = cuts[c];
         const int32_t hi = std::min(D, c + m_reach - 1);
+        // Rows alike on either side of the cut, as far as any pattern or rest window looks,
+        // read the same after a trade as before.
+        if (differ[hi] == differ[c - 1] || differ[c - 1] == differ[std::max(1, c - m_reach) - 1]) {
+            cut.valid = true;
+            continue;
+        }
         const int32_t restHi = std::min(D, c + M + 1);
         // Each row's own walk up to the cut, carried on along the other row.
         Walk x = m_rowWalks[a][c], y = m_rowWalks[b][c];
