@@ -398,6 +398,9 @@ private:
     // carried on along the other row of a pair.
     mutable std::vector<std::vector<Walk>> m_rowWalks;
     mutable std::vector<int64_t> m_rowCutsVersion;
+    // [w]: the days traded since the row's cut points were last counted; only the cut
+    // points within reach of them are counted again.
+    mutable std::vector<int32_t> m_dirtyFrom, m_dirtyTo;
     const std::vector<Local>& rowCuts(int32_t w) const;
     bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
     // Two far-apart spans traded together, when no single trade helps.
@@ -873,11 +876,20 @@ const std::vector<RotaBalancer::Local>& RotaBalancer::Search::rowCuts(int32_t w)
     std::vector<Local>& row = m_rowCuts[w];
     if (m_rowCutsVersion[w] == m_version[w])
         return row;
-    m_rowCutsVersion[w] = m_version[w];
-    row.assign(D + 2, Local {});
     std::vector<Walk>& walks = m_rowWalks[w];
-    walks.assign(D + 2, Walk {});
-    for (int32_t c = 2; c <= D; ++c) {
+    int32_t first = 2, last = D;
+    if (m_rowCutsVersion[w] < 0) {
+        row.assign(D + 2, Local {});
+        walks.assign(D + 2, Walk {});
+    } else {
+        // A cut point looks at most m_reach days either side of it.
+        first = std::max(2, m_dirtyFrom[w] - m_reach - 1);
+        last = std::min(D, m_dirtyTo[w] + m_reach + 1);
+    }
+    m_rowCutsVersion[w] = m_version[w];
+    m_dirtyFrom[w] = D + 1;
+    m_dirtyTo[w] = 0;
+    for (int32_t c = first; c <= last; ++c) {
         Walk k;
         k.lo = std::max(1, c - m_reach);
         for (int32_t d = k.lo; d < c; ++d)
@@ -1288,6 +1300,8 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
     }
     for (int32_t w : { a, b }) {
         ++m_version[w];
+        m_dirtyFrom[w] = std::min(m_dirtyFrom[w], from);
+        m_dirtyTo[w] = std::max(m_dirtyTo[w], to);
         buildPrefix(w);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
@@ -1420,6 +1434,8 @@ BalanceResult RotaBalancer::Search::run()
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
+    m_dirtyFrom.assign(W + 1, D + 1);
+    m_dirtyTo.assign(W + 1, 0);
     m_initPref.assign(W + 1, 0);
     for (int32_t w = 1; w <= W; ++w) {
         const int32_t p = m_r.m_preferred[w];
