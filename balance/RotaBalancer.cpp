@@ -583,6 +583,35 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
     lo = std::max(lo, 1);
     hi = std::min(hi, D);
     restHi = std::min(restHi, D);
+    if (lo == std::max(1, from - m_reach) && from <= hi) {
+        // Each row's own walk up to the span is kept with its cut points: carried on along
+        // the traded days and along its own.
+        rowCuts(a);
+        rowCuts(b);
+        Walk start[2];
+        start[0].lo = start[1].lo = lo;
+        if (from >= 2) {
+            start[0] = m_rowWalks[a][from];
+            start[1] = m_rowWalks[b][from];
+        }
+        Walk after[2] = { start[0], start[1] }, before[2] = { start[0], start[1] };
+        for (int32_t d = from; d <= hi; ++d) {
+            const bool inside = d <= to;
+            step(after[0], inside ? b : a, d);
+            step(after[1], inside ? a : b, d);
+            step(before[0], a, d);
+            step(before[1], b, d);
+        }
+        for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
+            finish(*k);
+        restIn({ a, b, from, to }, restLo, restHi, after[0].l);
+        restIn({ b, a, from, to }, restLo, restHi, after[1].l);
+        restIn({ a, a, 0, -1 }, restLo, restHi, before[0].l);
+        restIn({ b, b, 0, -1 }, restLo, restHi, before[1].l);
+        after[0].l += after[1].l;
+        before[0].l += before[1].l;
+        return after[0].l - before[0].l;
+    }
     Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
     after += local({ b, a, from, to }, lo, hi, restLo, restHi);
     Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
