@@ -388,6 +388,10 @@ private:
         // [k]: the least a span ending at ends[k] or later pays at its end while runs are
         // mended, so that the long spans left from one day are passed over at once.
         std::vector<int64_t> endSoftFloor;
+        // daysGap[d]: days worked by b less a's up to d. gapEnds: the indices in `ends`,
+        // grouped by the gap at their end (from gapStart[gap - gapLo]), in order.
+        std::vector<int32_t> daysGap, gapStart, gapEnds;
+        int32_t gapLo = 0;
         std::vector<Cut> cuts;
     };
     mutable PairCuts m_pair;
@@ -1001,6 +1005,26 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     for (int32_t c = 2; c <= D + 1; ++c)
         if (cuts[c].valid)
             p.ends.push_back(c - 1);
+    p.daysGap.assign(D + 2, 0);
+    for (int32_t d = 0; d <= D + 1; ++d)
+        p.daysGap[size_t(d)] = pw(b, d) - pw(a, d);
+    int32_t gapHi = 0;
+    p.gapLo = 0;
+    for (int32_t d = 0; d <= D; ++d) {
+        p.gapLo = std::min(p.gapLo, p.daysGap[size_t(d)]);
+        gapHi = std::max(gapHi, p.daysGap[size_t(d)]);
+    }
+    p.gapStart.assign(size_t(gapHi - p.gapLo + 2), 0);
+    for (int32_t e : p.ends)
+        ++p.gapStart[size_t(p.daysGap[size_t(e)] - p.gapLo) + 1];
+    for (size_t v = 1; v < p.gapStart.size(); ++v)
+        p.gapStart[v] += p.gapStart[v - 1];
+    p.gapEnds.assign(p.ends.size(), 0);
+    {
+        std::vector<int32_t> fill(p.gapStart.begin(), p.gapStart.end() - 1);
+        for (size_t k = 0; k < p.ends.size(); ++k)
+            p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
+    }
     p.endSoftFloor.assign(p.ends.size(), 0);
     int64_t floor = std::numeric_limits<int64_t>::max();
     for (size_t k = p.ends.size(); k-- > 0;) {
@@ -1026,28 +1050,31 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     int64_t bestSoft = 0;
     int32_t bestFrom = 0, bestTo = 0, bestChanged = 0;
     Local bestDelta;
+    // Mirrors countsMayFit: with days at their bound, a span must leave them or trade them.
+    const bool byDays = m_quick == 0 && m_score.v[1] <= m_result.before.daysBound;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
         int32_t countedChanged = -1;
         bool countsFit = false;
         Score counted;
-        for (auto e = std::lower_bound(ends.begin(), ends.end(), from); e != ends.end(); ++e) {
-            const int32_t to = *e;
+        // false once no later end can do: the spans from `from` are done.
+        auto visit = [&](size_t k) {
+            const int32_t to = ends[k];
             if (blockedBefore[to] != blockedBefore[from - 1])
-                break;
+                return false;
             const int32_t changed = differ[to] - differ[from - 1];
             if (changed == 0)
-                continue;
+                return true;
             const bool longSpan = to - from + 1 >= m_long;
             // Mending runs: a long span's cut points tell at once whether it can help, and
             // every span after a long one is long.
             if (m_cleanup && longSpan) {
                 const int64_t limit = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
-                if (p.endSoftFloor[size_t(e - ends.begin())] >= limit)
-                    break;
+                if (p.endSoftFloor[k] >= limit)
+                    return false;
                 if (cuts[to + 1].delta.soft(true) >= limit)
-                    continue;
+                    return true;
             }
             // Spans from one day that differ only by days the rows share move the same
             // counts: they are scored once.
@@ -1056,7 +1083,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
             }
             if (!countsFit)
-                continue;
+                return true;
             Score sc = counted;
             Local delta;
             if (longSpan) {
@@ -1067,7 +1094,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             }
             const Score counts = sc;
             if (!scoreMove(delta, sc))
-                continue;
+                return true;
             // Mending runs: the cut points' estimate can miss a change of shift across a long
             // rest or two cuts that meet in one run, so a trade about to be chosen is
             // recounted over the two whole rows.
@@ -1075,7 +1102,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 delta = pairLocal(a, b, from, to, 1, D, from, to + M + 1);
                 sc = counts;
                 if (!scoreMove(delta, sc))
-                    continue;
+                    return true;
             }
             // The most important count a trade improves decides first; among trades that
             // improve the same one, the one that cuts fewer runs and adds fewer shift
@@ -1097,6 +1124,38 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 bestChanged = changed;
                 bestDelta = delta;
             }
+            return true;
+        };
+        const size_t first = size_t(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
+        if (!byDays) {
+            for (size_t k = first; k < ends.size(); ++k)
+                if (!visit(k))
+                    break;
+            continue;
+        }
+        // Days at their bound: only the ends whose days moved keep the two counts in place
+        // or trade them, the rest would be turned down by their counts.
+        const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+        const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
+        std::array<const int32_t*, 2> at {}, stop {};
+        int lists = 0;
+        for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
+            const int32_t v = base + x;
+            if (v < 0 || v + 1 >= int32_t(p.gapStart.size()))
+                continue;
+            const int32_t* begin = p.gapEnds.data() + p.gapStart[size_t(v)];
+            const int32_t* end = p.gapEnds.data() + p.gapStart[size_t(v) + 1];
+            at[size_t(lists)] = std::lower_bound(begin, end, int32_t(first));
+            stop[size_t(lists)] = end;
+            ++lists;
+        }
+        while (true) {
+            int pick = -1;
+            for (int l = 0; l < lists; ++l)
+                if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
+                    pick = l;
+            if (pick < 0 || !visit(size_t(*at[size_t(pick)]++)))
+                break;
         }
     }
     if (found)
