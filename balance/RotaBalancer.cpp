@@ -279,6 +279,9 @@ private:
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
     // Per worker prefix sums over the days: work, Sunday work, each shift.
     std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
+    // Per worker prefix sums of the days the rest rule refuses as the row stands: the
+    // planner's days, and the shifts typed by hand.
+    std::vector<int32_t> m_pRest, m_pRestFixed;
     std::vector<int32_t> m_days, m_sundays, m_on; // per worker; m_on[w * 12 + s - 1]
     std::vector<int32_t> m_initDays, m_initPref;
     int32_t m_initDaysSpread = 0, m_initSunSpread = 0;
@@ -332,6 +335,7 @@ private:
     void finish(Walk& k) const;
     // Days the planner made that the rest rule would refuse, from restLo to restHi.
     void restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
+    void restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
@@ -470,12 +474,23 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
             m_pShift[k] = m_pShift[k - 1] + (here == s);
         }
     }
+    // Needs the days worked counted first: the look-back reads them.
+    m_pRest[base] = m_pRestFixed[base] = 0;
+    for (int32_t g = 1; g <= D + 1; ++g) {
+        Local one;
+        if (g <= D)
+            restRaw({ w, w, 0, -1 }, g, g, one);
+        m_pRest[base + g] = m_pRest[base + g - 1] + one.rest;
+        m_pRestFixed[base + g] = m_pRestFixed[base + g - 1] + one.restFixed;
+    }
 }
 
 void RotaBalancer::Search::buildCounts()
 {
     m_pWorked.assign(size_t(W + 1) * (D + 2), 0);
     m_pSunday.assign(size_t(W + 1) * (D + 2), 0);
+    m_pRest.assign(size_t(W + 1) * (D + 2), 0);
+    m_pRestFixed.assign(size_t(W + 1) * (D + 2), 0);
     m_pShift.assign(size_t(W + 1) * 12 * (D + 2), 0);
     m_days.assign(W + 1, 0);
     m_sundays.assign(W + 1, 0);
@@ -555,6 +570,19 @@ void RotaBalancer::Search::finish(Walk& k) const
 }
 
 void RotaBalancer::Search::restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const
+{
+    if (v.a == v.b) {
+        if (restLo > restHi)
+            return;
+        const size_t base = size_t(v.a) * (D + 2);
+        l.rest += m_pRest[base + restHi] - m_pRest[base + restLo - 1];
+        l.restFixed += m_pRestFixed[base + restHi] - m_pRestFixed[base + restLo - 1];
+        return;
+    }
+    restRaw(v, restLo, restHi, l);
+}
+
+void RotaBalancer::Search::restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const
 {
     for (int32_t g = restLo; g <= restHi; ++g) {
         const size_t i = m_r.at(v.row(g), g);
