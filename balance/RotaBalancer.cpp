@@ -278,6 +278,7 @@ private:
     int32_t m_long; // spans at least this long have cut points that do not interact
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
     // Per worker prefix sums over the days: work, Sunday work, each shift.
+    // m_pShift holds the shifts of one day side by side: a span's counts read four blocks.
     std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
     // Per worker prefix sums of the days the rest rule refuses as the row stands: the
     // planner's days, and the shifts typed by hand.
@@ -307,7 +308,7 @@ private:
     int32_t pSun(int32_t w, int32_t d) const { return m_pSunday[size_t(w) * (D + 2) + d]; }
     int32_t pOn(int32_t w, int32_t s, int32_t d) const
     {
-        return m_pShift[(size_t(w) * 12 + s - 1) * (D + 2) + d];
+        return m_pShift[(size_t(w) * (D + 2) + d) * 12 + s - 1];
     }
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
@@ -462,7 +463,7 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
     m_pWorked[base] = 0;
     m_pSunday[base] = 0;
     for (int32_t s = 1; s <= S; ++s)
-        m_pShift[(size_t(w) * 12 + s - 1) * (D + 2)] = 0;
+        m_pShift[size_t(w) * (D + 2) * 12 + s - 1] = 0;
     for (int32_t d = 1; d <= D + 1; ++d) {
         const size_t i = m_r.at(w, d);
         const bool worked = d <= D && m_r.m_worked[i];
@@ -470,8 +471,8 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
         m_pSunday[base + d] = m_pSunday[base + d - 1] + (worked && m_r.m_sunday[d]);
         const int32_t here = d <= D ? m_r.m_shift[i] : 0;
         for (int32_t s = 1; s <= S; ++s) {
-            const size_t k = (size_t(w) * 12 + s - 1) * (D + 2) + d;
-            m_pShift[k] = m_pShift[k - 1] + (here == s);
+            const size_t k = (size_t(w) * (D + 2) + d) * 12 + s - 1;
+            m_pShift[k] = m_pShift[k - 12] + (here == s);
         }
     }
     // Needs the days worked counted first: the look-back reads them.
@@ -766,8 +767,13 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     Shift m;
     m.days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
     m.sundays = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
-    for (int32_t s = 1; s <= S; ++s)
-        m.on[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
+    // All twelve places: those beyond the last shift are 0 on every day.
+    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
+    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
+    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
+    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
+    for (size_t s = 0; s < 12; ++s)
+        m.on[s] = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
     return m;
 }
 
