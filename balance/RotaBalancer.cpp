@@ -340,6 +340,15 @@ private:
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
+    // The short spans from one day, asked for in order of their last day: what pairLocal
+    // gives about them, with the walks along the traded days and along each row's own
+    // days carried from one span to the next.
+    struct ShortSpans {
+        int32_t a = 0, b = 0, from = 0, traded = 0, own = 0;
+        Walk tradedWalk[2], ownWalk[2];
+    };
+    void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    Local shortSpan(ShortSpans& z, int32_t to) const;
     // The spread once two counts move, starting the scans from the present extremes.
     static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size, int32_t lo,
         int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2);
@@ -650,6 +659,56 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
     Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
     before += local({ b, b, 0, -1 }, lo, hi, restLo, restHi);
     return after - before;
+}
+
+void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const
+{
+    rowCuts(a);
+    rowCuts(b);
+    z.a = a;
+    z.b = b;
+    z.from = from;
+    z.traded = z.own = from - 1;
+    Walk start[2];
+    start[0].lo = start[1].lo = std::max(1, from - m_reach);
+    if (from >= 2) {
+        start[0] = m_rowWalks[a][from];
+        start[1] = m_rowWalks[b][from];
+    }
+    z.tradedWalk[0] = z.ownWalk[0] = start[0];
+    z.tradedWalk[1] = z.ownWalk[1] = start[1];
+}
+
+RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
+{
+    const int32_t a = z.a, b = z.b, from = z.from;
+    const int32_t hi = std::min(D, to + m_reach);
+    if (to < z.traded || hi < z.own)
+        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+    for (; z.traded < to; ++z.traded) {
+        step(z.tradedWalk[0], b, z.traded + 1);
+        step(z.tradedWalk[1], a, z.traded + 1);
+    }
+    for (; z.own < hi; ++z.own) {
+        step(z.ownWalk[0], a, z.own + 1);
+        step(z.ownWalk[1], b, z.own + 1);
+    }
+    Walk after[2] = { z.tradedWalk[0], z.tradedWalk[1] };
+    Walk before[2] = { z.ownWalk[0], z.ownWalk[1] };
+    for (int32_t d = to + 1; d <= hi; ++d) {
+        step(after[0], a, d);
+        step(after[1], b, d);
+    }
+    for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
+        finish(*k);
+    const int32_t restHi = std::min(D, to + M + 1);
+    restIn({ a, b, from, to }, from, restHi, after[0].l);
+    restIn({ b, a, from, to }, from, restHi, after[1].l);
+    restIn({ a, a, 0, -1 }, from, restHi, before[0].l);
+    restIn({ b, b, 0, -1 }, from, restHi, before[1].l);
+    after[0].l += after[1].l;
+    before[0].l += before[1].l;
+    return after[0].l - before[0].l;
 }
 
 void RotaBalancer::Search::extremes(
@@ -1086,9 +1145,11 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     Local bestDelta;
     // Mirrors countsMayFit: with days at their bound, a span must leave them or trade them.
     const bool byDays = m_quick == 0 && m_score.v[1] <= m_result.before.daysBound;
+    ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
+        startShortSpans(spans, a, b, from);
         int32_t countedChanged = -1;
         bool countsFit = false;
         Score counted;
@@ -1124,7 +1185,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 delta = cuts[from].delta;
                 delta += cuts[to + 1].delta;
             } else {
-                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+                delta = shortSpan(spans, to);
             }
             const Score counts = sc;
             if (!scoreMove(delta, sc))
@@ -1224,9 +1285,11 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
         return k;
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    ShortSpans shortSpans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
+        startShortSpans(shortSpans, a, b, from);
         for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
              ++e) {
             const int32_t to = *e;
@@ -1262,7 +1325,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 delta = p.cuts[from].delta;
                 delta += p.cuts[to + 1].delta;
             } else {
-                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+                delta = shortSpan(shortSpans, to);
             }
             if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
                 if (fresh)
