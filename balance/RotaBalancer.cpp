@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "Numeri.h"
 
@@ -421,6 +422,14 @@ private:
     mutable std::vector<int32_t> m_dirtyFrom, m_dirtyTo;
     const std::vector<Local>& rowCuts(int32_t w) const;
     bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
+    struct KeptCuts {
+        int64_t versionA = 0, versionB = 0;
+        std::vector<Cut> cuts;
+    };
+    static constexpr size_t MAX_KEPT_PAIRS = 1024;
+    mutable std::unordered_map<uint64_t, KeptCuts> m_kept;
+    // [w][v]: the days traded when row w went from version v to v + 1.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> m_traded;
     // Two far-apart spans traded together, when no single trade helps.
     bool bestDoubleMove(int32_t a, int32_t b);
     // Recounts two rows with two spans traded; false unless the trade still mends them.
@@ -1066,12 +1075,33 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     auto& cuts = p.cuts;
     const std::vector<Local>& rowA = rowCuts(a);
     const std::vector<Local>& rowB = rowCuts(b);
-    cuts.assign(D + 2, Cut {});
-    cuts[1].valid = cuts[D + 1].valid = true;
-    for (int32_t c = 2; c <= D; ++c) {
+    // The pair's cut points as last counted, kept while few pairs have been: only those
+    // within reach of the days either row has traded since are counted again.
+    int32_t first = 2, last = D;
+    const uint64_t key = uint64_t(a) * uint64_t(W + 1) + uint64_t(b);
+    if (m_kept.size() >= MAX_KEPT_PAIRS && m_kept.find(key) == m_kept.end())
+        m_kept.clear();
+    KeptCuts& kept = m_kept[key];
+    if (kept.cuts.empty()) {
+        kept.cuts.assign(D + 2, Cut {});
+        kept.cuts[1].valid = kept.cuts[D + 1].valid = true;
+    } else {
+        int32_t lo = D + 1, hi = 0;
+        for (const auto& [w, since] : { std::pair(a, kept.versionA), std::pair(b, kept.versionB) })
+            for (int64_t v = since; v < m_version[w]; ++v) {
+                lo = std::min(lo, m_traded[w][size_t(v)].first);
+                hi = std::max(hi, m_traded[w][size_t(v)].second);
+            }
+        first = std::max(2, lo - m_reach - 1);
+        last = std::min(D, hi + m_reach + 1);
+    }
+    kept.versionA = m_version[a];
+    kept.versionB = m_version[b];
+    for (int32_t c = first; c <= last; ++c) {
+        Cut& cut = kept.cuts[c];
+        cut = Cut {};
         if (blocked[c - 1] && blocked[c])
             continue;
-        Cut& cut = cuts[c];
         const int32_t hi = std::min(D, c + m_reach - 1);
         // Rows alike on either side of the cut, as far as any pattern or rest window looks,
         // read the same after a trade as before.
@@ -1094,6 +1124,7 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         cut.delta = x.l - rowA[c] - rowB[c];
         cut.valid = !cut.delta.breaksARule();
     }
+    cuts = kept.cuts;
     p.ends.clear(); // days after which a span may end
     for (int32_t c = 2; c <= D + 1; ++c)
         if (cuts[c].valid)
@@ -1485,6 +1516,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
     }
     for (int32_t w : { a, b }) {
         ++m_version[w];
+        m_traded[w].push_back({ from, to });
         m_dirtyFrom[w] = std::min(m_dirtyFrom[w], from);
         m_dirtyTo[w] = std::max(m_dirtyTo[w], to);
         buildPrefix(w);
@@ -1619,6 +1651,7 @@ BalanceResult RotaBalancer::Search::run()
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
+    m_traded.assign(W + 1, {});
     m_dirtyFrom.assign(W + 1, D + 1);
     m_dirtyTo.assign(W + 1, 0);
     m_initPref.assign(W + 1, 0);
