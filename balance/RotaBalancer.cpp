@@ -398,7 +398,7 @@ private:
         int32_t a = 0, b = 0;
         int64_t versionA = -1, versionB = -1;
         bool differs = false;
-        std::vector<uint8_t> blocked;
+        std::vector<uint8_t> blocked, stale;
         std::vector<int32_t> differ, blockedBefore, ends;
         // [k]: the least a span ending at ends[k] or later pays at its end while runs are
         // mended, so that the long spans left from one day are passed over at once.
@@ -1086,27 +1086,29 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     const std::vector<Local>& rowB = rowCuts(b);
     // The pair's cut points as last counted, kept while few pairs have been: only those
     // within reach of the days either row has traded since are counted again.
-    int32_t first = 2, last = D;
     const uint64_t key = uint64_t(a) * uint64_t(W + 1) + uint64_t(b);
     if (m_kept.size() >= MAX_KEPT_PAIRS && m_kept.find(key) == m_kept.end())
         m_kept.clear();
     KeptCuts& kept = m_kept[key];
+    auto& stale = p.stale;
+    stale.assign(D + 2, 0);
     if (kept.cuts.empty()) {
         kept.cuts.assign(D + 2, Cut {});
         kept.cuts[1].valid = kept.cuts[D + 1].valid = true;
+        std::fill(stale.begin() + 2, stale.begin() + D + 1, 1);
     } else {
-        int32_t lo = D + 1, hi = 0;
         for (const auto& [w, since] : { std::pair(a, kept.versionA), std::pair(b, kept.versionB) })
             for (int64_t v = since; v < m_version[w]; ++v) {
-                lo = std::min(lo, m_traded[w][size_t(v)].first);
-                hi = std::max(hi, m_traded[w][size_t(v)].second);
+                const auto [from, to] = m_traded[w][size_t(v)];
+                const int32_t lo = std::max(2, from - m_reach - 1), hi = std::min(D, to + m_reach + 1);
+                std::fill(stale.begin() + lo, stale.begin() + hi + 1, 1);
             }
-        first = std::max(2, lo - m_reach - 1);
-        last = std::min(D, hi + m_reach + 1);
     }
     kept.versionA = m_version[a];
     kept.versionB = m_version[b];
-    for (int32_t c = first; c <= last; ++c) {
+    for (int32_t c = 2; c <= D; ++c) {
+        if (!stale[c])
+            continue;
         Cut& cut = kept.cuts[c];
         cut = Cut {};
         if (blocked[c - 1] && blocked[c])
