@@ -604,15 +604,6 @@ void RotaBalancer::Search::restIn(const View& v, int32_t restLo, int32_t restHi,
 void RotaBalancer::Search::restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const
 {
     for (int32_t g = restLo; g <= restHi; ++g) {
-        // A day whose look-back lies on the same side of the span as the day itself reads
-        // one row only: its row's own count tells.
-        const bool inside = g >= v.from && g <= v.to;
-        if (v.a != v.b && (inside ? m_winFrom[g] >= v.from : g < v.from || m_winFrom[g] > v.to)) {
-            const size_t k = size_t(inside ? v.b : v.a) * (D + 2) + g;
-            l.rest += m_pRest[k] - m_pRest[k - 1];
-            l.restFixed += m_pRestFixed[k] - m_pRestFixed[k - 1];
-            continue;
-        }
         const size_t i = m_r.at(v.row(g), g);
         // The check judges every shift, typed or not; the planner's days must keep the rule.
         const bool fixed = m_r.m_fixed[i];
