@@ -544,7 +544,7 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
     return total;
 }
 
-void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
+inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
     const size_t i = m_r.at(w, d);
     const int32_t s = m_r.m_shift[i];
@@ -579,7 +579,7 @@ void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
     }
 }
 
-void RotaBalancer::Search::finish(Walk& k) const
+inline void RotaBalancer::Search::finish(Walk& k) const
 {
     if (k.runShift > 0) {
         ++k.l.runs;
@@ -672,8 +672,7 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
 
 void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const
 {
-    rowCuts(a);
-    rowCuts(b);
+    // The rows' walks are up to date: preparePair has counted the pair's cut points.
     z.a = a;
     z.b = b;
     z.from = from;
