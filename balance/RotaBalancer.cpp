@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "Numeri.h"
 
@@ -278,7 +279,11 @@ private:
     int32_t m_long; // spans at least this long have cut points that do not interact
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
     // Per worker prefix sums over the days: work, Sunday work, each shift.
+    // m_pShift holds the shifts of one day side by side: a span's counts read four blocks.
     std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
+    // Per worker prefix sums of the days the rest rule refuses as the row stands: the
+    // planner's days, and the shifts typed by hand.
+    std::vector<int32_t> m_pRest, m_pRestFixed;
     std::vector<int32_t> m_days, m_sundays, m_on; // per worker; m_on[w * 12 + s - 1]
     std::vector<int32_t> m_initDays, m_initPref;
     int32_t m_initDaysSpread = 0, m_initSunSpread = 0;
@@ -304,7 +309,7 @@ private:
     int32_t pSun(int32_t w, int32_t d) const { return m_pSunday[size_t(w) * (D + 2) + d]; }
     int32_t pOn(int32_t w, int32_t s, int32_t d) const
     {
-        return m_pShift[(size_t(w) * 12 + s - 1) * (D + 2) + d];
+        return m_pShift[(size_t(w) * (D + 2) + d) * 12 + s - 1];
     }
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
@@ -319,9 +324,32 @@ private:
     void buildPrefix(int32_t w);
     void buildCounts();
     int32_t workedIn(const View& v, int32_t x, int32_t y) const;
+    // The patterns of one stretch read day by day; a walk can be stopped at a cut point
+    // and carried on along another row.
+    struct Walk {
+        Local l;
+        int32_t lo = 0;
+        int32_t prev = 0, runShift = 0, run = 0;
+        int32_t s1 = 0, s2 = 0; // the shifts one and two days before
+        bool blank1 = false; // the day before holds nothing
+    };
+    void step(Walk& k, int32_t w, int32_t d) const;
+    void finish(Walk& k) const;
+    // Days the planner made that the rest rule would refuse, from restLo to restHi.
+    void restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
+    void restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
+    // The short spans from one day, asked for in order of their last day: what pairLocal
+    // gives about them, with the walks along the traded days and along each row's own
+    // days carried from one span to the next.
+    struct ShortSpans {
+        int32_t a = 0, b = 0, from = 0, traded = 0, own = 0;
+        Walk tradedWalk[2], ownWalk[2];
+    };
+    void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    Local shortSpan(ShortSpans& z, int32_t to) const;
     // The spread once two counts move, starting the scans from the present extremes.
     static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size, int32_t lo,
         int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2);
@@ -370,17 +398,38 @@ private:
         int32_t a = 0, b = 0;
         int64_t versionA = -1, versionB = -1;
         bool differs = false;
-        std::vector<uint8_t> blocked;
+        std::vector<uint8_t> blocked, stale;
         std::vector<int32_t> differ, blockedBefore, ends;
+        // [k]: the least a span ending at ends[k] or later pays at its end while runs are
+        // mended, so that the long spans left from one day are passed over at once.
+        std::vector<int64_t> endSoftFloor;
+        // daysGap[d]: days worked by b less a's up to d. gapEnds: the indices in `ends`,
+        // grouped by the gap at their end (from gapStart[gap - gapLo]), in order.
+        std::vector<int32_t> daysGap, gapStart, gapEnds;
+        int32_t gapLo = 0;
         std::vector<Cut> cuts;
     };
     mutable PairCuts m_pair;
     // Per worker, the patterns about each cut point as the row stands, kept while the row
     // does not change: one half of every cut point of the worker's pairs.
     mutable std::vector<std::vector<Local>> m_rowCuts;
+    // [w][c]: the walk of the row's own days up to c - 1 that its cut point c starts from,
+    // carried on along the other row of a pair.
+    mutable std::vector<std::vector<Walk>> m_rowWalks;
     mutable std::vector<int64_t> m_rowCutsVersion;
+    // [w]: the days traded since the row's cut points were last counted; only the cut
+    // points within reach of them are counted again.
+    mutable std::vector<int32_t> m_dirtyFrom, m_dirtyTo;
     const std::vector<Local>& rowCuts(int32_t w) const;
     bool preparePair(int32_t a, int32_t b, PairCuts& p) const;
+    struct KeptCuts {
+        int64_t versionA = 0, versionB = 0;
+        std::vector<Cut> cuts;
+    };
+    static constexpr size_t MAX_KEPT_PAIRS = 1024;
+    mutable std::unordered_map<uint64_t, KeptCuts> m_kept;
+    // [w][v]: the days traded when row w went from version v to v + 1.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> m_traded;
     // Two far-apart spans traded together, when no single trade helps.
     bool bestDoubleMove(int32_t a, int32_t b);
     // Recounts two rows with two spans traded; false unless the trade still mends them.
@@ -432,7 +481,7 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
     m_pWorked[base] = 0;
     m_pSunday[base] = 0;
     for (int32_t s = 1; s <= S; ++s)
-        m_pShift[(size_t(w) * 12 + s - 1) * (D + 2)] = 0;
+        m_pShift[size_t(w) * (D + 2) * 12 + s - 1] = 0;
     for (int32_t d = 1; d <= D + 1; ++d) {
         const size_t i = m_r.at(w, d);
         const bool worked = d <= D && m_r.m_worked[i];
@@ -440,9 +489,18 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
         m_pSunday[base + d] = m_pSunday[base + d - 1] + (worked && m_r.m_sunday[d]);
         const int32_t here = d <= D ? m_r.m_shift[i] : 0;
         for (int32_t s = 1; s <= S; ++s) {
-            const size_t k = (size_t(w) * 12 + s - 1) * (D + 2) + d;
-            m_pShift[k] = m_pShift[k - 1] + (here == s);
+            const size_t k = (size_t(w) * (D + 2) + d) * 12 + s - 1;
+            m_pShift[k] = m_pShift[k - 12] + (here == s);
         }
+    }
+    // Needs the days worked counted first: the look-back reads them.
+    m_pRest[base] = m_pRestFixed[base] = 0;
+    for (int32_t g = 1; g <= D + 1; ++g) {
+        Local one;
+        if (g <= D)
+            restRaw({ w, w, 0, -1 }, g, g, one);
+        m_pRest[base + g] = m_pRest[base + g - 1] + one.rest;
+        m_pRestFixed[base + g] = m_pRestFixed[base + g - 1] + one.restFixed;
     }
 }
 
@@ -450,6 +508,8 @@ void RotaBalancer::Search::buildCounts()
 {
     m_pWorked.assign(size_t(W + 1) * (D + 2), 0);
     m_pSunday.assign(size_t(W + 1) * (D + 2), 0);
+    m_pRest.assign(size_t(W + 1) * (D + 2), 0);
+    m_pRestFixed.assign(size_t(W + 1) * (D + 2), 0);
     m_pShift.assign(size_t(W + 1) * 12 * (D + 2), 0);
     m_days.assign(W + 1, 0);
     m_sundays.assign(W + 1, 0);
@@ -484,59 +544,65 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
     return total;
 }
 
-RotaBalancer::Local RotaBalancer::Search::local(
-    const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
-    Local l;
-    // The two rows the view reads, indexed by day.
-    const int8_t* shiftA = &m_r.m_shift[m_r.at(v.a, 0)];
-    const int8_t* shiftB = &m_r.m_shift[m_r.at(v.b, 0)];
-    const uint8_t* fixedA = &m_r.m_fixed[m_r.at(v.a, 0)];
-    const uint8_t* fixedB = &m_r.m_fixed[m_r.at(v.b, 0)];
-    const uint8_t* blankA = &m_r.m_fixedBlank[m_r.at(v.a, 0)];
-    const uint8_t* blankB = &m_r.m_fixedBlank[m_r.at(v.b, 0)];
-    const uint8_t* closed = m_r.m_closed.data();
-    const bool shortRestShifts = N >= 2;
-    int32_t prev = 0, runShift = 0, run = 0;
-    int32_t s1 = 0, s2 = 0; // the shifts one and two days before
-    bool blank1 = false; // the day before holds nothing
-    for (int32_t d = lo; d <= hi; ++d) {
-        const bool inB = d >= v.from && d <= v.to;
-        const int32_t s = inB ? shiftB[d] : shiftA[d];
-        if (d > lo) {
-            if (s > 0 && s1 > 0 && s != s1)
-                ++l.adjacent;
-            if (N >= 2 && s1 == N && s == 1)
-                ++l.quick;
-        }
-        if (s > 0) {
-            if (prev > 0 && s != prev)
-                ++l.changes;
-            prev = s;
-        }
-        if (shortRestShifts && d >= lo + 2 && (s == 1 || (s == 2 && N == 4)) && s2 == N && blank1)
-            ++l.shortRest;
-        const bool fixed = inB ? fixedB[d] : fixedA[d];
-        blank1 = fixed ? (inB ? blankB[d] : blankA[d]) != 0 : s == 0;
-        s2 = s1;
-        s1 = s;
-        if (s == 0 && closed[d])
-            continue;
-        if (s > 0 && s == runShift) {
-            ++run;
-        } else {
-            if (runShift > 0) {
-                ++l.runs;
-                l.exactRuns += run == R;
-            }
-            runShift = s;
-            run = s > 0;
-        }
+    const size_t i = m_r.at(w, d);
+    const int32_t s = m_r.m_shift[i];
+    Local& l = k.l;
+    if (d > k.lo) {
+        if (s > 0 && k.s1 > 0 && s != k.s1)
+            ++l.adjacent;
+        if (N >= 2 && k.s1 == N && s == 1)
+            ++l.quick;
     }
-    if (runShift > 0) {
-        ++l.runs;
-        l.exactRuns += run == R;
+    if (s > 0) {
+        if (k.prev > 0 && s != k.prev)
+            ++l.changes;
+        k.prev = s;
     }
+    if (N >= 2 && d >= k.lo + 2 && (s == 1 || (s == 2 && N == 4)) && k.s2 == N && k.blank1)
+        ++l.shortRest;
+    k.blank1 = m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : s == 0;
+    k.s2 = k.s1;
+    k.s1 = s;
+    if (s == 0 && m_r.m_closed[d])
+        return;
+    if (s > 0 && s == k.runShift) {
+        ++k.run;
+    } else {
+        if (k.runShift > 0) {
+            ++l.runs;
+            l.exactRuns += k.run == R;
+        }
+        k.runShift = s;
+        k.run = s > 0;
+    }
+}
+
+inline void RotaBalancer::Search::finish(Walk& k) const
+{
+    if (k.runShift > 0) {
+        ++k.l.runs;
+        k.l.exactRuns += k.run == R;
+    }
+    k.runShift = 0;
+}
+
+void RotaBalancer::Search::restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const
+{
+    if (v.a == v.b) {
+        if (restLo > restHi)
+            return;
+        const size_t base = size_t(v.a) * (D + 2);
+        l.rest += m_pRest[base + restHi] - m_pRest[base + restLo - 1];
+        l.restFixed += m_pRestFixed[base + restHi] - m_pRestFixed[base + restLo - 1];
+        return;
+    }
+    restRaw(v, restLo, restHi, l);
+}
+
+void RotaBalancer::Search::restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const
+{
     for (int32_t g = restLo; g <= restHi; ++g) {
         const size_t i = m_r.at(v.row(g), g);
         // The check judges every shift, typed or not; the planner's days must keep the rule.
@@ -547,7 +613,18 @@ RotaBalancer::Local RotaBalancer::Search::local(
             = m_winFrom[g] <= m_winTo[g] ? workedIn(v, m_winFrom[g], m_winTo[g]) : 0;
         (fixed ? l.restFixed : l.rest) += worked >= M;
     }
-    return l;
+}
+
+RotaBalancer::Local RotaBalancer::Search::local(
+    const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const
+{
+    Walk k;
+    k.lo = lo;
+    for (int32_t d = lo; d <= hi; ++d)
+        step(k, v.row(d), d);
+    finish(k);
+    restIn(v, restLo, restHi, k.l);
+    return k.l;
 }
 
 // The change a trade of [from, to] between rows a and b makes to the days lo..hi.
@@ -557,11 +634,89 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
     lo = std::max(lo, 1);
     hi = std::min(hi, D);
     restHi = std::min(restHi, D);
+    if (lo == std::max(1, from - m_reach) && from <= hi) {
+        // Each row's own walk up to the span is kept with its cut points: carried on along
+        // the traded days and along its own.
+        rowCuts(a);
+        rowCuts(b);
+        Walk start[2];
+        start[0].lo = start[1].lo = lo;
+        if (from >= 2) {
+            start[0] = m_rowWalks[a][from];
+            start[1] = m_rowWalks[b][from];
+        }
+        Walk after[2] = { start[0], start[1] }, before[2] = { start[0], start[1] };
+        for (int32_t d = from; d <= hi; ++d) {
+            const bool inside = d <= to;
+            step(after[0], inside ? b : a, d);
+            step(after[1], inside ? a : b, d);
+            step(before[0], a, d);
+            step(before[1], b, d);
+        }
+        for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
+            finish(*k);
+        restIn({ a, b, from, to }, restLo, restHi, after[0].l);
+        restIn({ b, a, from, to }, restLo, restHi, after[1].l);
+        restIn({ a, a, 0, -1 }, restLo, restHi, before[0].l);
+        restIn({ b, b, 0, -1 }, restLo, restHi, before[1].l);
+        after[0].l += after[1].l;
+        before[0].l += before[1].l;
+        return after[0].l - before[0].l;
+    }
     Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
     after += local({ b, a, from, to }, lo, hi, restLo, restHi);
     Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
     before += local({ b, b, 0, -1 }, lo, hi, restLo, restHi);
     return after - before;
+}
+
+void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const
+{
+    // The rows' walks are up to date: preparePair has counted the pair's cut points.
+    z.a = a;
+    z.b = b;
+    z.from = from;
+    z.traded = z.own = from - 1;
+    Walk start[2];
+    start[0].lo = start[1].lo = std::max(1, from - m_reach);
+    if (from >= 2) {
+        start[0] = m_rowWalks[a][from];
+        start[1] = m_rowWalks[b][from];
+    }
+    z.tradedWalk[0] = z.ownWalk[0] = start[0];
+    z.tradedWalk[1] = z.ownWalk[1] = start[1];
+}
+
+RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
+{
+    const int32_t a = z.a, b = z.b, from = z.from;
+    const int32_t hi = std::min(D, to + m_reach);
+    if (to < z.traded || hi < z.own)
+        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+    for (; z.traded < to; ++z.traded) {
+        step(z.tradedWalk[0], b, z.traded + 1);
+        step(z.tradedWalk[1], a, z.traded + 1);
+    }
+    for (; z.own < hi; ++z.own) {
+        step(z.ownWalk[0], a, z.own + 1);
+        step(z.ownWalk[1], b, z.own + 1);
+    }
+    Walk after[2] = { z.tradedWalk[0], z.tradedWalk[1] };
+    Walk before[2] = { z.ownWalk[0], z.ownWalk[1] };
+    for (int32_t d = to + 1; d <= hi; ++d) {
+        step(after[0], a, d);
+        step(after[1], b, d);
+    }
+    for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
+        finish(*k);
+    const int32_t restHi = std::min(D, to + M + 1);
+    restIn({ a, b, from, to }, from, restHi, after[0].l);
+    restIn({ b, a, from, to }, from, restHi, after[1].l);
+    restIn({ a, a, 0, -1 }, from, restHi, before[0].l);
+    restIn({ b, b, 0, -1 }, from, restHi, before[1].l);
+    after[0].l += after[1].l;
+    before[0].l += before[1].l;
+    return after[0].l - before[0].l;
 }
 
 void RotaBalancer::Search::extremes(
@@ -679,8 +834,13 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     Shift m;
     m.days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
     m.sundays = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
-    for (int32_t s = 1; s <= S; ++s)
-        m.on[s - 1] = (pOn(b, s, to) - pOn(b, s, from - 1)) - (pOn(a, s, to) - pOn(a, s, from - 1));
+    // All twelve places: those beyond the last shift are 0 on every day.
+    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
+    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
+    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
+    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
+    for (size_t s = 0; s < 12; ++s)
+        m.on[s] = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
     return m;
 }
 
@@ -737,6 +897,36 @@ bool RotaBalancer::Search::scoreShift(int32_t a, int32_t b, const Shift& m, Scor
         const int64_t pref = on(x, p) + sign * dOn[p - 1];
         const int64_t days = m_days[x] + sign * dDays;
         if (pref * m_initDays[x] < int64_t(m_initPref[x]) * days)
+            return false;
+    }
+    // The sums of squares tell first, in constant time, what the spreads would only confirm:
+    // mending runs may raise none of them, and seeking fairness with days and Sundays where
+    // they are, counts that hold no extreme cannot narrow a spread, so their squares must fall.
+    if (m_quick == 0 && (m_cleanup || (dDays == 0 && dSun == 0))) {
+        auto grows = [](int32_t o, int32_t n) { return int64_t(n) * n - int64_t(o) * o; };
+        if (m_cleanup
+            && (grows(m_days[a], m_days[a] + dDays) + grows(m_days[b], m_days[b] - dDays) > 0
+                || grows(m_sundays[a], m_sundays[a] + dSun) + grows(m_sundays[b], m_sundays[b] - dSun)
+                    > 0))
+            return false;
+        int64_t squares = 0;
+        bool extreme = false;
+        for (int32_t s = 1; s <= S; ++s) {
+            const int32_t d = dOn[s - 1];
+            if (d == 0)
+                continue;
+            const int32_t lo = m_shiftLo[s - 1], hi = m_shiftHi[s - 1];
+            const int32_t oa = on(a, s), ob = on(b, s);
+            if (eligible(a, s)) {
+                squares += grows(oa, oa + d);
+                extreme = extreme || oa == lo || oa == hi;
+            }
+            if (eligible(b, s)) {
+                squares += grows(ob, ob - d);
+                extreme = extreme || ob == lo || ob == hi;
+            }
+        }
+        if (m_cleanup ? squares > 0 : squares >= 0 && !extreme)
             return false;
     }
     Score sc = m_score;
@@ -815,15 +1005,37 @@ const std::vector<RotaBalancer::Local>& RotaBalancer::Search::rowCuts(int32_t w)
     if (m_rowCutsVersion.size() != size_t(W + 1)) {
         m_rowCutsVersion.assign(W + 1, -1);
         m_rowCuts.assign(W + 1, {});
+        m_rowWalks.assign(W + 1, {});
     }
     std::vector<Local>& row = m_rowCuts[w];
     if (m_rowCutsVersion[w] == m_version[w])
         return row;
+    std::vector<Walk>& walks = m_rowWalks[w];
+    int32_t first = 2, last = D;
+    if (m_rowCutsVersion[w] < 0) {
+        row.assign(D + 2, Local {});
+        walks.assign(D + 2, Walk {});
+    } else {
+        // A cut point looks at most m_reach days either side of it.
+        first = std::max(2, m_dirtyFrom[w] - m_reach - 1);
+        last = std::min(D, m_dirtyTo[w] + m_reach + 1);
+    }
     m_rowCutsVersion[w] = m_version[w];
-    row.assign(D + 2, Local {});
-    for (int32_t c = 2; c <= D; ++c)
-        row[c] = local({ w, w, 0, -1 }, std::max(1, c - m_reach), std::min(D, c + m_reach - 1), c,
-            std::min(D, c + M + 1));
+    m_dirtyFrom[w] = D + 1;
+    m_dirtyTo[w] = 0;
+    for (int32_t c = first; c <= last; ++c) {
+        Walk k;
+        k.lo = std::max(1, c - m_reach);
+        for (int32_t d = k.lo; d < c; ++d)
+            step(k, w, d);
+        walks[c] = k;
+        const int32_t hi = std::min(D, c + m_reach - 1);
+        for (int32_t d = c; d <= hi; ++d)
+            step(k, w, d);
+        finish(k);
+        restIn({ w, w, 0, -1 }, c, std::min(D, c + M + 1), k.l);
+        row[c] = k.l;
+    }
     return row;
 }
 
@@ -862,23 +1074,88 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     auto& cuts = p.cuts;
     const std::vector<Local>& rowA = rowCuts(a);
     const std::vector<Local>& rowB = rowCuts(b);
-    cuts.assign(D + 2, Cut {});
-    cuts[1].valid = cuts[D + 1].valid = true;
+    // The pair's cut points as last counted, kept while few pairs have been: only those
+    // within reach of the days either row has traded since are counted again.
+    const uint64_t key = uint64_t(a) * uint64_t(W + 1) + uint64_t(b);
+    if (m_kept.size() >= MAX_KEPT_PAIRS && m_kept.find(key) == m_kept.end())
+        m_kept.clear();
+    KeptCuts& kept = m_kept[key];
+    auto& stale = p.stale;
+    stale.assign(D + 2, 0);
+    if (kept.cuts.empty()) {
+        kept.cuts.assign(D + 2, Cut {});
+        kept.cuts[1].valid = kept.cuts[D + 1].valid = true;
+        std::fill(stale.begin() + 2, stale.begin() + D + 1, 1);
+    } else {
+        for (const auto& [w, since] : { std::pair(a, kept.versionA), std::pair(b, kept.versionB) })
+            for (int64_t v = since; v < m_version[w]; ++v) {
+                const auto [from, to] = m_traded[w][size_t(v)];
+                const int32_t lo = std::max(2, from - m_reach - 1), hi = std::min(D, to + m_reach + 1);
+                std::fill(stale.begin() + lo, stale.begin() + hi + 1, 1);
+            }
+    }
+    kept.versionA = m_version[a];
+    kept.versionB = m_version[b];
     for (int32_t c = 2; c <= D; ++c) {
+        if (!stale[c])
+            continue;
+        Cut& cut = kept.cuts[c];
+        cut = Cut {};
         if (blocked[c - 1] && blocked[c])
             continue;
-        Cut& cut = cuts[c];
-        const int32_t lo = std::max(1, c - m_reach), hi = std::min(D, c + m_reach - 1);
+        const int32_t hi = std::min(D, c + m_reach - 1);
+        // Rows alike on either side of the cut, as far as any pattern or rest window looks,
+        // read the same after a trade as before.
+        if (differ[hi] == differ[c - 1] || differ[c - 1] == differ[std::max(1, c - m_reach) - 1]) {
+            cut.valid = true;
+            continue;
+        }
         const int32_t restHi = std::min(D, c + M + 1);
-        Local after = local({ a, b, c, D + 1 }, lo, hi, c, restHi);
-        after += local({ b, a, c, D + 1 }, lo, hi, c, restHi);
-        cut.delta = after - rowA[c] - rowB[c];
+        // Each row's own walk up to the cut, carried on along the other row.
+        Walk x = m_rowWalks[a][c], y = m_rowWalks[b][c];
+        for (int32_t d = c; d <= hi; ++d) {
+            step(x, b, d);
+            step(y, a, d);
+        }
+        finish(x);
+        finish(y);
+        restIn({ a, b, c, D + 1 }, c, restHi, x.l);
+        restIn({ b, a, c, D + 1 }, c, restHi, y.l);
+        x.l += y.l;
+        cut.delta = x.l - rowA[c] - rowB[c];
         cut.valid = !cut.delta.breaksARule();
     }
+    cuts = kept.cuts;
     p.ends.clear(); // days after which a span may end
     for (int32_t c = 2; c <= D + 1; ++c)
         if (cuts[c].valid)
             p.ends.push_back(c - 1);
+    p.daysGap.assign(D + 2, 0);
+    for (int32_t d = 0; d <= D + 1; ++d)
+        p.daysGap[size_t(d)] = pw(b, d) - pw(a, d);
+    int32_t gapHi = 0;
+    p.gapLo = 0;
+    for (int32_t d = 0; d <= D; ++d) {
+        p.gapLo = std::min(p.gapLo, p.daysGap[size_t(d)]);
+        gapHi = std::max(gapHi, p.daysGap[size_t(d)]);
+    }
+    p.gapStart.assign(size_t(gapHi - p.gapLo + 2), 0);
+    for (int32_t e : p.ends)
+        ++p.gapStart[size_t(p.daysGap[size_t(e)] - p.gapLo) + 1];
+    for (size_t v = 1; v < p.gapStart.size(); ++v)
+        p.gapStart[v] += p.gapStart[v - 1];
+    p.gapEnds.assign(p.ends.size(), 0);
+    {
+        std::vector<int32_t> fill(p.gapStart.begin(), p.gapStart.end() - 1);
+        for (size_t k = 0; k < p.ends.size(); ++k)
+            p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
+    }
+    p.endSoftFloor.assign(p.ends.size(), 0);
+    int64_t floor = std::numeric_limits<int64_t>::max();
+    for (size_t k = p.ends.size(); k-- > 0;) {
+        floor = std::min(floor, cuts[p.ends[k] + 1].delta.soft(true));
+        p.endSoftFloor[k] = floor;
+    }
     return true;
 }
 
@@ -898,25 +1175,34 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     int64_t bestSoft = 0;
     int32_t bestFrom = 0, bestTo = 0, bestChanged = 0;
     Local bestDelta;
+    // Mirrors countsMayFit: with days at their bound, a span must leave them or trade them.
+    const bool byDays = m_quick == 0 && m_score.v[1] <= m_result.before.daysBound;
+    ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
+        startShortSpans(spans, a, b, from);
         int32_t countedChanged = -1;
         bool countsFit = false;
         Score counted;
-        for (auto e = std::lower_bound(ends.begin(), ends.end(), from); e != ends.end(); ++e) {
-            const int32_t to = *e;
+        // false once no later end can do: the spans from `from` are done.
+        auto visit = [&](size_t k) {
+            const int32_t to = ends[k];
             if (blockedBefore[to] != blockedBefore[from - 1])
-                break;
+                return false;
             const int32_t changed = differ[to] - differ[from - 1];
             if (changed == 0)
-                continue;
+                return true;
             const bool longSpan = to - from + 1 >= m_long;
-            // Mending runs: a long span's cut points tell at once whether it can help.
-            if (m_cleanup && longSpan
-                && cuts[from].delta.soft(m_cleanup) + cuts[to + 1].delta.soft(m_cleanup)
-                    >= std::min<int64_t>(0, bestSoft))
-                continue;
+            // Mending runs: a long span's cut points tell at once whether it can help, and
+            // every span after a long one is long.
+            if (m_cleanup && longSpan) {
+                const int64_t limit = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
+                if (p.endSoftFloor[k] >= limit)
+                    return false;
+                if (cuts[to + 1].delta.soft(true) >= limit)
+                    return true;
+            }
             // Spans from one day that differ only by days the rows share move the same
             // counts: they are scored once.
             if (changed != countedChanged) {
@@ -924,18 +1210,18 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
             }
             if (!countsFit)
-                continue;
+                return true;
             Score sc = counted;
             Local delta;
             if (longSpan) {
                 delta = cuts[from].delta;
                 delta += cuts[to + 1].delta;
             } else {
-                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+                delta = shortSpan(spans, to);
             }
             const Score counts = sc;
             if (!scoreMove(delta, sc))
-                continue;
+                return true;
             // Mending runs: the cut points' estimate can miss a change of shift across a long
             // rest or two cuts that meet in one run, so a trade about to be chosen is
             // recounted over the two whole rows.
@@ -943,7 +1229,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 delta = pairLocal(a, b, from, to, 1, D, from, to + M + 1);
                 sc = counts;
                 if (!scoreMove(delta, sc))
-                    continue;
+                    return true;
             }
             // The most important count a trade improves decides first; among trades that
             // improve the same one, the one that cuts fewer runs and adds fewer shift
@@ -965,6 +1251,38 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 bestChanged = changed;
                 bestDelta = delta;
             }
+            return true;
+        };
+        const size_t first = size_t(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
+        if (!byDays) {
+            for (size_t k = first; k < ends.size(); ++k)
+                if (!visit(k))
+                    break;
+            continue;
+        }
+        // Days at their bound: only the ends whose days moved keep the two counts in place
+        // or trade them, the rest would be turned down by their counts.
+        const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+        const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
+        std::array<const int32_t*, 2> at {}, stop {};
+        int lists = 0;
+        for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
+            const int32_t v = base + x;
+            if (v < 0 || v + 1 >= int32_t(p.gapStart.size()))
+                continue;
+            const int32_t* begin = p.gapEnds.data() + p.gapStart[size_t(v)];
+            const int32_t* end = p.gapEnds.data() + p.gapStart[size_t(v) + 1];
+            at[size_t(lists)] = std::lower_bound(begin, end, int32_t(first));
+            stop[size_t(lists)] = end;
+            ++lists;
+        }
+        while (true) {
+            int pick = -1;
+            for (int l = 0; l < lists; ++l)
+                if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
+                    pick = l;
+            if (pick < 0 || !visit(size_t(*at[size_t(pick)]++)))
+                break;
         }
     }
     if (found)
@@ -999,9 +1317,11 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
         return k;
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    ShortSpans shortSpans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
+        startShortSpans(shortSpans, a, b, from);
         for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
              ++e) {
             const int32_t to = *e;
@@ -1010,19 +1330,22 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             const int32_t changed = p.differ[to] - p.differ[from - 1];
             if (changed == 0)
                 continue;
+            const bool longSpan = to - from + 1 >= m_long;
+            // Mending runs: the cut points tell a long span's cost at once, and a short
+            // span whose cut points cost much is not worth recounting.
+            if (m_cleanup) {
+                const int64_t limit = (longSpan ? 0 : SHORT_SPAN_SLACK) - p.cuts[from].delta.soft(true);
+                if (longSpan && p.endSoftFloor[size_t(e - p.ends.begin())] > limit)
+                    break;
+                if (p.cuts[to + 1].delta.soft(true) > limit)
+                    continue;
+            }
             if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
                 continue;
             const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !small(m.days) || !small(m.sundays)
                 || !std::all_of(m.on.begin(), m.on.begin() + S, small)
                 || !keepsExclusions(a, b, from, to))
-                continue;
-            const bool longSpan = to - from + 1 >= m_long;
-            // Mending runs: the cut points tell a long span's cost at once, and a short
-            // span whose cut points cost much is not worth recounting.
-            if (m_cleanup
-                && p.cuts[from].delta.soft(true) + p.cuts[to + 1].delta.soft(true)
-                    > (longSpan ? 0 : SHORT_SPAN_SLACK))
                 continue;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
@@ -1034,7 +1357,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 delta = p.cuts[from].delta;
                 delta += p.cuts[to + 1].delta;
             } else {
-                delta = pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+                delta = shortSpan(shortSpans, to);
             }
             if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
                 if (fresh)
@@ -1194,6 +1517,9 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
     }
     for (int32_t w : { a, b }) {
         ++m_version[w];
+        m_traded[w].push_back({ from, to });
+        m_dirtyFrom[w] = std::min(m_dirtyFrom[w], from);
+        m_dirtyTo[w] = std::max(m_dirtyTo[w], to);
         buildPrefix(w);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
@@ -1326,6 +1652,9 @@ BalanceResult RotaBalancer::Search::run()
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
+    m_traded.assign(W + 1, {});
+    m_dirtyFrom.assign(W + 1, D + 1);
+    m_dirtyTo.assign(W + 1, 0);
     m_initPref.assign(W + 1, 0);
     for (int32_t w = 1; w <= W; ++w) {
         const int32_t p = m_r.m_preferred[w];
