@@ -350,6 +350,10 @@ private:
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
     Local shortSpan(ShortSpans& z, int32_t to) const;
+    // A trade's change from the walks of its rows traded (after) and as they are (before),
+    // with the rest rule counted on the days restLo..restHi.
+    Local settle(Walk (&after)[2], Walk (&before)[2], int32_t a, int32_t b, int32_t from,
+        int32_t to, int32_t restLo, int32_t restHi) const;
     // The spread once two counts move, starting the scans from the present extremes.
     static int32_t spreadAfter(std::vector<int32_t>& hist, size_t base, int32_t size, int32_t lo,
         int32_t hi, int32_t o1, int32_t n1, bool in1, int32_t o2, int32_t n2, bool in2);
@@ -653,15 +657,7 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
             step(before[0], a, d);
             step(before[1], b, d);
         }
-        for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
-            finish(*k);
-        restIn({ a, b, from, to }, restLo, restHi, after[0].l);
-        restIn({ b, a, from, to }, restLo, restHi, after[1].l);
-        restIn({ a, a, 0, -1 }, restLo, restHi, before[0].l);
-        restIn({ b, b, 0, -1 }, restLo, restHi, before[1].l);
-        after[0].l += after[1].l;
-        before[0].l += before[1].l;
-        return after[0].l - before[0].l;
+        return settle(after, before, a, b, from, to, restLo, restHi);
     }
     Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
     after += local({ b, a, from, to }, lo, hi, restLo, restHi);
@@ -707,13 +703,18 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
         step(after[0], a, d);
         step(after[1], b, d);
     }
+    return settle(after, before, a, b, from, to, from, std::min(D, to + M + 1));
+}
+
+RotaBalancer::Local RotaBalancer::Search::settle(Walk (&after)[2], Walk (&before)[2], int32_t a,
+    int32_t b, int32_t from, int32_t to, int32_t restLo, int32_t restHi) const
+{
     for (Walk* k : { &after[0], &after[1], &before[0], &before[1] })
         finish(*k);
-    const int32_t restHi = std::min(D, to + M + 1);
-    restIn({ a, b, from, to }, from, restHi, after[0].l);
-    restIn({ b, a, from, to }, from, restHi, after[1].l);
-    restIn({ a, a, 0, -1 }, from, restHi, before[0].l);
-    restIn({ b, b, 0, -1 }, from, restHi, before[1].l);
+    restIn({ a, b, from, to }, restLo, restHi, after[0].l);
+    restIn({ b, a, from, to }, restLo, restHi, after[1].l);
+    restIn({ a, a, 0, -1 }, restLo, restHi, before[0].l);
+    restIn({ b, b, 0, -1 }, restLo, restHi, before[1].l);
     after[0].l += after[1].l;
     before[0].l += before[1].l;
     return after[0].l - before[0].l;
