@@ -157,6 +157,23 @@ private slots:
         QVERIFY(f.gridStore().cell(5, 6).size() <= kMaxNameChars);
     }
 
+    // Among many names of one length, only a few are measured in full: the widest must be
+    // among them wherever it stands.
+    void labelColumnFindsTheWidestOfManyAlike()
+    {
+        TForm1 f;
+        imposta(f, { 2026, 300, 3, 1 });
+        QStringList nomi;
+        for (int i = 0; i < 300; ++i)
+            nomi << (i == 257 ? QStringLiteral("WWWWWWWWWW") : QStringLiteral("iiiiiiiiii"));
+        trova<QPlainTextEdit>(f, "workerNamesEdit")->setPlainText(nomi.join(QLatin1Char('\n')));
+        premi(f, "Button4");
+        QTRY_COMPARE(f.gridStore().cell(0, 258), QStringLiteral("WWWWWWWWWW"));
+        auto* griglia = trova<GridView>(f, "StringGrid1");
+        QTRY_VERIFY(griglia->verticalHeader()->width()
+            >= griglia->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW")));
+    }
+
     void ricalcolaKeepsOnlyHandEntries()
     {
         TForm1 f;
