@@ -313,13 +313,6 @@ private:
     }
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
-    int8_t shiftAt(int32_t w, int32_t d) const { return m_r.m_shift[m_r.at(w, d)]; }
-    // Nothing in the cell, not even a mark: the free day the check's short rest looks for.
-    bool blankAt(int32_t w, int32_t d) const
-    {
-        const size_t i = m_r.at(w, d);
-        return m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : m_r.m_shift[i] == 0;
-    }
 
     void buildPrefix(int32_t w);
     void buildCounts();
@@ -566,6 +559,7 @@ inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
     }
     if (N >= 2 && d >= k.lo + 2 && (s == 1 || (s == 2 && N == 4)) && k.s2 == N && k.blank1)
         ++l.shortRest;
+    // Nothing in the cell, not even a mark: the free day the check's short rest looks for.
     k.blank1 = m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : s == 0;
     k.s2 = k.s1;
     k.s1 = s;

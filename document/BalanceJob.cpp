@@ -1,9 +1,11 @@
 #include "BalanceJob.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QLocale>
 
 #include "HandEntries.h"
+#include "RotaCheckBridge.h"
 #include "StopRequest.h"
 
 std::shared_ptr<BalanceJob> startBalance(
@@ -21,22 +23,22 @@ std::shared_ptr<BalanceJob> startBalance(
     job->conditions = c;
     job->layout = *found;
     job->names = document.names();
+    // The pass keeps the rules the check judges by: the same days taken for Sundays and the
+    // same working window, converted once.
+    const CheckConditions rules = checkConditionsFor(c, c.lavoratori);
     BalanceConditions k;
-    k.year = c.anno;
-    k.workers = c.lavoratori;
-    k.shifts = c.numTurni;
-    k.perShift = c.lavPerTurno;
-    k.runLength = c.ripTurni;
-    k.maxConsecutive = c.maxGGCons;
-    k.noSundayWork = c.noLavDomenica;
-    k.sundayDays = daysAsSundays(c);
-    k.windowFrom = CodificaData(c.dataDa.year(), c.dataDa.month(), c.dataDa.day());
-    k.windowTo = CodificaData(c.dataA.year(), c.dataA.month(), c.dataA.day());
+    k.year = rules.year;
+    k.workers = rules.workers;
+    k.shifts = rules.shifts;
+    k.perShift = rules.perShift;
+    k.runLength = rules.runLength;
+    k.maxConsecutive = rules.maxConsecutive;
+    k.noSundayWork = rules.noSundayWork;
+    k.sundayDays = rules.sundayDays;
+    k.windowFrom = rules.windowFrom;
+    k.windowTo = rules.windowTo;
     RotaBalancer& b = job->balancer;
     b.setConditions(k);
-    for (int32_t w = 1; w <= c.lavoratori; ++w)
-        for (int32_t d = 1; d <= job->layout.giorni; ++d)
-            b.setCell(w, d, g.cell(d, w).toStdString(), document.isHandEntry(d, w));
     const PreviousGrid p = readPreviousGrid(g);
     auto number = [](const std::vector<QString>& column, int32_t w) {
         bool ok = false;
@@ -52,6 +54,21 @@ std::shared_ptr<BalanceJob> startBalance(
 
 void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic<bool>& stop)
 {
+    // The cells are read here, off the window's thread: a large team has millions. A shift
+    // number is ASCII, which is its own UTF-8; any other text goes through a QString.
+    const GridStore& stored = document.store();
+    std::string utf8;
+    for (int32_t d = 1; d <= job.layout.giorni; ++d)
+        for (int32_t w = 1; w <= job.layout.lavoratori; ++w) {
+            std::string_view bytes;
+            const bool ascii = stored.latin1Cell(d, w, bytes)
+                && std::none_of(bytes.begin(), bytes.end(), [](char ch) { return ch & 0x80; });
+            if (!ascii) {
+                utf8 = stored.cell(d, w).toStdString();
+                bytes = utf8;
+            }
+            job.balancer.setCell(w, d, bytes, document.isHandEntry(d, w));
+        }
     job.balancer.setStopFlag(&stop);
     job.result = job.balancer.run();
     job.balancer.setStopFlag(nullptr);

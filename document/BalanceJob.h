@@ -25,12 +25,12 @@ struct BalanceJob {
     std::vector<quint64> changed;
 };
 
-// Reads the worker rows, hand entries and each worker's excluded and preferred shift into the
-// pass. Null, with an Italian reason in *error, when the grid holds no rota of the
-// conditions' shape. Quick: it runs on the window's thread.
+// Sets the pass to the conditions and each worker's excluded and preferred shift. Null, with
+// an Italian reason in *error, when the grid holds no rota of the conditions' shape. Quick:
+// it runs on the window's thread.
 std::shared_ptr<BalanceJob> startBalance(
     const RotaDocument& document, const Conditions& c, QString* error);
-// Runs the pass; a stop keeps the best rota found so far, which is still prepared: the
+// Reads the worker rows and hand entries into the pass and runs it; a stop keeps the best rota found so far, which is still prepared: the
 // grid's states are ready once `grid.after` is set.
 void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic<bool>& stop);
 

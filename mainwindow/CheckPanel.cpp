@@ -39,16 +39,18 @@ constexpr CheckKind kKinds[] = { CheckKind::Understaffed, CheckKind::Overstaffed
     CheckKind::UnusableConditions, CheckKind::Imbalance };
 static_assert(std::size(kKinds) == kCheckKinds);
 
-QTableWidget* twoColumnTable(QWidget* parent, const QString& left, const QString& right)
+// A table to read, not to edit: every column as wide as its contents, the last one filling
+// what is left.
+QTableWidget* readOnlyTable(QWidget* parent, const QStringList& headers)
 {
-    auto* t = new QTableWidget(0, 2, parent);
-    t->setHorizontalHeaderLabels({ left, right });
+    auto* t = new QTableWidget(0, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->setFocusPolicy(Qt::NoFocus);
     t->setWordWrap(false);
-    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
     return t;
@@ -149,7 +151,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     // Focus given to the panel goes to the list, its main control.
     setFocusProxy(m_items);
 
-    m_scorecard = twoColumnTable(this, QStringLiteral("Punteggio"), QStringLiteral("Valore"));
+    m_scorecard = readOnlyTable(this, { QStringLiteral("Punteggio"), QStringLiteral("Valore") });
     m_scorecard->setObjectName(QStringLiteral("m_scorecard"));
     m_scorecard->setToolTip(QStringLiteral("Come la rota copre i posti e distribuisce il lavoro "
                                            "fra i lavoratori."));
@@ -186,19 +188,9 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     toleranceRow->addStretch(1);
 
     // What "Equilibra" changed, under the scorecard until the next step.
-    m_balanceCard = new QTableWidget(0, 4, this);
+    m_balanceCard = readOnlyTable(this, { QStringLiteral("Equilibra"), QStringLiteral("Prima"),
+        QStringLiteral("Dopo"), QStringLiteral("Migliore possibile") });
     m_balanceCard->setObjectName(QStringLiteral("balanceCard"));
-    m_balanceCard->setHorizontalHeaderLabels({ QStringLiteral("Equilibra"),
-        QStringLiteral("Prima"), QStringLiteral("Dopo"), QStringLiteral("Migliore possibile") });
-    m_balanceCard->verticalHeader()->hide();
-    m_balanceCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_balanceCard->setSelectionMode(QAbstractItemView::NoSelection);
-    m_balanceCard->setFocusPolicy(Qt::NoFocus);
-    m_balanceCard->setWordWrap(false);
-    m_balanceCard->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_balanceCard->horizontalHeader()->setStretchLastSection(true);
-    m_balanceCard->verticalHeader()->setDefaultSectionSize(
-        m_balanceCard->fontMetrics().height() + 4);
     m_balanceCard->setToolTip(QStringLiteral("La rota prima e dopo l'ultimo «Equilibra»; resta "
                                              "fino alla modifica seguente."));
     m_balanceCard->hide();

@@ -55,6 +55,11 @@ private slots:
     {
         TForm1 f;
         calcola(f, 6);
+        // A mark beyond ASCII, typed by hand on a free day, goes through the pass untouched.
+        int free = 1;
+        while (!f.gridStore().cell(free, 2).isEmpty())
+            ++free;
+        digitaCella(f, free, 2, QStringLiteral("ferie è"));
         const QStringList planned = cellsOf(f.gridStore());
         const int steps = f.document().undoStack()->count();
         QCOMPARE(largestShiftSpread(f.gridStore(), 6), 185);
@@ -65,6 +70,7 @@ private slots:
         QVERIFY(cellsOf(f.gridStore()) != planned);
         // Statistics follow the traded cells.
         QCOMPARE(largestShiftSpread(f.gridStore(), 6), 1);
+        QCOMPARE(f.gridStore().cell(free, 2), QStringLiteral("ferie è"));
         const QString status = trova<QLabel>(f, "statusLabel")->text();
         QVERIFY2(status.contains(QStringLiteral("celle cambiate")), qPrintable(status));
         QVERIFY2(status.contains(QStringLiteral("Garantito")), qPrintable(status));
