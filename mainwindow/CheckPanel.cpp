@@ -360,6 +360,7 @@ void CheckPanel::startBackground()
     m_thread->start();
 
     m_summary->setText(QStringLiteral("Controllo in corso…"));
+    m_saysChecking = true;
     m_summary->setStyleSheet(QStringLiteral("font-weight: bold"));
     m_counts->hide();
     m_itemsModel->clear();
@@ -469,6 +470,7 @@ void CheckPanel::run(bool defer)
 
 void CheckPanel::showReport()
 {
+    m_saysChecking = false;
     const bool checked = m_bridge->checked();
     const CheckReport& report = m_bridge->report();
     QString summary = m_bridge->headline();

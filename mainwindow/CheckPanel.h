@@ -63,7 +63,9 @@ public:
     // Grids of more cells than this are read again off the window's thread after a command
     // that replaced them (undo, redo, load, "Azzera"); the panel says it is checking meanwhile.
     void setBackgroundCells(qint64 cells) { m_backgroundCells = cells; }
-    bool isChecking() const { return m_task != nullptr; }
+    // True from a check going aside until the panel shows findings again, also while the
+    // grid was replaced once more and its own check waits for its turn.
+    bool isChecking() const { return m_task != nullptr || m_saysChecking; }
     // The imbalance tolerance the spin boxes show; a change of it is announced.
     FairnessTolerance tolerance() const;
     void setTolerance(const FairnessTolerance& tolerance);
@@ -113,6 +115,7 @@ private:
     std::shared_ptr<PreparedCheck> m_task;
     QThread* m_thread = nullptr;
     quint64 m_taskId = 0;
+    bool m_saysChecking = false; // the summary reads "Controllo in corso…"
     qint64 m_backgroundCells = 200'000;
     // The findings shown are those of the grid and conditions of now.
     bool m_current = false;
