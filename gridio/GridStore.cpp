@@ -11,7 +11,6 @@ namespace {
 
 // Longer texts are kept as QStrings of their own: an arena copy would gain nothing, and a
 // bounded arena text keeps every column's arena far from the 32-bit offsets.
-constexpr qsizetype kMaxArenaChars = 4096;
 
 // Below this much freed memory, handing it back to the system costs more than it saves.
 constexpr size_t kTrimBytes = size_t(16) << 20;
@@ -194,7 +193,7 @@ char* GridStore::place(int col, int row, qsizetype chars, bool wide, const LongT
         m_long.erase(longKey(col, row));
 
     const size_t n = static_cast<size_t>(chars) * (wide ? 2 : 1);
-    if (n <= oldBytes && chars <= kMaxArenaChars) {
+    if (n <= oldBytes && chars <= qsizetype(kMaxArenaChars)) {
         // A text no longer than the one it replaces takes its place: recomputing a rota
         // rewrites the same cells with texts of the same length.
         column.garbage += oldBytes - n;
@@ -209,7 +208,7 @@ char* GridStore::place(int col, int row, qsizetype chars, bool wide, const LongT
         if (column.bytes.size() + n > limit
             || (column.garbage > (size_t(1) << 16) && column.garbage > column.bytes.size() / 2))
             compact(column);
-        if (chars > kMaxArenaChars || column.bytes.size() + n > limit) {
+        if (chars > qsizetype(kMaxArenaChars) || column.bytes.size() + n > limit) {
             m_long[longKey(col, row)] = longText();
             slot = { 0, kLong };
             return nullptr;
@@ -257,6 +256,16 @@ bool sameCell(const GridStore& a, const GridStore& b, int col, int row)
     if (a.latin1Cell(col, row, x) && b.latin1Cell(col, row, y))
         return x == y;
     return a.cell(col, row) == b.cell(col, row);
+}
+
+GridStore::ColumnReader GridStore::columnReader(int col) const
+{
+    return ColumnReader(columnAt(col));
+}
+
+GridStore::ColumnWriter GridStore::columnWriter(int col)
+{
+    return ColumnWriter(this, col, col < 0 ? nullptr : &writableColumn(col));
 }
 
 bool GridStore::latin1Cell(int col, int row, std::string_view& latin1) const

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -11,7 +12,12 @@
 // so shrinking the grid and growing it back shows the same texts again. A cell that was
 // never written reads as empty, and writing never fails because of the size.
 class GridStore {
+    struct Column;
+
 public:
+    // Texts of more characters are kept whole, not in a column's arena.
+    static constexpr size_t kMaxArenaChars = 4096;
+
     // A new grid is 5 x 5 with one fixed row and one fixed column.
     GridStore();
     // A large grid going, a dropped undo step's say, hands its memory back to the system.
@@ -49,6 +55,52 @@ public:
     // true with `latin1` set (empty for an empty cell), false for a cell that only cell()
     // reads. Rotas and grid files are written, read and saved a column at a time through it.
     bool latin1Cell(int col, int row, std::string_view& latin1) const;
+    // latin1Cell for one column's rows in turn, without looking the column up again for
+    // every cell: the passes that read a whole rota read it a day at a time.
+    class ColumnReader {
+    public:
+        bool latin1Cell(int row, std::string_view& latin1) const
+        {
+            if (!m_column || row < 0 || static_cast<size_t>(row) >= m_column->refs.size()) {
+                latin1 = {};
+                return true;
+            }
+            const Slot& s = m_column->refs[static_cast<size_t>(row)];
+            if (s.info & (kLong | kWide))
+                return false;
+            latin1 = std::string_view(m_column->bytes.data() + s.offset, s.info & kSizeMask);
+            return true;
+        }
+
+    private:
+        friend class GridStore;
+        explicit ColumnReader(const Column* column)
+            : m_column(column)
+        {
+        }
+        const Column* m_column;
+    };
+    ColumnReader columnReader(int col) const;
+    // setCellLatin1 for one column's rows in turn: the column is made this grid's own once,
+    // and a text for a cell that holds none goes at the end of its arena at once. The grid
+    // may be written otherwise meanwhile, but not copied.
+    class ColumnWriter {
+    public:
+        inline void setLatin1(int row, std::string_view latin1);
+
+    private:
+        friend class GridStore;
+        ColumnWriter(GridStore* store, int col, Column* column)
+            : m_store(store)
+            , m_col(col)
+            , m_column(column)
+        {
+        }
+        GridStore* m_store;
+        int m_col;
+        Column* m_column;
+    };
+    ColumnWriter columnWriter(int col);
     // setCell(col, row, QString::fromLatin1(latin1)) without the QString.
     void setCellLatin1(int col, int row, std::string_view latin1);
 
@@ -103,6 +155,27 @@ private:
     int m_fixedCols = 1;
     int m_fixedRows = 1;
 };
+
+void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
+{
+    const size_t n = latin1.size();
+    if (m_column && row >= 0 && n > 0 && n <= kMaxArenaChars
+        && m_column->bytes.size() + n <= kSizeMask) {
+        std::vector<Slot>& refs = m_column->refs;
+        if (static_cast<size_t>(row) >= refs.size())
+            refs.resize(static_cast<size_t>(row) + 1);
+        Slot& slot = refs[static_cast<size_t>(row)];
+        if (slot.info == 0) {
+            std::vector<char>& bytes = m_column->bytes;
+            slot.offset = static_cast<uint32_t>(bytes.size());
+            slot.info = static_cast<uint32_t>(n);
+            bytes.resize(bytes.size() + n);
+            std::memcpy(bytes.data() + slot.offset, latin1.data(), n);
+            return;
+        }
+    }
+    m_store->setCellLatin1(m_col, row, latin1);
+}
 
 // Whether two grids hold the same text in one cell, compared in place where both can.
 bool sameCell(const GridStore& a, const GridStore& b, int col, int row);

@@ -129,6 +129,43 @@ private slots:
         QCOMPARE(inPlace, fits && last.size() <= 4096);
     }
 
+    // The column writer and reader of whole-rota passes keep and give the same texts as the
+    // cell by cell calls, over every kind of text already in the cell, and leave a copy of
+    // the grid made before as it was.
+    void columnWriterAndReader_data() { writeThenRead_data(); }
+    void columnWriterAndReader()
+    {
+        QFETCH(QStringList, writes);
+        GridStore g;
+        g.setCell(4, 1, "above");
+        const GridStore before = g;
+        for (const QString& text : writes) {
+            const bool latin1 = std::all_of(
+                text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+            GridStore::ColumnWriter column = g.columnWriter(4);
+            if (latin1)
+                column.setLatin1(2, text.toLatin1().toStdString());
+            else
+                g.setCell(4, 2, text);
+            column.setLatin1(7, "7"); // beyond the rows the column had
+        }
+        QCOMPARE(g.cell(4, 2), writes.last());
+        QCOMPARE(g.cell(4, 1), QStringLiteral("above"));
+        QCOMPARE(g.cell(4, 7), QStringLiteral("7"));
+        QCOMPARE(before.cell(4, 2), QString());
+        QCOMPARE(before.cell(4, 7), QString());
+        const GridStore::ColumnReader reader = g.columnReader(4);
+        for (int row : { -1, 0, 1, 2, 3, 7, 100 }) {
+            std::string_view byCell, byColumn;
+            const bool inPlace = g.latin1Cell(4, row, byCell);
+            QCOMPARE(reader.latin1Cell(row, byColumn), inPlace);
+            if (inPlace)
+                QVERIFY(byColumn == byCell);
+        }
+        std::string_view none;
+        QVERIFY(g.columnReader(40).latin1Cell(2, none) && none.empty());
+    }
+
     // Every way a text can be kept, against every other: same text, same answer.
     void sameCellAsTheTexts()
     {
