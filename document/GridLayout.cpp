@@ -93,6 +93,11 @@ int32_t shiftOfStoredCell(const GridStore& g, int col, int row, int32_t turni)
     std::string_view t;
     if (!g.latin1Cell(col, row, t))
         return shiftOfCell(g.cell(col, row), turni);
+    return shiftOfLatin1(t, turni);
+}
+
+int32_t shiftOfLatin1(std::string_view t, int32_t turni)
+{
     const size_t n = t.size();
     size_t i = n > 0 && t[0] == '-' ? 1 : 0;
     if (i == n)
@@ -290,7 +295,6 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
     for (int32_t k = 1; k <= l.turni; ++k)
         g.setCell(kColPrimoTurno + k - 1, H, etichetta("Turno", k));
 
-    const std::string_view zero = "0";
     const auto portate = static_cast<int32_t>(prima.noTurno.size());
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const int32_t riga = H + n;
@@ -299,38 +303,50 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
             g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
             g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
         }
-        g.setCellLatin1(kColGiorniLav, riga, zero);
-        g.setCellLatin1(kColDomeniche, riga, zero);
-        for (int m = 0; m < 12; ++m)
-            g.setCellLatin1(kColPrimoMese + m, riga, zero);
-        for (int32_t k = 0; k < l.turni; ++k)
-            g.setCellLatin1(kColPrimoTurno + k, riga, zero);
+    }
+    // Every count starts at 0, a column at a time.
+    std::vector<int> conteggi { kColGiorniLav, kColDomeniche };
+    for (int m = 0; m < 12; ++m)
+        conteggi.push_back(kColPrimoMese + m);
+    for (int32_t k = 0; k < l.turni; ++k)
+        conteggi.push_back(kColPrimoTurno + k);
+    for (int col : conteggi) {
+        GridStore::ColumnWriter colonna = g.columnWriter(col);
+        for (int32_t n = 1; n <= l.lavoratori; ++n)
+            colonna.setLatin1(H + n, "0");
     }
 }
 
 void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
     TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
+    // The planner keeps a worker's days side by side, the store a day's workers: each is
+    // walked in its own order. First every planner cell that holds something is emptied
+    // (none, after Inizializza), then the grid's texts that stay are written.
+    for (int32_t n = 1; n <= l.lavoratori; ++n)
+        for (int32_t d = 1; d <= l.giorni; ++d)
+            if (!turni.GetVuota(n, d))
+                turni.SetRisultato(n, d, std::string_view());
     std::string testo;
-    for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        const bool haRiga = n <= prima.lavoratori;
-        for (int32_t d = 1; d <= l.giorni; ++d) {
+    const int32_t righe = std::min(l.lavoratori, prima.lavoratori);
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        const GridStore::ColumnReader colonna = g.columnReader(d);
+        for (int32_t n = 1; n <= righe; ++n) {
             std::string_view latin1;
-            if (!haRiga || (tieni && !tieni(d, n))) {
-                latin1 = {};
-            } else if (g.latin1Cell(d, n, latin1)) {
+            if (colonna.latin1Cell(n, latin1)) {
+                if (latin1.empty())
+                    continue;
+                if (tieni && !tieni(d, n))
+                    continue;
                 testo.clear();
                 appendCp1252OfLatin1(latin1, testo);
-                latin1 = testo;
             } else {
+                if (tieni && !tieni(d, n))
+                    continue;
                 testo = toCp1252(g.cell(d, n));
-                latin1 = testo;
             }
-            // Most days of a new plan are free in the grid and in the planner alike: writing
-            // an empty cell over an empty one changes nothing.
-            if (latin1.empty() && turni.GetRisultato(n, d).empty())
-                continue;
-            turni.SetRisultato(n, d, latin1);
+            if (!testo.empty())
+                turni.SetRisultato(n, d, testo);
         }
     }
     // An empty cell or any text that is no number is "none": shifts start at 1.
@@ -346,32 +362,39 @@ void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLa
         turni.SetTurnoPref(n, valore(prima.turnoPref, n));
 }
 
-void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
-    const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays)
+namespace {
+
+// Each worker's shift on each day, 0 for none, a day's workers side by side: what the
+// rosters and the statistics are made of, read once.
+using WorkerShifts = std::vector<int8_t>;
+
+WorkerShifts readWorkerShifts(const GridStore& g, const GridLayout& l)
 {
-    // Column by column, as the store keeps its cells; shift numbers are ASCII, which the
-    // store takes as they are.
-    std::string testo;
+    const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
+    WorkerShifts turni(W * static_cast<size_t>(std::max(l.giorni, 0)), 0);
     for (int32_t d = 1; d <= l.giorni; ++d) {
-        g.reserveColumn(d, l.righe(), size_t(2) * size_t(l.lavoratori + l.righeTurni()) + 16);
-        for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            testo = turni.GetRisultato(n, d);
-            if (cp1252IsLatin1(testo))
-                g.setCellLatin1(d, n, testo);
-            else
-                g.setCell(d, n, fromCp1252(testo));
-        }
+        const GridStore::ColumnReader colonna = g.columnReader(d);
+        int8_t* giorno = turni.data() + size_t(d - 1) * W;
+        std::string_view t;
+        for (int32_t n = 1; n <= l.lavoratori; ++n)
+            giorno[n - 1] = static_cast<int8_t>(colonna.latin1Cell(n, t)
+                    ? shiftOfLatin1(t, l.turni)
+                    : shiftOfCell(g.cell(d, n), l.turni));
     }
-    writeRosters(g, l, nomi);
-    writeStatistics(g, l, asSundays);
+    return turni;
 }
 
-void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)
+void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
+    const WorkerShifts& turni)
 {
     const int32_t S = l.righeTurni();
-    for (int32_t d = 1; d <= l.giorni; ++d)
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        const GridStore::ColumnReader colonna = g.columnReader(d);
+        std::string_view t;
         for (int32_t e = 0; e < S; ++e)
-            g.setCellLatin1(d, l.primaRigaTurni() + e, {});
+            if (!colonna.latin1Cell(l.primaRigaTurni() + e, t) || !t.empty())
+                g.setCellLatin1(d, l.primaRigaTurni() + e, {});
+    }
     if (S == 0)
         return;
     std::vector<int32_t> quanti(static_cast<size_t>(l.turni));
@@ -391,15 +414,18 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
         etichettaLatin1.push_back(fits ? e.toLatin1().toStdString() : std::string());
         etichettaRoster.push_back(std::move(e));
     }
+    const auto W = static_cast<size_t>(l.lavoratori);
     for (int32_t d = 1; d <= l.giorni; ++d) {
         std::fill(quanti.begin(), quanti.end(), 0);
+        const int8_t* giorno = turni.data() + size_t(d - 1) * W;
+        GridStore::ColumnWriter colonna = g.columnWriter(d);
         for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            const int32_t k = shiftOfStoredCell(g, d, n, l.turni);
+            const int32_t k = giorno[n - 1];
             if (k == 0 || quanti[k - 1] >= l.perTurno)
                 continue;
             const int riga = l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1];
             if (latin1[n - 1])
-                g.setCellLatin1(d, riga, etichettaLatin1[n - 1]);
+                colonna.setLatin1(riga, etichettaLatin1[n - 1]);
             else
                 g.setCell(d, riga, etichettaRoster[n - 1]);
             ++quanti[k - 1];
@@ -407,7 +433,8 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
     }
 }
 
-void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays)
+void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays,
+    const WorkerShifts& turni)
 {
     std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
     for (int32_t d : asSundays)
@@ -418,29 +445,95 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
     for (int32_t d = 1; d <= l.giorni; ++d)
         mese[d] = primo.addDays(d - 1).month();
 
-    const int32_t H = l.rigaStatistiche();
-    std::vector<int32_t> perTurno(static_cast<size_t>(l.turni));
-    for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        int32_t lavorati = 0, domeniche = 0;
-        int32_t perMese[12] = {};
-        std::fill(perTurno.begin(), perTurno.end(), 0);
-        for (int32_t d = 1; d <= l.giorni; ++d) {
-            const int32_t k = shiftOfStoredCell(g, d, n, l.turni);
+    // Counted a day at a time, as the shifts lie, for all the workers at once.
+    const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
+    const auto T = static_cast<size_t>(std::max(l.turni, 0));
+    std::vector<int32_t> lavorati(W), domeniche(W), perMese(W * 12), perTurno(W * T);
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        const int8_t* giorno = turni.data() + size_t(d - 1) * W;
+        const size_t m = size_t(mese[d] - 1);
+        const bool festa = domenica[static_cast<size_t>(d)];
+        for (size_t n = 0; n < W; ++n) {
+            const int32_t k = giorno[n];
             if (k == 0)
                 continue;
-            ++lavorati;
-            domeniche += domenica[d];
-            ++perMese[mese[d] - 1];
-            ++perTurno[k - 1];
+            ++lavorati[n];
+            domeniche[n] += festa;
+            ++perMese[n * 12 + m];
+            ++perTurno[n * T + size_t(k - 1)];
         }
-        const int32_t riga = H + n;
-        scriviNumero(g, kColGiorniLav, riga, lavorati);
-        scriviNumero(g, kColDomeniche, riga, domeniche);
-        for (int m = 0; m < 12; ++m)
-            scriviNumero(g, kColPrimoMese + m, riga, perMese[m]);
-        for (int32_t k = 0; k < l.turni; ++k)
-            scriviNumero(g, kColPrimoTurno + k, riga, perTurno[k]);
     }
+    const int32_t H = l.rigaStatistiche();
+    for (size_t n = 0; n < W; ++n) {
+        const int32_t riga = H + int32_t(n) + 1;
+        scriviNumero(g, kColGiorniLav, riga, lavorati[n]);
+        scriviNumero(g, kColDomeniche, riga, domeniche[n]);
+        for (size_t mm = 0; mm < 12; ++mm)
+            scriviNumero(g, kColPrimoMese + int(mm), riga, perMese[n * 12 + mm]);
+        for (size_t k = 0; k < T; ++k)
+            scriviNumero(g, kColPrimoTurno + int(k), riga, perTurno[n * T + k]);
+    }
+}
+
+} // namespace
+
+void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
+    const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays)
+{
+    // The planner keeps a worker's days side by side, the store a day's workers: the
+    // planner's cells are first read a worker at a time into a day-major table of small
+    // codes (0 empty, 1 + n the number n up to 99, -1 any other text), then written a
+    // column at a time.
+    const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
+    const auto D = static_cast<size_t>(std::max(l.giorni, 0));
+    std::vector<int8_t> codici(W * D, 0);
+    for (size_t n = 0; n < W; ++n)
+        for (size_t d = 0; d < D; ++d) {
+            int32_t v = 0;
+            int8_t& codice = codici[d * W + n];
+            if (turni.GetNumero(int32_t(n + 1), int32_t(d + 1), v))
+                codice = static_cast<int8_t>(v >= 0 && v <= 99 ? v + 1 : -1);
+            else if (!turni.GetVuota(int32_t(n + 1), int32_t(d + 1)))
+                codice = -1;
+        }
+    // The same table becomes each worker's shift on each day, for the rosters and statistics.
+    WorkerShifts& turniGiorno = codici;
+    std::string testo;
+    for (size_t d = 1; d <= D; ++d) {
+        const int col = int(d);
+        g.reserveColumn(col, l.righe(), size_t(2) * size_t(l.lavoratori + l.righeTurni()) + 16);
+        GridStore::ColumnWriter colonna = g.columnWriter(col);
+        int8_t* giorno = codici.data() + (d - 1) * W;
+        for (size_t n = 1; n <= W; ++n) {
+            const int8_t codice = giorno[n - 1];
+            if (codice > 0) {
+                const int v = codice - 1;
+                const char cifre[2] = { char('0' + v / 10), char('0' + v % 10) };
+                colonna.setLatin1(int(n),
+                    v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
+                giorno[n - 1] = static_cast<int8_t>(v >= 1 && v <= l.turni ? v : 0);
+            } else if (codice < 0) {
+                testo = turni.GetRisultato(int32_t(n), int32_t(d));
+                if (cp1252IsLatin1(testo))
+                    g.setCellLatin1(col, int(n), testo);
+                else
+                    g.setCell(col, int(n), fromCp1252(testo));
+                giorno[n - 1] = static_cast<int8_t>(shiftOfStoredCell(g, col, int(n), l.turni));
+            }
+        }
+    }
+    writeRosters(g, l, nomi, turniGiorno);
+    writeStatistics(g, l, asSundays, turniGiorno);
+}
+
+void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)
+{
+    writeRosters(g, l, nomi, readWorkerShifts(g, l));
+}
+
+void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays)
+{
+    writeStatistics(g, l, asSundays, readWorkerShifts(g, l));
 }
 
 int yearOfDate(const QString& testo)

@@ -131,6 +131,8 @@ QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale);
 int32_t shiftOfCell(const QString& testo, int32_t turni);
 // The same of a stored cell, read in place where the store can.
 int32_t shiftOfStoredCell(const GridStore& g, int col, int row, int32_t turni);
+// The same of a Latin-1 text.
+int32_t shiftOfLatin1(std::string_view latin1, int32_t turni);
 
 // The year of a date text as a grid's date row holds it: the short formats with a 2- or
 // 4-digit year (day, month and year in any of the usual orders, as locales write them) or

@@ -48,6 +48,26 @@ public:
 
     std::string GetRisultato(int32_t NumLavoratore, int32_t Giorno) const;
     void SetRisultato(int32_t Numlavoratore, int32_t Giorno, std::string_view Valore);
+    // The cell's number when it holds one (GetRisultato is then its decimal digits), without
+    // building the text: a whole rota is read this way after every computation.
+    bool GetNumero(int32_t NumLavoratore, int32_t Giorno, int32_t& Valore) const
+    {
+        if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size()
+            || Giorno < 0 || Giorno >= GIORNI_MATRICE)
+            return false;
+        const TCella& c = fMatrLavoro[static_cast<size_t>(NumLavoratore)].Celle[static_cast<size_t>(Giorno)];
+        Valore = c.Valore;
+        return c.Tipo == NUMERO;
+    }
+    // Whether GetRisultato is empty, without building it.
+    bool GetVuota(int32_t NumLavoratore, int32_t Giorno) const
+    {
+        if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size()
+            || Giorno < 0 || Giorno >= GIORNI_MATRICE)
+            return false;
+        return fMatrLavoro[static_cast<size_t>(NumLavoratore)].Celle[static_cast<size_t>(Giorno)].Tipo
+            == VUOTA;
+    }
 
     int32_t GetAnno() const { return fAnno; }
     void SetAnno(int32_t v) { fAnno = v; }
