@@ -107,14 +107,13 @@ void RotaChecker::setDaysSupplied(int32_t days)
     m_calendarReady = false;
 }
 
-RotaChecker::Row& RotaChecker::row(int32_t worker)
+RotaChecker::Row& RotaChecker::addRow(int32_t worker)
 {
     if (worker >= kIndexedWorkers)
         return m_rows[worker];
     std::vector<Row*>& index = m_rowIndex.rows;
-    if (std::size_t(worker) < index.size() && index[std::size_t(worker)])
-        return *index[std::size_t(worker)];
-    Row& r = m_rows[worker];
+    // Rows come in ascending order as a grid is read: each goes at the end of the map.
+    Row& r = m_rows.try_emplace(m_rows.end(), worker)->second;
     if (std::size_t(worker) >= index.size())
         index.resize(std::max(std::size_t(worker) + 1, 2 * index.size()), nullptr);
     index[std::size_t(worker)] = &r;

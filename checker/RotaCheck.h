@@ -145,6 +145,13 @@ public:
     void setCell(int32_t worker, int32_t day, std::string_view text);
     void setRow(int32_t worker, std::span<const std::string> days);
     void setRow(int32_t worker, std::span<const std::string_view> days);
+    // setCell of a text that reads as the number `value`, without reading it again.
+    void setNumber(int32_t worker, int32_t day, int32_t value)
+    {
+        if (worker < 1 || day < 1 || day > kMaxDay)
+            return;
+        row(worker).cells[std::size_t(day)] = { value, CellType::Number };
+    }
     void setHandEntry(int32_t worker, int32_t day, bool hand);
     void setExcludedShift(int32_t worker, std::string_view text); // NoTurno
     void setPreferredShift(int32_t worker, std::string_view text); // TurnoPref
@@ -189,7 +196,16 @@ private:
         int64_t capacityPerWorker = 0;
     };
 
-    Row& row(int32_t worker);
+    // Every row set since clear() is found through the index; only the first touch of a row
+    // goes the long way.
+    Row& row(int32_t worker)
+    {
+        const std::vector<Row*>& index = m_rowIndex.rows;
+        if (worker < kIndexedWorkers && std::size_t(worker) < index.size() && index[std::size_t(worker)])
+            return *index[std::size_t(worker)];
+        return addRow(worker);
+    }
+    Row& addRow(int32_t worker);
     static void parseSetting(Cell& c, std::string_view text);
     void prepareCalendar();
     void checkConditions();

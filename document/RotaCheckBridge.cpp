@@ -41,6 +41,17 @@ int8_t shiftNumber(std::string_view bytes)
     return ProvaStrToInt(bytes, v) && v >= 1 && v <= RotaChecker::kMaxShifts ? int8_t(v) : 0;
 }
 
+// The number a text of one or two digits reads as, -1 for any other text.
+int32_t shortNumber(std::string_view t)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t.size() == 1 && digit(t[0]))
+        return t[0] - '0';
+    if (t.size() == 2 && digit(t[0]) && digit(t[1]))
+        return (t[0] - '0') * 10 + (t[1] - '0');
+    return -1;
+}
+
 QString decimal(double v)
 {
     return QLocale().toString(v, 'f', 1);
@@ -120,11 +131,35 @@ void RotaCheckBridge::rebuild()
     m_checker.clear();
     m_checker.setDaysSupplied(m_days);
     m_shiftOf.assign(std::size_t(m_workers) * std::size_t(m_days), 0);
+    // What findAbsences reads beyond the worker cells read here may hold marks too.
+    m_mayHoldMarks = m_cols - 1 > m_days || m_layout.workers != m_workers;
+    const int32_t layoutShifts = m_layout.shifts > 0 ? m_layout.shifts : kMaxShifts;
     // A day at a time across the workers, as the store keeps its cells: a day's column is
-    // one run of memory, a worker's row a jump to another column at every day.
-    for (int32_t d = 1; d <= m_days; ++d)
-        for (int32_t n = 1; n <= m_workers; ++n)
-            readStoredCell(d, n);
+    // one run of memory, a worker's row a jump to another column at every day. Rows start
+    // empty and made by no hand, so only the cells that hold something are told.
+    for (int32_t d = 1; d <= m_days; ++d) {
+        const GridStore::ColumnReader column = m_grid->columnReader(d);
+        std::string_view latin1;
+        for (int32_t n = 1; n <= m_workers; ++n) {
+            if (!column.latin1Cell(n, latin1)) {
+                readCell(d, n, m_grid->cell(d, n), false);
+            } else if (const int32_t v = shortNumber(latin1); v >= 0) {
+                // A shift as the planner writes it, most of what a rota holds.
+                m_checker.setNumber(n, d, v);
+                m_mayHoldMarks = m_mayHoldMarks || v < 1 || v > layoutShifts;
+                m_shiftOf[std::size_t(n - 1) * std::size_t(m_days) + std::size_t(d - 1)]
+                    = int8_t(v >= 1 && v <= RotaChecker::kMaxShifts ? v : 0);
+            } else if (!latin1.empty()) {
+                readLatin1(d, n, latin1, false);
+            }
+        }
+    }
+    if (m_hand)
+        for (quint64 k : *m_hand) {
+            const int col = cellKeyCol(k), row = cellKeyRow(k);
+            if (row >= 1 && row <= m_workers && col >= 1 && col <= m_days)
+                m_checker.setHandEntry(row, col, true);
+        }
     for (int32_t n = 1; n <= m_workers; ++n) {
         readStoredCell(kColNoTurno, m_statsRow + n);
         readStoredCell(kColTurnoPref, m_statsRow + n);
@@ -156,10 +191,14 @@ bool RotaCheckBridge::settingCell(int col, int row) const
 void RotaCheckBridge::readStoredCell(int col, int row)
 {
     std::string_view latin1;
-    if (!m_grid->latin1Cell(col, row, latin1)) {
-        readCell(col, row, m_grid->cell(col, row));
-        return;
-    }
+    if (m_grid->latin1Cell(col, row, latin1))
+        readLatin1(col, row, latin1, true);
+    else
+        readCell(col, row, m_grid->cell(col, row), true);
+}
+
+void RotaCheckBridge::readLatin1(int col, int row, std::string_view latin1, bool withHand)
+{
     // What plannerBytes makes of the same text, read in place.
     latin1 = latin1.substr(0, 256);
     if (std::any_of(latin1.begin(), latin1.end(), [](char c) { return c & 0x80; })) {
@@ -169,19 +208,21 @@ void RotaCheckBridge::readStoredCell(int col, int row)
                 c = '?';
         latin1 = m_scratch;
     }
-    readBytes(col, row, latin1);
+    readBytes(col, row, latin1, withHand);
 }
 
-void RotaCheckBridge::readCell(int col, int row, const QString& text)
+void RotaCheckBridge::readCell(int col, int row, const QString& text, bool withHand)
 {
-    readBytes(col, row, plannerBytes(text, m_scratch));
+    readBytes(col, row, plannerBytes(text, m_scratch), withHand);
 }
 
-void RotaCheckBridge::readBytes(int col, int row, std::string_view bytes)
+void RotaCheckBridge::readBytes(int col, int row, std::string_view bytes, bool withHand)
 {
     if (row >= 1 && row <= m_workers && col >= 1 && col <= m_days) {
         m_checker.setCell(row, col, bytes);
-        m_checker.setHandEntry(row, col, m_isHand && m_isHand(col, row));
+        m_mayHoldMarks = m_mayHoldMarks || !bytes.empty();
+        if (withHand)
+            m_checker.setHandEntry(row, col, m_hand && m_hand->count(cellKey(col, row)) != 0);
         m_shiftOf[std::size_t(row - 1) * std::size_t(m_days) + std::size_t(col - 1)]
             = shiftNumber(bytes);
     } else if (settingCell(col, row)) {
@@ -264,7 +305,7 @@ void RotaCheckBridge::check()
     m_checker.check();
     m_checked = true;
     // Read here, so that a check made off the window's thread reads the grid for it too.
-    m_awayText = report().blank ? QString() : absenceDaysText(*m_grid);
+    m_awayText = report().blank || !m_mayHoldMarks ? QString() : absenceDaysText(*m_grid);
 
     for (std::size_t i = 0; i < report().items.size(); ++i) {
         const CheckItem& item = report().items[i];

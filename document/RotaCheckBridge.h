@@ -14,6 +14,7 @@
 
 #include "Conditions.h"
 #include "GridLayout.h"
+#include "HandEntries.h"
 #include "RotaCheck.h"
 
 class GridStore;
@@ -38,11 +39,9 @@ public:
     explicit RotaCheckBridge(const GridStore& grid);
 
     void setConditions(const ConditionFields& fields);
-    // Which worker cells the user made by hand, for the scorecard's count.
-    void setHandEntryTest(std::function<bool(int col, int row)> test)
-    {
-        m_isHand = std::move(test);
-    }
+    // Which worker cells the user made by hand, for the scorecard's count: a set that stays
+    // where it is while the bridge reads it (null for none).
+    void setHandEntries(const HandEntries* hand) { m_hand = hand; }
     // How far a worker may stray from his fair share before the check calls it an imbalance.
     void setTolerance(const FairnessTolerance& tolerance) { m_checker.setTolerance(tolerance); }
     const FairnessTolerance& tolerance() const { return m_checker.tolerance(); }
@@ -94,10 +93,12 @@ public:
 
 private:
     bool settingCell(int col, int row) const;
-    void readCell(int col, int row, const QString& text);
+    // Worker cells read by the whole-grid pass leave their hand mark to it (`withHand` false).
+    void readCell(int col, int row, const QString& text, bool withHand = true);
+    void readLatin1(int col, int row, std::string_view latin1, bool withHand);
     // The same for the cell as the grid holds it, without building its text when it can.
     void readStoredCell(int col, int row);
-    void readBytes(int col, int row, std::string_view bytes);
+    void readBytes(int col, int row, std::string_view bytes, bool withHand = true);
     void readNames();
     void matchRoster();
     void mark(int col, int row);
@@ -109,7 +110,7 @@ private:
 
     const GridStore* m_grid;
     RotaChecker m_checker;
-    std::function<bool(int col, int row)> m_isHand;
+    const HandEntries* m_hand = nullptr;
 
     bool m_conditionsValid = false;
     QString m_conditionsError;
@@ -128,6 +129,9 @@ private:
     // Shift number of each worker cell (0 for no shift), [worker - 1][day - 1], kept beside the
     // checker's own cells to place coverage findings on the roster without parsing text.
     std::vector<int8_t> m_shiftOf;
+    // False only while every worker cell read is empty or a shift of the layout, so that no
+    // absence can be there and the grid need not be read for them again.
+    bool m_mayHoldMarks = true;
     std::vector<bool> m_marks; // [col * m_rows + row]
     bool m_checked = false;
     QString m_note;

@@ -123,7 +123,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     , m_fields(std::move(fields))
     , m_bridge(std::make_unique<RotaCheckBridge>(model->store()))
 {
-    m_bridge->setHandEntryTest([model](int col, int row) { return model->isManual(col, row); });
+    m_bridge->setHandEntries(&model->manualCells());
     setToolTip(QStringLiteral("Controllo della rota: segue ogni modifica della tabella e delle "
                               "condizioni."));
     m_summary = new QLabel(this);
@@ -251,8 +251,7 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
 
 void PreparedCheck::run()
 {
-    bridge->setHandEntryTest(
-        [this](int col, int row) { return hand.count(cellKey(col, row)) != 0; });
+    bridge->setHandEntries(&hand);
     bridge->rebuild();
     bridge->check();
 }
@@ -336,7 +335,7 @@ void CheckPanel::swapIn(PreparedCheck& check)
     const FairnessTolerance taken = check.bridge->tolerance();
     *m_bridge = std::move(*check.bridge);
     m_bridge->rebind(m_model->store());
-    m_bridge->setHandEntryTest([model = m_model](int col, int row) { return model->isManual(col, row); });
+    m_bridge->setHandEntries(&m_model->manualCells());
     m_bridge->setTolerance(tolerance);
     m_current = tolerance.days == taken.days && tolerance.percent == taken.percent
         && !m_fieldsChanged && !m_rebuild && m_cells.empty()
