@@ -51,29 +51,39 @@ QString absenceDaysText(const GridStore& g)
 
 std::vector<Absence> findAbsences(const GridStore& g)
 {
-    std::vector<Absence> found;
     const FoundLayout l = findGridLayout(g);
     const int shifts = l.shifts > 0 ? l.shifts : kMaxShifts;
     const int lastDay = g.colCount() - 1;
-    for (int w = 1; w <= l.workers && w < g.rowCount(); ++w) {
-        Absence run;
-        for (int d = 1; d <= lastDay + 1; ++d) {
-            // Nearly every cell is a shift or empty: only a mark is read as text.
-            const bool mark = d <= lastDay && g.cellLength(d, w) > 0
-                && shiftOfStoredCell(g, d, w, shifts) == 0;
-            const QString text = mark ? g.cell(d, w) : QString();
-            if (run.worker != 0 && (!mark || text != run.kind)) {
-                found.push_back(run);
-                run = Absence();
-            }
-            if (!mark)
-                continue;
-            if (run.worker == 0)
-                run = { w, d, d, text };
-            else
-                run.lastDay = d;
+    const int workers = std::min(l.workers, g.rowCount() - 1);
+    // Nearly every cell is a shift or empty: the days are read a column at a time, as the
+    // store keeps them, and only the marks are taken, then put in each worker's order.
+    std::vector<std::pair<int, int>> marks; // (worker, day)
+    for (int d = 1; d <= lastDay; ++d) {
+        const GridStore::ColumnReader column = g.columnReader(d);
+        std::string_view latin1;
+        for (int w = 1; w <= workers; ++w) {
+            const bool mark = column.latin1Cell(w, latin1)
+                ? !latin1.empty() && shiftOfLatin1(latin1, shifts) == 0
+                : g.cellLength(d, w) > 0 && shiftOfStoredCell(g, d, w, shifts) == 0;
+            if (mark)
+                marks.emplace_back(w, d);
         }
     }
+    std::sort(marks.begin(), marks.end());
+    std::vector<Absence> found;
+    Absence run;
+    for (const auto& [w, d] : marks) {
+        const QString text = g.cell(d, w);
+        if (run.worker == w && run.lastDay == d - 1 && text == run.kind) {
+            run.lastDay = d;
+            continue;
+        }
+        if (run.worker != 0)
+            found.push_back(run);
+        run = { w, d, d, text };
+    }
+    if (run.worker != 0)
+        found.push_back(run);
     return found;
 }
 
