@@ -382,6 +382,9 @@ private:
     // The score once the cut points' change is known: false unless strictly better.
     bool scoreMove(const Local& delta, Score& sc) const;
     bool bestMove(int32_t a, int32_t b);
+    // The first part of the objective a trade between a and b could improve at all: a
+    // spread falls only when the pair holds every count at one of its extremes.
+    int lowestLevel(int32_t a, int32_t b) const;
     // The first part of the objective a better score improves.
     int levelOf(const Score& sc) const
     {
@@ -400,6 +403,8 @@ private:
         // [k]: the least a span ending at ends[k] or later pays at its end while runs are
         // mended, so that the long spans left from one day are passed over at once.
         std::vector<int64_t> endSoftFloor;
+        // The same while fairness is sought.
+        std::vector<int64_t> endSoftFloorFair;
         // daysGap[d]: days worked by b less a's up to d. gapEnds: the indices in `ends`,
         // grouped by the gap at their end (from gapStart[gap - gapLo]), in order.
         std::vector<int32_t> daysGap, gapStart, gapEnds;
@@ -1146,12 +1151,47 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
     p.endSoftFloor.assign(p.ends.size(), 0);
-    int64_t floor = std::numeric_limits<int64_t>::max();
+    p.endSoftFloorFair.assign(p.ends.size(), 0);
+    int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
     for (size_t k = p.ends.size(); k-- > 0;) {
         floor = std::min(floor, cuts[p.ends[k] + 1].delta.soft(true));
+        floorFair = std::min(floorFair, cuts[p.ends[k] + 1].delta.soft(false));
         p.endSoftFloor[k] = floor;
+        p.endSoftFloorFair[k] = floorFair;
     }
     return true;
+}
+
+int RotaBalancer::Search::lowestLevel(int32_t a, int32_t b) const
+{
+    if (m_quick > 0)
+        return 0;
+    auto canNarrow = [&](const std::vector<int32_t>& hist, size_t base, int32_t lo, int32_t hi,
+                         int32_t ca, bool ia, int32_t cb, bool ib) {
+        if (hi <= lo)
+            return false;
+        const int32_t atLo = (ia && ca == lo) + (ib && cb == lo);
+        const int32_t atHi = (ia && ca == hi) + (ib && cb == hi);
+        return hist[base + lo] <= atLo || hist[base + hi] <= atHi;
+    };
+    const BalanceFigures& b0 = m_result.before;
+    if (m_score.v[1] > b0.daysBound)
+        return canNarrow(m_hDays, 0, m_daysLo, m_daysHi, m_days[a], true, m_days[b], true) ? 1 : 2;
+    if (m_score.v[3] > b0.sundaysBound)
+        return canNarrow(m_hSun, 0, m_sunLo, m_sunHi, m_sundays[a], true, m_sundays[b], true) ? 3
+                                                                                               : 4;
+    // Days and Sundays at their bounds hold at most two neighbouring counts each, in fixed
+    // numbers: their sums of squares cannot fall either.
+    bool all = true, any = false;
+    for (int32_t s = 1; s <= S; ++s) {
+        const bool narrows = canNarrow(m_hShift, size_t(s - 1) * (D + 2), m_shiftLo[s - 1],
+            m_shiftHi[s - 1], m_on[size_t(a) * 12 + s - 1], eligible(a, s),
+            m_on[size_t(b) * 12 + s - 1], eligible(b, s));
+        any = any || narrows;
+        if (m_shiftSpread[s - 1] == m_score.v[5])
+            all = all && narrows;
+    }
+    return all ? 5 : any ? 6 : 7;
 }
 
 bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
@@ -1172,6 +1212,10 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     Local bestDelta;
     // Mirrors countsMayFit: with days at their bound, a span must leave them or trade them.
     const bool byDays = m_quick == 0 && m_score.v[1] <= m_result.before.daysBound;
+    // Seeking fairness, once a trade improves the lowest part of the objective this pair can,
+    // only spans whose cut points cost no more can beat it, and those of a long span cost
+    // what they cost alone.
+    const int lowest = m_cleanup ? -1 : lowestLevel(a, b);
     ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
@@ -1189,6 +1233,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (changed == 0)
                 return true;
             const bool longSpan = to - from + 1 >= m_long;
+            if (lowest >= 0 && found && bestLevel <= lowest && longSpan) {
+                const int64_t limit = bestSoft - cuts[from].delta.soft(false);
+                if (p.endSoftFloorFair[k] > limit)
+                    return false;
+                if (cuts[to + 1].delta.soft(false) > limit)
+                    return true;
+            }
             // Mending runs: a long span's cut points tell at once whether it can help, and
             // every span after a long one is long.
             if (m_cleanup && longSpan) {
@@ -1313,40 +1364,51 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
     ShortSpans shortSpans;
+    // Mending runs, a long span is worth a look only when its two cut points cost nothing
+    // together: for each cost of the first, the ends whose cut point pays for it, in order.
+    std::map<int64_t, std::vector<int32_t>> cheapEnds;
+    auto endsWithin = [&](int64_t limit) -> const std::vector<int32_t>& {
+        auto [it, fresh] = cheapEnds.try_emplace(limit);
+        if (fresh)
+            for (size_t k = 0; k < p.ends.size(); ++k)
+                if (p.cuts[p.ends[k] + 1].delta.soft(true) <= limit)
+                    it->second.push_back(int32_t(k));
+        return it->second;
+    };
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(shortSpans, a, b, from);
-        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
-             ++e) {
-            const int32_t to = *e;
+        // false once no later end can do.
+        auto visit = [&](size_t k) {
+            const int32_t to = p.ends[k];
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
-                break;
+                return false;
             const int32_t changed = p.differ[to] - p.differ[from - 1];
             if (changed == 0)
-                continue;
+                return true;
             const bool longSpan = to - from + 1 >= m_long;
             // Mending runs: the cut points tell a long span's cost at once, and a short
             // span whose cut points cost much is not worth recounting.
             if (m_cleanup) {
                 const int64_t limit = (longSpan ? 0 : SHORT_SPAN_SLACK) - p.cuts[from].delta.soft(true);
-                if (longSpan && p.endSoftFloor[size_t(e - p.ends.begin())] > limit)
-                    break;
+                if (longSpan && p.endSoftFloor[k] > limit)
+                    return false;
                 if (p.cuts[to + 1].delta.soft(true) > limit)
-                    continue;
+                    return true;
             }
             if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
-                continue;
+                return true;
             const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !small(m.days) || !small(m.sundays)
                 || !std::all_of(m.on.begin(), m.on.begin() + S, small)
                 || !keepsExclusions(a, b, from, to))
-                continue;
+                return true;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
             // Seeking fairness, a span is kept only as the first or the last of its group.
             if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
-                continue;
+                return true;
             Local delta;
             if (longSpan) {
                 delta = p.cuts[from].delta;
@@ -1357,7 +1419,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
                 if (fresh)
                     groups.erase(it);
-                continue;
+                return true;
             }
             const Span span { from, to, changed, delta };
             if (fresh) {
@@ -1379,7 +1441,23 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                         g.spans.pop_back();
                 }
             }
+            return true;
+        };
+        size_t k = size_t(std::lower_bound(p.ends.begin(), p.ends.end(), from) - p.ends.begin());
+        if (!m_cleanup) {
+            while (k < p.ends.size() && visit(k))
+                ++k;
+            continue;
         }
+        bool more = true;
+        for (; more && k < p.ends.size() && p.ends[k] - from + 1 < m_long; ++k)
+            more = visit(k);
+        if (!more)
+            continue;
+        const std::vector<int32_t>& cheap = endsWithin(-p.cuts[from].delta.soft(true));
+        for (auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k)); e != cheap.end(); ++e)
+            if (!visit(size_t(*e)))
+                break;
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
     const int32_t gap = 2 * m_reach + M + 2;
