@@ -342,7 +342,10 @@ private:
         Walk tradedWalk[2], ownWalk[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    // Without the rest rule, which only ever turns a trade down: restChange adds it once
+    // the patterns have let the trade through.
     Local shortSpan(ShortSpans& z, int32_t to) const;
+    Local restChange(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // A trade's change from the walks of its rows traded (after) and as they are (before),
     // with the rest rule counted on the days restLo..restHi.
     Local settle(Walk (&after)[2], Walk (&before)[2], int32_t a, int32_t b, int32_t from,
@@ -687,7 +690,7 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
     const int32_t a = z.a, b = z.b, from = z.from;
     const int32_t hi = std::min(D, to + m_reach);
     if (to < z.traded || hi < z.own)
-        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, from - 1);
     for (; z.traded < to; ++z.traded) {
         step(z.tradedWalk[0], b, z.traded + 1);
         step(z.tradedWalk[1], a, z.traded + 1);
@@ -702,7 +705,19 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
         step(after[0], a, d);
         step(after[1], b, d);
     }
-    return settle(after, before, a, b, from, to, from, std::min(D, to + M + 1));
+    return settle(after, before, a, b, from, to, from, from - 1);
+}
+
+RotaBalancer::Local RotaBalancer::Search::restChange(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    const int32_t hi = std::min(D, to + M + 1);
+    Local after, before;
+    restIn({ a, b, from, to }, from, hi, after);
+    restIn({ b, a, from, to }, from, hi, after);
+    restIn({ a, a, 0, -1 }, from, hi, before);
+    restIn({ b, b, 0, -1 }, from, hi, before);
+    return after - before;
 }
 
 RotaBalancer::Local RotaBalancer::Search::settle(Walk (&after)[2], Walk (&before)[2], int32_t a,
@@ -1119,6 +1134,14 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         }
         finish(x);
         finish(y);
+        // The rest rule only when the patterns let the cut through: it can only refuse it.
+        Local patterns = x.l;
+        patterns += y.l;
+        patterns = patterns - rowA[c] - rowB[c];
+        if (patterns.breaksARule()) {
+            cut.delta = patterns;
+            continue;
+        }
         restIn({ a, b, c, D + 1 }, c, restHi, x.l);
         restIn({ b, a, c, D + 1 }, c, restHi, y.l);
         x.l += y.l;
@@ -1268,6 +1291,11 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const Score counts = sc;
             if (!scoreMove(delta, sc))
                 return true;
+            if (!longSpan) {
+                delta += restChange(a, b, from, to);
+                if (delta.breaksARule())
+                    return true;
+            }
             // Mending runs: the cut points' estimate can miss a change of shift across a long
             // rest or two cuts that meet in one run, so a trade about to be chosen is
             // recounted over the two whole rows.
@@ -1416,7 +1444,12 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             } else {
                 delta = shortSpan(shortSpans, to);
             }
-            if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
+            bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0);
+            if (!refused && !longSpan) {
+                delta += restChange(a, b, from, to);
+                refused = delta.breaksARule();
+            }
+            if (refused) {
                 if (fresh)
                     groups.erase(it);
                 return true;
