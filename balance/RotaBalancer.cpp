@@ -384,10 +384,18 @@ private:
     bool scoreShift(int32_t a, int32_t b, const Shift& m, Score& out);
     // The score once the cut points' change is known: false unless strictly better.
     bool scoreMove(const Local& delta, Score& sc) const;
+    // What scoreMove turns down whatever the counts: tried first where the cut points are
+    // known before the counts.
+    bool deltaMayFit(const Local& delta) const;
     bool bestMove(int32_t a, int32_t b);
     // The first part of the objective a trade between a and b could improve at all: a
     // spread falls only when the pair holds every count at one of its extremes.
     int lowestLevel(int32_t a, int32_t b) const;
+    // Seeking fairness, with no quick return left: two rows that hold every count within one
+    // of each other cannot be made fairer. Moving d of a count from b to a changes its sum
+    // of squares by 2d(d + a - b), never below 0, and leaves the two counts at least as far
+    // apart, so no spread narrows either.
+    bool nothingToGain(int32_t a, int32_t b) const;
     // The first part of the objective a better score improves.
     int levelOf(const Score& sc) const
     {
@@ -843,6 +851,21 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
 }
 
+bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
+{
+    if (delta.breaksARule())
+        return false;
+    if (m_budget > 0 && delta.changes > 0 && m_changes + delta.changes > m_budget)
+        return false;
+    if (!m_cleanup)
+        return true;
+    if (delta.exactRuns < 0 || delta.runs - delta.exactRuns > 0)
+        return false;
+    if (delta.changes > 0 && m_changes + delta.changes > m_allowance)
+        return false;
+    return delta.runCost() < 0 || (delta.runCost() == 0 && delta.changes < 0);
+}
+
 RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     int32_t a, int32_t b, int32_t from, int32_t to) const
 {
@@ -1217,8 +1240,26 @@ int RotaBalancer::Search::lowestLevel(int32_t a, int32_t b) const
     return all ? 5 : any ? 6 : 7;
 }
 
+bool RotaBalancer::Search::nothingToGain(int32_t a, int32_t b) const
+{
+    if (m_cleanup || m_quick > 0 || std::abs(m_days[a] - m_days[b]) > 1
+        || std::abs(m_sundays[a] - m_sundays[b]) > 1)
+        return false;
+    for (int32_t s = 1; s <= S; ++s) {
+        // A count only one of the two rows is counted by is another matter.
+        if (eligible(a, s) != eligible(b, s))
+            return false;
+        if (eligible(a, s)
+            && std::abs(m_on[size_t(a) * 12 + s - 1] - m_on[size_t(b) * 12 + s - 1]) > 1)
+            return false;
+    }
+    return true;
+}
+
 bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
 {
+    if (nothingToGain(a, b))
+        return false;
     PairCuts& p = m_pair;
     if (!preparePair(a, b, p))
         return false;
@@ -1272,6 +1313,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 if (cuts[to + 1].delta.soft(true) >= limit)
                     return true;
             }
+            Local delta;
+            if (longSpan) {
+                delta = cuts[from].delta;
+                delta += cuts[to + 1].delta;
+                if (!deltaMayFit(delta))
+                    return true;
+            }
             // Spans from one day that differ only by days the rows share move the same
             // counts: they are scored once.
             if (changed != countedChanged) {
@@ -1281,13 +1329,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (!countsFit)
                 return true;
             Score sc = counted;
-            Local delta;
-            if (longSpan) {
-                delta = cuts[from].delta;
-                delta += cuts[to + 1].delta;
-            } else {
+            if (!longSpan)
                 delta = shortSpan(spans, to);
-            }
             const Score counts = sc;
             if (!scoreMove(delta, sc))
                 return true;
@@ -1366,6 +1409,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
 
 bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
 {
+    if (nothingToGain(a, b))
+        return false;
     PairCuts& p = m_pair;
     if (!preparePair(a, b, p))
         return false;
