@@ -445,6 +445,8 @@ private:
     std::vector<std::vector<std::pair<int32_t, int32_t>>> m_traded;
     // Two far-apart spans traded together, when no single trade helps.
     bool bestDoubleMove(int32_t a, int32_t b);
+    // Whether a short span bestDoubleMove would keep mends runs on its own.
+    bool mendingShortSpan(int32_t a, int32_t b) const;
     // Recounts two rows with two spans traded; false unless the trade still mends them.
     bool confirmDouble(int32_t a, int32_t b, const std::array<int32_t, 4>& spans, Local& delta);
     void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
@@ -1407,6 +1409,44 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     return found;
 }
 
+bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
+{
+    // The filters of bestDoubleMove's short spans, in the same order.
+    const PairCuts& p = m_pair;
+    constexpr int32_t SMALL = 2;
+    auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    ShortSpans z;
+    for (int32_t from = 1; from <= D; ++from) {
+        if (!p.cuts[from].valid || p.blocked[from])
+            continue;
+        startShortSpans(z, a, b, from);
+        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from);
+             e != p.ends.end() && *e - from + 1 < m_long; ++e) {
+            const int32_t to = *e;
+            if (p.blockedBefore[to] != p.blockedBefore[from - 1])
+                break;
+            if (p.differ[to] == p.differ[from - 1])
+                continue;
+            if (p.cuts[to + 1].delta.soft(true) > SHORT_SPAN_SLACK - p.cuts[from].delta.soft(true))
+                continue;
+            if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
+                continue;
+            const Shift m = shiftOf(a, b, from, to);
+            if (!m.any() || !small(m.days) || !small(m.sundays)
+                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
+                || !keepsExclusions(a, b, from, to))
+                continue;
+            Local delta = shortSpan(z, to);
+            if (delta.breaksARule() || delta.soft(true) > 0
+                || !(delta.runCost() < 0 || delta.changes < 0))
+                continue;
+            if (!(delta += restChange(a, b, from, to)).breaksARule())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
 {
     if (nothingToGain(a, b))
@@ -1414,6 +1454,17 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     PairCuts& p = m_pair;
     if (!preparePair(a, b, p))
         return false;
+    // Mending runs, one of the two spans must mend a run or drop a shift change on its own.
+    // A long span does so only through a cut point that does: without one, the short spans
+    // are looked at first, and without one of them either there is nothing to find.
+    if (m_cleanup) {
+        bool mendingCut = false;
+        for (int32_t c = 1; c <= D + 1 && !mendingCut; ++c)
+            mendingCut = p.cuts[c].valid
+                && (p.cuts[c].delta.runCost() < 0 || p.cuts[c].delta.changes < 0);
+        if (!mendingCut && !mendingShortSpan(a, b))
+            return false;
+    }
     // Spans that move only a little of each count, grouped by what they move; of each
     // group the span that ends first, the one that starts last, and (mending runs) the
     // few that cost least, so that two groups find a pair of spans far enough apart
