@@ -342,7 +342,10 @@ private:
         Walk tradedWalk[2], ownWalk[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    // Without the rest rule, which only ever turns a trade down: restChange adds it once
+    // the patterns have let the trade through.
     Local shortSpan(ShortSpans& z, int32_t to) const;
+    Local restChange(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // A trade's change from the walks of its rows traded (after) and as they are (before),
     // with the rest rule counted on the days restLo..restHi.
     Local settle(Walk (&after)[2], Walk (&before)[2], int32_t a, int32_t b, int32_t from,
@@ -381,7 +384,18 @@ private:
     bool scoreShift(int32_t a, int32_t b, const Shift& m, Score& out);
     // The score once the cut points' change is known: false unless strictly better.
     bool scoreMove(const Local& delta, Score& sc) const;
+    // What scoreMove turns down whatever the counts: tried first where the cut points are
+    // known before the counts.
+    bool deltaMayFit(const Local& delta) const;
     bool bestMove(int32_t a, int32_t b);
+    // The first part of the objective a trade between a and b could improve at all: a
+    // spread falls only when the pair holds every count at one of its extremes.
+    int lowestLevel(int32_t a, int32_t b) const;
+    // Seeking fairness, with no quick return left: two rows that hold every count within one
+    // of each other cannot be made fairer. Moving d of a count from b to a changes its sum
+    // of squares by 2d(d + a - b), never below 0, and leaves the two counts at least as far
+    // apart, so no spread narrows either.
+    bool nothingToGain(int32_t a, int32_t b) const;
     // The first part of the objective a better score improves.
     int levelOf(const Score& sc) const
     {
@@ -400,6 +414,8 @@ private:
         // [k]: the least a span ending at ends[k] or later pays at its end while runs are
         // mended, so that the long spans left from one day are passed over at once.
         std::vector<int64_t> endSoftFloor;
+        // The same while fairness is sought.
+        std::vector<int64_t> endSoftFloorFair;
         // daysGap[d]: days worked by b less a's up to d. gapEnds: the indices in `ends`,
         // grouped by the gap at their end (from gapStart[gap - gapLo]), in order.
         std::vector<int32_t> daysGap, gapStart, gapEnds;
@@ -429,6 +445,8 @@ private:
     std::vector<std::vector<std::pair<int32_t, int32_t>>> m_traded;
     // Two far-apart spans traded together, when no single trade helps.
     bool bestDoubleMove(int32_t a, int32_t b);
+    // Whether a short span bestDoubleMove would keep mends runs on its own.
+    bool mendingShortSpan(int32_t a, int32_t b) const;
     // Recounts two rows with two spans traded; false unless the trade still mends them.
     bool confirmDouble(int32_t a, int32_t b, const std::array<int32_t, 4>& spans, Local& delta);
     void apply(int32_t a, int32_t b, int32_t from, int32_t to, const Local& delta);
@@ -682,7 +700,7 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
     const int32_t a = z.a, b = z.b, from = z.from;
     const int32_t hi = std::min(D, to + m_reach);
     if (to < z.traded || hi < z.own)
-        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, to + M + 1);
+        return pairLocal(a, b, from, to, from - m_reach, to + m_reach, from, from - 1);
     for (; z.traded < to; ++z.traded) {
         step(z.tradedWalk[0], b, z.traded + 1);
         step(z.tradedWalk[1], a, z.traded + 1);
@@ -697,7 +715,19 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
         step(after[0], a, d);
         step(after[1], b, d);
     }
-    return settle(after, before, a, b, from, to, from, std::min(D, to + M + 1));
+    return settle(after, before, a, b, from, to, from, from - 1);
+}
+
+RotaBalancer::Local RotaBalancer::Search::restChange(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    const int32_t hi = std::min(D, to + M + 1);
+    Local after, before;
+    restIn({ a, b, from, to }, from, hi, after);
+    restIn({ b, a, from, to }, from, hi, after);
+    restIn({ a, a, 0, -1 }, from, hi, before);
+    restIn({ b, b, 0, -1 }, from, hi, before);
+    return after - before;
 }
 
 RotaBalancer::Local RotaBalancer::Search::settle(Walk (&after)[2], Walk (&before)[2], int32_t a,
@@ -821,6 +851,21 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         return false;
     return std::lexicographical_compare(
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
+}
+
+bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
+{
+    if (delta.breaksARule())
+        return false;
+    if (m_budget > 0 && delta.changes > 0 && m_changes + delta.changes > m_budget)
+        return false;
+    if (!m_cleanup)
+        return true;
+    if (delta.exactRuns < 0 || delta.runs - delta.exactRuns > 0)
+        return false;
+    if (delta.changes > 0 && m_changes + delta.changes > m_allowance)
+        return false;
+    return delta.runCost() < 0 || (delta.runCost() == 0 && delta.changes < 0);
 }
 
 RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
@@ -1114,6 +1159,14 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         }
         finish(x);
         finish(y);
+        // The rest rule only when the patterns let the cut through: it can only refuse it.
+        Local patterns = x.l;
+        patterns += y.l;
+        patterns = patterns - rowA[c] - rowB[c];
+        if (patterns.breaksARule()) {
+            cut.delta = patterns;
+            continue;
+        }
         restIn({ a, b, c, D + 1 }, c, restHi, x.l);
         restIn({ b, a, c, D + 1 }, c, restHi, y.l);
         x.l += y.l;
@@ -1146,16 +1199,69 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
     p.endSoftFloor.assign(p.ends.size(), 0);
-    int64_t floor = std::numeric_limits<int64_t>::max();
+    p.endSoftFloorFair.assign(p.ends.size(), 0);
+    int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
     for (size_t k = p.ends.size(); k-- > 0;) {
         floor = std::min(floor, cuts[p.ends[k] + 1].delta.soft(true));
+        floorFair = std::min(floorFair, cuts[p.ends[k] + 1].delta.soft(false));
         p.endSoftFloor[k] = floor;
+        p.endSoftFloorFair[k] = floorFair;
+    }
+    return true;
+}
+
+int RotaBalancer::Search::lowestLevel(int32_t a, int32_t b) const
+{
+    if (m_quick > 0)
+        return 0;
+    auto canNarrow = [&](const std::vector<int32_t>& hist, size_t base, int32_t lo, int32_t hi,
+                         int32_t ca, bool ia, int32_t cb, bool ib) {
+        if (hi <= lo)
+            return false;
+        const int32_t atLo = (ia && ca == lo) + (ib && cb == lo);
+        const int32_t atHi = (ia && ca == hi) + (ib && cb == hi);
+        return hist[base + lo] <= atLo || hist[base + hi] <= atHi;
+    };
+    const BalanceFigures& b0 = m_result.before;
+    if (m_score.v[1] > b0.daysBound)
+        return canNarrow(m_hDays, 0, m_daysLo, m_daysHi, m_days[a], true, m_days[b], true) ? 1 : 2;
+    if (m_score.v[3] > b0.sundaysBound)
+        return canNarrow(m_hSun, 0, m_sunLo, m_sunHi, m_sundays[a], true, m_sundays[b], true) ? 3
+                                                                                               : 4;
+    // Days and Sundays at their bounds hold at most two neighbouring counts each, in fixed
+    // numbers: their sums of squares cannot fall either.
+    bool all = true, any = false;
+    for (int32_t s = 1; s <= S; ++s) {
+        const bool narrows = canNarrow(m_hShift, size_t(s - 1) * (D + 2), m_shiftLo[s - 1],
+            m_shiftHi[s - 1], m_on[size_t(a) * 12 + s - 1], eligible(a, s),
+            m_on[size_t(b) * 12 + s - 1], eligible(b, s));
+        any = any || narrows;
+        if (m_shiftSpread[s - 1] == m_score.v[5])
+            all = all && narrows;
+    }
+    return all ? 5 : any ? 6 : 7;
+}
+
+bool RotaBalancer::Search::nothingToGain(int32_t a, int32_t b) const
+{
+    if (m_cleanup || m_quick > 0 || std::abs(m_days[a] - m_days[b]) > 1
+        || std::abs(m_sundays[a] - m_sundays[b]) > 1)
+        return false;
+    for (int32_t s = 1; s <= S; ++s) {
+        // A count only one of the two rows is counted by is another matter.
+        if (eligible(a, s) != eligible(b, s))
+            return false;
+        if (eligible(a, s)
+            && std::abs(m_on[size_t(a) * 12 + s - 1] - m_on[size_t(b) * 12 + s - 1]) > 1)
+            return false;
     }
     return true;
 }
 
 bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
 {
+    if (nothingToGain(a, b))
+        return false;
     PairCuts& p = m_pair;
     if (!preparePair(a, b, p))
         return false;
@@ -1172,6 +1278,10 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     Local bestDelta;
     // Mirrors countsMayFit: with days at their bound, a span must leave them or trade them.
     const bool byDays = m_quick == 0 && m_score.v[1] <= m_result.before.daysBound;
+    // Seeking fairness, once a trade improves the lowest part of the objective this pair can,
+    // only spans whose cut points cost no more can beat it, and those of a long span cost
+    // what they cost alone.
+    const int lowest = m_cleanup ? -1 : lowestLevel(a, b);
     ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
@@ -1189,6 +1299,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (changed == 0)
                 return true;
             const bool longSpan = to - from + 1 >= m_long;
+            if (lowest >= 0 && found && bestLevel <= lowest && longSpan) {
+                const int64_t limit = bestSoft - cuts[from].delta.soft(false);
+                if (p.endSoftFloorFair[k] > limit)
+                    return false;
+                if (cuts[to + 1].delta.soft(false) > limit)
+                    return true;
+            }
             // Mending runs: a long span's cut points tell at once whether it can help, and
             // every span after a long one is long.
             if (m_cleanup && longSpan) {
@@ -1196,6 +1313,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 if (p.endSoftFloor[k] >= limit)
                     return false;
                 if (cuts[to + 1].delta.soft(true) >= limit)
+                    return true;
+            }
+            Local delta;
+            if (longSpan) {
+                delta = cuts[from].delta;
+                delta += cuts[to + 1].delta;
+                if (!deltaMayFit(delta))
                     return true;
             }
             // Spans from one day that differ only by days the rows share move the same
@@ -1207,16 +1331,16 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (!countsFit)
                 return true;
             Score sc = counted;
-            Local delta;
-            if (longSpan) {
-                delta = cuts[from].delta;
-                delta += cuts[to + 1].delta;
-            } else {
+            if (!longSpan)
                 delta = shortSpan(spans, to);
-            }
             const Score counts = sc;
             if (!scoreMove(delta, sc))
                 return true;
+            if (!longSpan) {
+                delta += restChange(a, b, from, to);
+                if (delta.breaksARule())
+                    return true;
+            }
             // Mending runs: the cut points' estimate can miss a change of shift across a long
             // rest or two cuts that meet in one run, so a trade about to be chosen is
             // recounted over the two whole rows.
@@ -1285,11 +1409,62 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     return found;
 }
 
+bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
+{
+    // The filters of bestDoubleMove's short spans, in the same order.
+    const PairCuts& p = m_pair;
+    constexpr int32_t SMALL = 2;
+    auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
+    ShortSpans z;
+    for (int32_t from = 1; from <= D; ++from) {
+        if (!p.cuts[from].valid || p.blocked[from])
+            continue;
+        startShortSpans(z, a, b, from);
+        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from);
+             e != p.ends.end() && *e - from + 1 < m_long; ++e) {
+            const int32_t to = *e;
+            if (p.blockedBefore[to] != p.blockedBefore[from - 1])
+                break;
+            if (p.differ[to] == p.differ[from - 1])
+                continue;
+            if (p.cuts[to + 1].delta.soft(true) > SHORT_SPAN_SLACK - p.cuts[from].delta.soft(true))
+                continue;
+            if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
+                continue;
+            const Shift m = shiftOf(a, b, from, to);
+            if (!m.any() || !small(m.days) || !small(m.sundays)
+                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
+                || !keepsExclusions(a, b, from, to))
+                continue;
+            Local delta = shortSpan(z, to);
+            if (delta.breaksARule() || delta.soft(true) > 0
+                || !(delta.runCost() < 0 || delta.changes < 0))
+                continue;
+            if (!(delta += restChange(a, b, from, to)).breaksARule())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
 {
+    if (nothingToGain(a, b))
+        return false;
     PairCuts& p = m_pair;
     if (!preparePair(a, b, p))
         return false;
+    // Mending runs, one of the two spans must mend a run or drop a shift change on its own.
+    // A long span does so only through a cut point that does: without one, the short spans
+    // are looked at first, and without one of them either there is nothing to find.
+    if (m_cleanup) {
+        bool mendingCut = false;
+        for (int32_t c = 1; c <= D + 1 && !mendingCut; ++c)
+            mendingCut = p.cuts[c].valid
+                && (p.cuts[c].delta.runCost() < 0 || p.cuts[c].delta.changes < 0);
+        if (!mendingCut && !mendingShortSpan(a, b))
+            return false;
+    }
     // Spans that move only a little of each count, grouped by what they move; of each
     // group the span that ends first, the one that starts last, and (mending runs) the
     // few that cost least, so that two groups find a pair of spans far enough apart
@@ -1313,40 +1488,51 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
     ShortSpans shortSpans;
+    // Mending runs, a long span is worth a look only when its two cut points cost nothing
+    // together: for each cost of the first, the ends whose cut point pays for it, in order.
+    std::map<int64_t, std::vector<int32_t>> cheapEnds;
+    auto endsWithin = [&](int64_t limit) -> const std::vector<int32_t>& {
+        auto [it, fresh] = cheapEnds.try_emplace(limit);
+        if (fresh)
+            for (size_t k = 0; k < p.ends.size(); ++k)
+                if (p.cuts[p.ends[k] + 1].delta.soft(true) <= limit)
+                    it->second.push_back(int32_t(k));
+        return it->second;
+    };
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(shortSpans, a, b, from);
-        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from); e != p.ends.end();
-             ++e) {
-            const int32_t to = *e;
+        // false once no later end can do.
+        auto visit = [&](size_t k) {
+            const int32_t to = p.ends[k];
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
-                break;
+                return false;
             const int32_t changed = p.differ[to] - p.differ[from - 1];
             if (changed == 0)
-                continue;
+                return true;
             const bool longSpan = to - from + 1 >= m_long;
             // Mending runs: the cut points tell a long span's cost at once, and a short
             // span whose cut points cost much is not worth recounting.
             if (m_cleanup) {
                 const int64_t limit = (longSpan ? 0 : SHORT_SPAN_SLACK) - p.cuts[from].delta.soft(true);
-                if (longSpan && p.endSoftFloor[size_t(e - p.ends.begin())] > limit)
-                    break;
+                if (longSpan && p.endSoftFloor[k] > limit)
+                    return false;
                 if (p.cuts[to + 1].delta.soft(true) > limit)
-                    continue;
+                    return true;
             }
             if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
-                continue;
+                return true;
             const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !small(m.days) || !small(m.sundays)
                 || !std::all_of(m.on.begin(), m.on.begin() + S, small)
                 || !keepsExclusions(a, b, from, to))
-                continue;
+                return true;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
             // Seeking fairness, a span is kept only as the first or the last of its group.
             if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
-                continue;
+                return true;
             Local delta;
             if (longSpan) {
                 delta = p.cuts[from].delta;
@@ -1354,10 +1540,15 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             } else {
                 delta = shortSpan(shortSpans, to);
             }
-            if (delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0)) {
+            bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0);
+            if (!refused && !longSpan) {
+                delta += restChange(a, b, from, to);
+                refused = delta.breaksARule();
+            }
+            if (refused) {
                 if (fresh)
                     groups.erase(it);
-                continue;
+                return true;
             }
             const Span span { from, to, changed, delta };
             if (fresh) {
@@ -1379,7 +1570,23 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                         g.spans.pop_back();
                 }
             }
+            return true;
+        };
+        size_t k = size_t(std::lower_bound(p.ends.begin(), p.ends.end(), from) - p.ends.begin());
+        if (!m_cleanup) {
+            while (k < p.ends.size() && visit(k))
+                ++k;
+            continue;
         }
+        bool more = true;
+        for (; more && k < p.ends.size() && p.ends[k] - from + 1 < m_long; ++k)
+            more = visit(k);
+        if (!more)
+            continue;
+        const std::vector<int32_t>& cheap = endsWithin(-p.cuts[from].delta.soft(true));
+        for (auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k)); e != cheap.end(); ++e)
+            if (!visit(size_t(*e)))
+                break;
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
     const int32_t gap = 2 * m_reach + M + 2;
