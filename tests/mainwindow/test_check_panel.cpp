@@ -117,6 +117,7 @@ private slots:
     void tableNotComputedYet_data();
     void tableNotComputedYet();
     void unfairRotaIsNoSuccess();
+    void absenceDaysOnTheScorecard();
     void checkAsideShowsWhatCheckAtOnceShows_data();
     void checkAsideShowsWhatCheckAtOnceShows();
 };
@@ -425,6 +426,23 @@ void TestCheckPanel::unfairRotaIsNoSuccess()
     QCOMPARE(conteggio(f, QStringLiteral("Squilibrio")), QString());
     QCOMPARE(punteggio(f, QStringLiteral("Tolleranza dello squilibrio")),
         QStringLiteral("366 giorni o 5% della media, il maggiore"));
+}
+
+// A rota of shifts alone has no absence to look for; a mark typed into it, and kept by the
+// next computation and read with the whole grid, is there on the scorecard.
+void TestCheckPanel::absenceDaysOnTheScorecard()
+{
+    TForm1 f;
+    imposta(f, kSquadra);
+    premi(f, "Button3");
+    QCOMPARE(punteggio(f, QStringLiteral("Giorni di assenza")), QStringLiteral("nessuno"));
+    digitaCella(f, 6, 2, QStringLiteral("ferie"));
+    QCOMPARE(punteggio(f, QStringLiteral("Giorni di assenza")), QStringLiteral("Op2: ferie 1"));
+    premi(f, "Button3");
+    QCOMPARE(punteggio(f, QStringLiteral("Giorni di assenza")), QStringLiteral("Op2: ferie 1"));
+    premi(f, "undoButton");
+    premi(f, "undoButton");
+    QCOMPARE(punteggio(f, QStringLiteral("Giorni di assenza")), QStringLiteral("nessuno"));
 }
 
 namespace {
