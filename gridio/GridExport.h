@@ -42,6 +42,11 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
     WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr,
     const std::vector<bool>& holidays = {});
 
+// The folders where the workbook writer, a module loaded on the first export, is looked for;
+// empty for the program's own (where it is installed, then where it was built). The next
+// export looks there again. For tests.
+void setWorkbookWriterFolders(const QStringList& folders);
+
 // Hands a written workbook to the desktop; answers whether some application took it.
 using WorkbookOpener = std::function<bool(const QString& path)>;
 
@@ -59,6 +64,8 @@ struct WorkbookExport {
     // Italian, for an error box: why the workbook was not written, or, when no application
     // took it, where it lies so the user can open it by hand. Empty on full success.
     QString error;
+    // The workbook writer could not be loaded (`error` says why): nothing was written.
+    bool writerMissing = false;
 };
 
 // Writes the grid into a new folder readable by the user only, under the system's temporary

@@ -252,6 +252,9 @@ void TForm1::Button1Click()
                     if (!written->notice.isEmpty())
                         status += QLatin1Char(' ') + written->notice;
                     showStatus(status, path);
+                } else if (written->writerMissing) {
+                    showStatus(QStringLiteral("Cartella di lavoro non scritta: il programma è "
+                                              "installato senza il modulo che la scrive."));
                 } else {
                     showStatus(QStringLiteral("Cartella di lavoro non scritta."));
                 }

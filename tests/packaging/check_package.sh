@@ -25,6 +25,11 @@ for path in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop \
     grep -qx -- "$path" "$work/files" || fail "$path is not in the package"
 done
 
+# The workbook writer, a module the program loads on the first export, lies where the
+# program looks for it, and every library it needs is found.
+module=$(grep -E '^\./usr/lib/(.+/)?orvanta/liborvanta-workbook\.so$' "$work/files") \
+    || fail "the workbook writer is not in the package"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6printsupport6 libqt6gui6 libxlsxwriter4 libminizip1 \
@@ -46,6 +51,8 @@ grep -q 'application/x-orvanta-plan:\*\.orvanta' "$root/usr/share/mime/globs" \
     || fail "*.orvanta is not a plan file"
 grep -q 'Piano turni Orvanta' "$root/usr/share/mime/application/x-orvanta-plan.xml" \
     || fail "the plan file type has no comment"
+
+! ldd "$root/$module" | grep -q 'not found' || fail "the workbook writer misses a library"
 
 answer=$("$root/usr/bin/orvanta" --version)
 [ "$answer" = "orvanta $version" ] || fail "the packaged program answers '$answer'"
