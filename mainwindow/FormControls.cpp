@@ -235,7 +235,12 @@ void TForm1::createControls()
     nomina(yearWarningLabel, "yearWarningLabel");
     yearWarningLabel->setWordWrap(true);
     yearWarningLabel->setMinimumWidth(px(220));
-    yearWarningLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    // As a "color" style sheet shows it, without loading the style sheet machinery at start.
+    QPalette rosso;
+    for (const QPalette::ColorRole ruolo :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        rosso.setColor(ruolo, QColor(0xb0, 0, 0));
+    yearWarningLabel->setPalette(rosso);
     campi->addWidget(yearWarningLabel, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
     Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);
