@@ -1,16 +1,15 @@
 #include "GridExport.h"
 
 #include "GridStore.h"
+#include "Modules.h"
 #include "StopRequest.h"
 #include "WorkbookModule.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,67 +25,14 @@ QString quoted(const QString& text)
     return QStringLiteral("«%1»").arg(text);
 }
 
-std::mutex s_writerLock;
-WorkbookWriterEntry s_writer = nullptr;
-QStringList s_writerFolders;
-
-QStringList writerFolders()
-{
-    if (!s_writerFolders.isEmpty())
-        return s_writerFolders;
-    // Where the package puts it, found from the program so that any prefix works; then,
-    // for a program run from where it was built, the build's own folder.
-    const QString program = QCoreApplication::instance()
-        ? QCoreApplication::applicationDirPath()
-        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    QStringList folders { QDir::cleanPath(
-        QDir(program).filePath(QStringLiteral(ORVANTA_MODULE_DIR_FROM_PROGRAM))) };
-#ifdef ORVANTA_WORKBOOK_BUILD_DIR
-    folders << QStringLiteral(ORVANTA_WORKBOOK_BUILD_DIR);
-#endif
-    return folders;
-}
-
-// The writer, loaded on first use and kept for the rest of the run. Nothing is kept after a
-// failure, so a module installed meanwhile is found at the next export.
+// The writer, from its module.
 WorkbookWriterEntry workbookWriter(QString* reason)
 {
-    const std::lock_guard<std::mutex> lock(s_writerLock);
-    if (s_writer)
-        return s_writer;
-    const QString name = QStringLiteral(ORVANTA_WORKBOOK_MODULE);
-    for (const QString& folder : writerFolders()) {
-        const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo(path).isFile())
-            continue;
-        QLibrary module(path);
-        if (!module.load()) {
-            *reason = QStringLiteral("il modulo %1 che la scrive non si carica (%2); reinstallare "
-                                     "il programma")
-                          .arg(quoted(path), module.errorString());
-            return nullptr;
-        }
-        // QLibrary leaves the module loaded when it goes.
-        s_writer = reinterpret_cast<WorkbookWriterEntry>(module.resolve(ORVANTA_WORKBOOK_ENTRY));
-        if (!s_writer)
-            *reason = QStringLiteral("il modulo %1 che la scrive è di un'altra versione del "
-                                     "programma; reinstallare il programma")
-                          .arg(quoted(path));
-        return s_writer;
-    }
-    *reason = QStringLiteral("manca il modulo %1 che la scrive; reinstallare il programma")
-                  .arg(quoted(name));
-    return nullptr;
+    return reinterpret_cast<WorkbookWriterEntry>(
+        moduleEntry(QStringLiteral(ORVANTA_WORKBOOK_MODULE), ORVANTA_WORKBOOK_ENTRY, reason));
 }
 
 } // namespace
-
-void setWorkbookWriterFolders(const QStringList& folders)
-{
-    const std::lock_guard<std::mutex> lock(s_writerLock);
-    s_writerFolders = folders;
-    s_writer = nullptr;
-}
 
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
     WorkbookChanges* changes, const WorkbookSheet* extra, const std::vector<bool>& holidays)

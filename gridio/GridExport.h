@@ -42,11 +42,6 @@ bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString
     WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr,
     const std::vector<bool>& holidays = {});
 
-// The folders where the workbook writer, a module loaded on the first export, is looked for;
-// empty for the program's own (where it is installed, then where it was built). The next
-// export looks there again. For tests.
-void setWorkbookWriterFolders(const QStringList& folders);
-
 // Hands a written workbook to the desktop; answers whether some application took it.
 using WorkbookOpener = std::function<bool(const QString& path)>;
 

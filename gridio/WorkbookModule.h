@@ -7,9 +7,8 @@ class GridStore;
 struct WorkbookChanges;
 struct WorkbookSheet;
 
-// The workbook writer is a module of its own, loaded on the first export: the spreadsheet
-// library and the zip and crypto libraries it brings would otherwise be loaded, and take
-// memory, at every start of the program. Only gridio's own export code sees this header.
+// The workbook writer is a module of its own, loaded on the first export (Modules.h). Only
+// gridio's own export code sees this header.
 
 // A spreadsheet cell holds at most this many characters; the library refuses longer texts.
 constexpr qsizetype kMaxWorkbookCellChars = 32767;

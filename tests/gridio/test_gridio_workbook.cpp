@@ -1,5 +1,6 @@
 #include "GridExport.h"
 #include "GridStore.h"
+#include "Modules.h"
 
 #include <QDir>
 #include <QFile>
@@ -533,8 +534,8 @@ private slots:
     void writerMissing()
     {
         QTemporaryDir empty;
-        setWorkbookWriterFolders({ empty.path() });
-        auto restore = qScopeGuard([] { setWorkbookWriterFolders({}); });
+        setModuleFolders({ empty.path() });
+        auto restore = qScopeGuard([] { setModuleFolders({}); });
         GridStore grid;
         grid.setCell(1, 1, QStringLiteral("1"));
         QString error;
@@ -558,7 +559,7 @@ private slots:
             qPrintable(result.error));
         QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 
-        setWorkbookWriterFolders({});
+        setModuleFolders({});
         QVERIFY2(writeWorkbook(grid, 2025, m_path, &error), qPrintable(error));
         QCOMPARE(sheetCell(sheetXml(m_path), "B2").value(), QStringLiteral("1"));
     }

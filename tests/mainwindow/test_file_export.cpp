@@ -16,6 +16,7 @@
 
 #include "FileDialog.h"
 #include "FormTest.h"
+#include "Modules.h"
 #include "TTurniUnit.h"
 
 namespace {
@@ -522,8 +523,8 @@ void TestFileExport::toExcel()
         ~Ripristina() { valore.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", valore); }
     } ripristina { tmpPrima };
     if (senzaModulo)
-        setWorkbookWriterFolders({ tmp.path() });
-    const auto moduloDiNuovo = qScopeGuard([] { setWorkbookWriterFolders({}); });
+        setModuleFolders({ tmp.path() });
+    const auto moduloDiNuovo = qScopeGuard([] { setModuleFolders({}); });
 
     TForm1 f;
     premi(f, "Button4");

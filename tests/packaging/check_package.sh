@@ -25,10 +25,13 @@ for path in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop \
     grep -qx -- "$path" "$work/files" || fail "$path is not in the package"
 done
 
-# The workbook writer, a module the program loads on the first export, lies where the
-# program looks for it, and every library it needs is found.
-module=$(grep -E '^\./usr/lib/(.+/)?orvanta/liborvanta-workbook\.so$' "$work/files") \
-    || fail "the workbook writer is not in the package"
+# The modules the program loads on first use, the workbook writer and the print preview,
+# lie where the program looks for them, and every library they need is found.
+modules=()
+for module in workbook print; do
+    modules+=("$(grep -E "^\./usr/lib/(.+/)?orvanta/liborvanta-$module\.so$" "$work/files")") \
+        || fail "the $module module is not in the package"
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -52,7 +55,9 @@ grep -q 'application/x-orvanta-plan:\*\.orvanta' "$root/usr/share/mime/globs" \
 grep -q 'Piano turni Orvanta' "$root/usr/share/mime/application/x-orvanta-plan.xml" \
     || fail "the plan file type has no comment"
 
-! ldd "$root/$module" | grep -q 'not found' || fail "the workbook writer misses a library"
+for module in "${modules[@]}"; do
+    ! ldd "$root/$module" | grep -q 'not found' || fail "$module misses a library"
+done
 
 answer=$("$root/usr/bin/orvanta" --version)
 [ "$answer" = "orvanta $version" ] || fail "the packaged program answers '$answer'"
