@@ -37,7 +37,8 @@ QString workbookNotice(const WorkbookChanges& changes);
 // partly written file may remain at `path`. On success *changes tells what no cell could
 // hold as it was. `extra`, when given, becomes a second worksheet after the grid's.
 // `holidays` marks the grid's columns that are public holidays (true at [column]), shaded
-// amber as on screen; a Sunday keeps its green.
+// amber as on screen; a Sunday keeps its green. The writer is a module loaded on the first
+// call (Modules.h); when it cannot be loaded, nothing is written and *error says why.
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
     WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr,
     const std::vector<bool>& holidays = {});
