@@ -29,7 +29,8 @@ long statusKb(const char* key)
     return -1;
 }
 
-// Resident kB per mapped file (anonymous memory under "[anon]"), largest first.
+// Resident kB per mapped file (anonymous memory under "[anon]"), largest first: every file
+// that holds any, so that the lists of the two programs can be compared line by line.
 void printMaps()
 {
     QFile f(QStringLiteral("/proc/self/smaps"));
@@ -48,8 +49,9 @@ void printMaps()
     for (auto it = rss.cbegin(); it != rss.cend(); ++it)
         sorted.append({ it.value(), it.key() });
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (int i = 0; i < sorted.size() && i < 25; ++i)
-        std::printf("%8ld kB  %s\n", sorted[i].first, sorted[i].second.constData());
+    for (const auto& [kb, name] : sorted)
+        if (kb > 0)
+            std::printf("%8ld kB  %s\n", kb, name.constData());
 }
 
 } // namespace

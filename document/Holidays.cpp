@@ -15,6 +15,11 @@ bool readLocalHolidays(const QString& text, std::vector<TGiornoMese>* out, QStri
     if (text.size() > kMaxLocalHolidaysText)
         return fail(QStringLiteral("il testo è troppo lungo (al massimo %1 caratteri)")
                         .arg(kMaxLocalHolidaysText));
+    // The field is empty at every start: the expressions below are compiled only for a text.
+    if (text.isEmpty()) {
+        out->clear();
+        return true;
+    }
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     static const QRegularExpression pair(QStringLiteral("^(\\d{1,2})/(\\d{1,2})$"));
     std::vector<TGiornoMese> days;

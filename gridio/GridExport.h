@@ -37,7 +37,8 @@ QString workbookNotice(const WorkbookChanges& changes);
 // partly written file may remain at `path`. On success *changes tells what no cell could
 // hold as it was. `extra`, when given, becomes a second worksheet after the grid's.
 // `holidays` marks the grid's columns that are public holidays (true at [column]), shaded
-// amber as on screen; a Sunday keeps its green.
+// amber as on screen; a Sunday keeps its green. The writer is a module loaded on the first
+// call (Modules.h); when it cannot be loaded, nothing is written and *error says why.
 bool writeWorkbook(const GridStore& grid, int year, const QString& path, QString* error,
     WorkbookChanges* changes = nullptr, const WorkbookSheet* extra = nullptr,
     const std::vector<bool>& holidays = {});
@@ -59,6 +60,8 @@ struct WorkbookExport {
     // Italian, for an error box: why the workbook was not written, or, when no application
     // took it, where it lies so the user can open it by hand. Empty on full success.
     QString error;
+    // The workbook writer could not be loaded (`error` says why): nothing was written.
+    bool writerMissing = false;
 };
 
 // Writes the grid into a new folder readable by the user only, under the system's temporary

@@ -31,6 +31,22 @@ constexpr std::size_t kMostCellsOneByOne = 4096;
 const QColor kProblemColour(170, 0, 0);
 const QColor kWarningColour(150, 90, 0);
 
+// The summary in bold, and in `colour` when one is given, as the style sheets "font-weight:
+// bold" and "color" would show it: a style sheet would load Qt's style sheet machinery at
+// every start. Only the weight and the text colours are set; the rest follows the window.
+void showSummaryIn(QLabel* summary, const QColor& colour = QColor())
+{
+    QFont bold;
+    bold.setBold(true);
+    summary->setFont(bold);
+    QPalette palette;
+    if (colour.isValid())
+        for (const QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+            palette.setColor(role, colour);
+    summary->setPalette(palette);
+}
+
 // Problems first, then warnings, as the checker orders its kinds.
 constexpr CheckKind kKinds[] = { CheckKind::Understaffed, CheckKind::Overstaffed,
     CheckKind::ExcludedShift, CheckKind::NoRestAfterLastShift, CheckKind::TooManyDays,
@@ -360,7 +376,7 @@ void CheckPanel::startBackground()
 
     m_summary->setText(QStringLiteral("Controllo in corso…"));
     m_saysChecking = true;
-    m_summary->setStyleSheet(QStringLiteral("font-weight: bold"));
+    showSummaryIn(m_summary);
     m_counts->hide();
     m_itemsModel->clear();
     m_view->viewport()->update();
@@ -479,8 +495,7 @@ void CheckPanel::showReport()
     const QColor colour = !checked || report.problems > 0 ? kProblemColour
         : report.warnings > 0 || m_bridge->blank()        ? kWarningColour
                                                           : QColor(0, 96, 0);
-    m_summary->setStyleSheet(
-        QStringLiteral("font-weight: bold; color: %1").arg(colour.name(QColor::HexRgb)));
+    showSummaryIn(m_summary, colour);
 
     QStringList counts;
     for (const CheckKind kind : kKinds)

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +27,7 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +36,23 @@
 #include "GridView.h"
 
 namespace {
+
+// Digits only, as a "[0-9]*" expression takes them (an empty field too), without loading
+// and compiling an expression for every field at each start.
+class DigitsOnly : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        for (const QChar ch : input) {
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
+                pos = int(input.size());
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
 
 QString withKey(const QString& tip, const QKeySequence& key)
 {
@@ -162,7 +179,6 @@ void TForm1::createControls()
     campi->setContentsMargins(px(62), px(29), px(12), px(12));
     campi->setHorizontalSpacing(px(65));
     campi->setVerticalSpacing(px(11));
-    const auto soloCifre = QRegularExpression(QStringLiteral("[0-9]*"));
     // Cells are top-aligned so that the labels of a row, and the fields below them, line up
     // whatever each field's own height.
     auto cella = [&](QLabel* testo, QWidget* campo, int riga, int colonna) {
@@ -183,7 +199,7 @@ void TForm1::createControls()
         nomina(campo, nome);
         campo->setFixedWidth(px(121));
         if (cifre)
-            campo->setValidator(new QRegularExpressionValidator(soloCifre, campo));
+            campo->setValidator(new DigitsOnly(campo));
         auto* testoEtichetta = new QLabel(QString::fromUtf8(testo), Condizioni);
         testoEtichetta->setObjectName(QLatin1String(nome) + QLatin1String("Label"));
         cella(testoEtichetta, campo, riga, colonna);
@@ -219,7 +235,12 @@ void TForm1::createControls()
     nomina(yearWarningLabel, "yearWarningLabel");
     yearWarningLabel->setWordWrap(true);
     yearWarningLabel->setMinimumWidth(px(220));
-    yearWarningLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    // As a "color" style sheet shows it, without loading the style sheet machinery at start.
+    QPalette rosso;
+    for (const QPalette::ColorRole ruolo :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        rosso.setColor(ruolo, QColor(0xb0, 0, 0));
+    yearWarningLabel->setPalette(rosso);
     campi->addWidget(yearWarningLabel, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
     Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);

@@ -15,8 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -27,6 +25,8 @@
 #include "FileDialog.h"
 #include "Holidays.h"
 #include "MessageBox.h"
+#include "Modules.h"
+#include "PrintModule.h"
 #include "RotaPrint.h"
 #include "ShiftTimes.h"
 #include "StatusText.h"
@@ -65,19 +65,26 @@ void TForm1::printClick()
         RotaPrintOptions opzioni;
         if (!prepareOutput(rota, opzioni))
             return;
-        QPrinter stampante(QPrinter::HighResolution);
-        stampante.setPageLayout(rotaPageLayout());
-        stampante.setDocName(QStringLiteral("Turni %1").arg(rota.year()));
-        QPrintPreviewDialog anteprima(&stampante, this);
-        anteprima.setWindowTitle(QStringLiteral("Anteprima di stampa – turni %1").arg(rota.year()));
+        QString motivo;
+        const auto anteprima = reinterpret_cast<PrintPreviewEntry>(
+            moduleEntry(QStringLiteral(ORVANTA_PRINT_MODULE), ORVANTA_PRINT_ENTRY, &motivo));
+        if (!anteprima) {
+            showStatus(QStringLiteral("Nulla è stato stampato: il programma è installato senza "
+                                      "il modulo di stampa."));
+            showError(QStringLiteral("Impossibile aprire l'anteprima di stampa: %1.").arg(motivo));
+            return;
+        }
         // Qt's preview asks for its pages on the window's thread; for a large team that takes
         // seconds, which the pointer at least says.
-        connect(&anteprima, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-            paintRota(*p, rota, opzioni);
-        });
-        if (anteprima.exec() == QDialog::Accepted)
+        const bool stampati = anteprima(this, rotaPageLayout(),
+            QStringLiteral("Turni %1").arg(rota.year()),
+            QStringLiteral("Anteprima di stampa – turni %1").arg(rota.year()),
+            [&](QPagedPaintDevice& pagine) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto ripristina = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                paintRota(pagine, rota, opzioni);
+            });
+        if (stampati)
             showStatus(QStringLiteral("Turni %1 inviati alla stampante.").arg(rota.year()));
     });
 }
@@ -252,6 +259,9 @@ void TForm1::Button1Click()
                     if (!written->notice.isEmpty())
                         status += QLatin1Char(' ') + written->notice;
                     showStatus(status, path);
+                } else if (written->writerMissing) {
+                    showStatus(QStringLiteral("Cartella di lavoro non scritta: il programma è "
+                                              "installato senza il modulo che la scrive."));
                 } else {
                     showStatus(QStringLiteral("Cartella di lavoro non scritta."));
                 }

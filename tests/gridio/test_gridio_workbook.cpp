@@ -1,10 +1,12 @@
 #include "GridExport.h"
 #include "GridStore.h"
+#include "Modules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +87,15 @@ double columnWidth(const QByteArray& xml, int column)
     return re.match(QString::fromUtf8(xml)).captured(1).toDouble();
 }
 
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool libraryLoaded(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("/" + name);
+}
+
 // The layout's size: 366 columns, so the last one is NB.
 GridStore layoutGrid(int rows)
 {
@@ -112,6 +123,16 @@ private slots:
     {
         m_path = m_tmp.filePath(QStringLiteral("prova.xlsx"));
         QFile::remove(m_path);
+    }
+
+    // First, before anything here has written a workbook.
+    void writerLoadedOnFirstWrite()
+    {
+        for (const char* library : { "libxlsxwriter", "libcrypto" })
+            QVERIFY2(!libraryLoaded(library), library);
+        QString error;
+        QVERIFY2(writeWorkbook(GridStore(), 2025, m_path, &error), qPrintable(error));
+        QVERIFY(libraryLoaded("libxlsxwriter"));
     }
 
     void cellsAsText()
@@ -506,6 +527,41 @@ private slots:
         QString error;
         QVERIFY(!writeWorkbook(GridStore(), 2025, m_path, &error, nullptr, &extra));
         QVERIFY2(error.contains(QStringLiteral("«Controllo» ha 1048577 righe")), qPrintable(error));
+    }
+
+    // A program installed without its writer says so and leaves nothing behind; the writer
+    // is looked for again at the next export.
+    void writerMissing()
+    {
+        QTemporaryDir empty;
+        setModuleFolders({ empty.path() });
+        auto restore = qScopeGuard([] { setModuleFolders({}); });
+        GridStore grid;
+        grid.setCell(1, 1, QStringLiteral("1"));
+        QString error;
+        QVERIFY(!writeWorkbook(grid, 2025, m_path, &error));
+        QVERIFY2(error.contains(m_path) && error.contains(QStringLiteral("manca il modulo")),
+            qPrintable(error));
+        QVERIFY(!QFileInfo::exists(m_path));
+
+        const QStringList before
+            = QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        bool asked = false;
+        const WorkbookExport result = exportWorkbook(grid, 2025, [&](const QString&) {
+            asked = true;
+            return true;
+        });
+        QVERIFY(!asked);
+        QVERIFY(result.writerMissing);
+        QVERIFY(result.path.isEmpty());
+        QVERIFY2(result.error.startsWith(QStringLiteral("Impossibile scrivere la cartella di "
+                                                        "lavoro: manca il modulo")),
+            qPrintable(result.error));
+        QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+        setModuleFolders({});
+        QVERIFY2(writeWorkbook(grid, 2025, m_path, &error), qPrintable(error));
+        QCOMPARE(sheetCell(sheetXml(m_path), "B2").value(), QStringLiteral("1"));
     }
 
 private:

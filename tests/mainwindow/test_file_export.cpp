@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "FileDialog.h"
 #include "FormTest.h"
+#include "Modules.h"
 #include "TTurniUnit.h"
 
 namespace {
@@ -490,11 +492,13 @@ void TestFileExport::toExcel_data()
     QTest::addColumn<bool>("risposta");
     QTest::addColumn<bool>("scritta"); // false: TMPDIR names no folder
     QTest::addColumn<QString>("tmpdir"); // under the test's folder, when not written
+    QTest::addColumn<bool>("senzaModulo"); // the workbook writer cannot be found
 
-    QTest::newRow("opened") << true << true << QString();
-    QTest::newRow("no application") << false << true << QString();
-    QTest::newRow("temporary folder is a file") << true << false << QStringLiteral("file");
-    QTest::newRow("temporary folder missing") << true << false << QStringLiteral("manca");
+    QTest::newRow("opened") << true << true << QString() << false;
+    QTest::newRow("no application") << false << true << QString() << false;
+    QTest::newRow("temporary folder is a file") << true << false << QStringLiteral("file") << false;
+    QTest::newRow("temporary folder missing") << true << false << QStringLiteral("manca") << false;
+    QTest::newRow("writer missing") << true << false << QString() << true;
 }
 
 void TestFileExport::toExcel()
@@ -502,13 +506,15 @@ void TestFileExport::toExcel()
     QFETCH(bool, risposta);
     QFETCH(bool, scritta);
     QFETCH(QString, tmpdir);
+    QFETCH(bool, senzaModulo);
     // The workbook's folder is made under the system's temporary folder and stays there;
     // this puts it where the test cleans up.
     QTemporaryDir tmp;
     const QString nonCartella = QDir(tmp.path()).filePath(QStringLiteral("file"));
     QVERIFY(scriviFile(nonCartella, "x"));
     const QByteArray tmpPrima = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(scritta ? tmp.path() : QDir(tmp.path()).filePath(tmpdir)));
+    qputenv("TMPDIR",
+        QFile::encodeName(tmpdir.isEmpty() ? tmp.path() : QDir(tmp.path()).filePath(tmpdir)));
     // Nothing may land in the current directory either.
     const QStringList correntePrima
         = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -516,6 +522,9 @@ void TestFileExport::toExcel()
         QByteArray valore;
         ~Ripristina() { valore.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", valore); }
     } ripristina { tmpPrima };
+    if (senzaModulo)
+        setModuleFolders({ tmp.path() });
+    const auto moduloDiNuovo = qScopeGuard([] { setModuleFolders({}); });
 
     TForm1 f;
     premi(f, "Button4");
@@ -538,7 +547,15 @@ void TestFileExport::toExcel()
         QCOMPARE(aperti.size(), 0);
         QCOMPARE(box.size(), 1);
         QCOMPARE(box[0].icon, QMessageBox::Critical);
-        QCOMPARE(stato, QStringLiteral("Cartella di lavoro non scritta."));
+        if (senzaModulo) {
+            QCOMPARE(stato,
+                QStringLiteral("Cartella di lavoro non scritta: il programma è installato senza "
+                               "il modulo che la scrive."));
+            QVERIFY2(
+                box[0].text.contains(QStringLiteral("manca il modulo")), qPrintable(box[0].text));
+        } else {
+            QCOMPARE(stato, QStringLiteral("Cartella di lavoro non scritta."));
+        }
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("file") });
         QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), correntePrima);

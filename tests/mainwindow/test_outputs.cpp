@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "FormTest.h"
+#include "Modules.h"
 #include "Poppler.h"
 
 namespace {
@@ -199,6 +202,35 @@ private slots:
         premi(f, "printButton");
         QCOMPARE(pagine, 12);
         QCOMPARE(errori(), QStringList());
+    }
+
+    // A program installed without its print module says so and opens no dialog.
+    void previewWithoutItsModule()
+    {
+        TForm1 f;
+        calcola(f, Condizioni { 2023, 4, 3, 1 });
+        const QString prima = istantanea(f.gridStore());
+        QTemporaryDir vuota;
+        setModuleFolders({ vuota.path() });
+        const auto ripristina = qScopeGuard([] { setModuleFolders({}); });
+        bool dialogo = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* aperto = QApplication::activeModalWidget()) {
+                dialogo = true;
+                aperto->close();
+            }
+        });
+        premi(f, "printButton");
+        QVERIFY(!dialogo);
+        QCOMPARE(stato(f),
+            QStringLiteral("Nulla è stato stampato: il programma è installato senza il modulo di "
+                           "stampa."));
+        const QStringList box = errori();
+        QCOMPARE(box.size(), 1);
+        QVERIFY2(box[0].startsWith(QStringLiteral("Impossibile aprire l'anteprima di stampa: "
+                                                  "manca il modulo")),
+            qPrintable(box[0]));
+        QCOMPARE(istantanea(f.gridStore()), prima);
     }
 };
 

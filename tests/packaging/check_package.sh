@@ -25,6 +25,14 @@ for path in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop \
     grep -qx -- "$path" "$work/files" || fail "$path is not in the package"
 done
 
+# The modules the program loads on first use, the workbook writer and the print preview,
+# lie where the program looks for them, and every library they need is found.
+modules=()
+for module in workbook print; do
+    modules+=("$(grep -E "^\./usr/lib/(.+/)?orvanta/liborvanta-$module\.so$" "$work/files")") \
+        || fail "the $module module is not in the package"
+done
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6printsupport6 libqt6gui6 libxlsxwriter4 libminizip1 \
@@ -46,6 +54,10 @@ grep -q 'application/x-orvanta-plan:\*\.orvanta' "$root/usr/share/mime/globs" \
     || fail "*.orvanta is not a plan file"
 grep -q 'Piano turni Orvanta' "$root/usr/share/mime/application/x-orvanta-plan.xml" \
     || fail "the plan file type has no comment"
+
+for module in "${modules[@]}"; do
+    ! ldd "$root/$module" | grep -q 'not found' || fail "$module misses a library"
+done
 
 answer=$("$root/usr/bin/orvanta" --version)
 [ "$answer" = "orvanta $version" ] || fail "the packaged program answers '$answer'"
