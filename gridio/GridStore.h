@@ -81,6 +81,15 @@ public:
         const Column* m_column;
     };
     ColumnReader columnReader(int col) const;
+    // A hold on one column as it is now. While it is kept, any write to that column goes to a
+    // copy of it, so a later hold equals this one only while the column is unchanged: what
+    // was worked out from a column need not be worked out again.
+    std::shared_ptr<const void> columnHold(int col) const
+    {
+        if (col < 0 || static_cast<size_t>(col) >= m_columns.size())
+            return nullptr;
+        return m_columns[static_cast<size_t>(col)];
+    }
     // setCellLatin1 for one column's rows in turn: the column is made this grid's own once,
     // and a text for a cell that holds none goes at the end of its arena at once. The grid
     // may be written otherwise meanwhile, but not copied.

@@ -188,48 +188,15 @@ void GridView::fitLabelColumn()
     int width = static_cast<int>(std::lround(m_cellWidth * scale));
     if (m_model && m_model->store().fixedCols() > 0) {
         const GridStore& store = m_model->store();
-        // Only the labels near the longest in characters can be the widest: a team of
-        // thousands is measured in a few calls, not one per row.
-        qsizetype longest = 0;
-        for (int r = 0; r < store.rowCount(); ++r)
-            longest = std::max(longest, std::min(store.cellLength(0, r), kMaxLabelChars));
+        std::shared_ptr<const void> labels = store.columnHold(0);
+        const bool same = labels && labels == m_fitted.labels && store.rowCount() == m_fitted.rows
+            && scale == m_fitted.scale && font() == m_fitted.font && width == m_fitted.base;
+        const int base = width;
+        width = same ? m_fitted.width : labelColumnWidth(width, scale);
+        m_fitted = { std::move(labels), store.rowCount(), scale, font(), base, width };
         const QFontMetrics metrics(font());
         const int padding = static_cast<int>(std::lround(8 * scale));
         const int widest = static_cast<int>(std::lround(kMaxLabelWidth * scale));
-        // Shaping every one of them is still too slow for a team of thousands ("Op10000" to
-        // "Op27000" are all as long): each is first estimated from the advances of its
-        // characters alone, and only the widest few by that estimate are shaped.
-        QHash<char32_t, int> advances;
-        auto estimate = [&](const QString& label) {
-            int total = 0;
-            for (qsizetype i = 0; i < label.size(); ++i) {
-                const bool pair = label[i].isHighSurrogate() && i + 1 < label.size()
-                    && label[i + 1].isLowSurrogate();
-                const char32_t key = pair
-                    ? QChar::surrogateToUcs4(label[i], label[i + 1])
-                    : label[i].unicode();
-                auto it = advances.constFind(key);
-                if (it == advances.constEnd())
-                    it = advances.insert(key, metrics.horizontalAdvance(label.mid(i, pair ? 2 : 1)));
-                total += *it;
-                i += pair;
-            }
-            return total;
-        };
-        std::vector<std::pair<int, int>> candidates; // (estimate, row)
-        for (int r = 0; r < store.rowCount(); ++r)
-            if (std::min(store.cellLength(0, r), kMaxLabelChars) * 3 >= longest * 2)
-                candidates.emplace_back(estimate(store.cellPrefix(0, r, kMaxLabelChars)), r);
-        constexpr std::size_t kShaped = 64;
-        const auto shapedEnd = candidates.begin()
-            + static_cast<std::ptrdiff_t>(std::min(kShaped, candidates.size()));
-        std::partial_sort(candidates.begin(), shapedEnd, candidates.end(),
-            [](const auto& x, const auto& y) { return x.first > y.first; });
-        for (auto it = candidates.begin(); it != shapedEnd && width < widest; ++it)
-            width = std::max(width,
-                metrics.horizontalAdvance(store.cellPrefix(0, it->second, kMaxLabelChars))
-                    + padding);
-        width = std::min(width, widest);
         // The statistics headers ("Dom.Lavorate") stand in day columns: those columns widen
         // to read them whole.
         if (const int header = findGridLayout(store).statisticsRow; header >= 0) {
@@ -246,6 +213,54 @@ void GridView::fitLabelColumn()
         }
     }
     verticalHeader()->setFixedWidth(width);
+}
+
+int GridView::labelColumnWidth(int width, double scale) const
+{
+    const GridStore& store = m_model->store();
+    // Only the labels near the longest in characters can be the widest: a team of
+    // thousands is measured in a few calls, not one per row.
+    qsizetype longest = 0;
+    for (int r = 0; r < store.rowCount(); ++r)
+        longest = std::max(longest, std::min(store.cellLength(0, r), kMaxLabelChars));
+    const QFontMetrics metrics(font());
+    const int padding = static_cast<int>(std::lround(8 * scale));
+    const int widest = static_cast<int>(std::lround(kMaxLabelWidth * scale));
+    // Shaping every one of them is still too slow for a team of thousands ("Op10000" to
+    // "Op27000" are all as long): each is first estimated from the advances of its
+    // characters alone, and only the widest few by that estimate are shaped.
+    QHash<char32_t, int> advances;
+    auto estimate = [&](const QString& label) {
+        int total = 0;
+        for (qsizetype i = 0; i < label.size(); ++i) {
+            const bool pair = label[i].isHighSurrogate() && i + 1 < label.size()
+                && label[i + 1].isLowSurrogate();
+            const char32_t key = pair
+                ? QChar::surrogateToUcs4(label[i], label[i + 1])
+                : label[i].unicode();
+            auto it = advances.constFind(key);
+            if (it == advances.constEnd())
+                it = advances.insert(key, metrics.horizontalAdvance(label.mid(i, pair ? 2 : 1)));
+            total += *it;
+            i += pair;
+        }
+        return total;
+    };
+    std::vector<std::pair<int, int>> candidates; // (estimate, row)
+    for (int r = 0; r < store.rowCount(); ++r)
+        if (std::min(store.cellLength(0, r), kMaxLabelChars) * 3 >= longest * 2)
+            candidates.emplace_back(estimate(store.cellPrefix(0, r, kMaxLabelChars)), r);
+    constexpr std::size_t kShaped = 64;
+    const auto shapedEnd = candidates.begin()
+        + static_cast<std::ptrdiff_t>(std::min(kShaped, candidates.size()));
+    std::partial_sort(candidates.begin(), shapedEnd, candidates.end(),
+        [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (auto it = candidates.begin(); it != shapedEnd && width < widest; ++it)
+        width = std::max(width,
+            metrics.horizontalAdvance(store.cellPrefix(0, it->second, kMaxLabelChars))
+                + padding);
+    width = std::min(width, widest);
+    return width;
 }
 
 void GridView::fitLabelColumnSoon()

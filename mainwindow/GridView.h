@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QRect>
 #include <QTableView>
 #include <functional>
@@ -94,7 +96,19 @@ private:
     GridModel* m_model = nullptr;
     QAbstractButton* m_corner = nullptr;
     int m_cellWidth = 64;
+    // The label column's width for the labels of now, at least `width`.
+    int labelColumnWidth(int width, double scale) const;
     bool m_fitPending = false;
+    // The labels the label column was last fitted to, and what it took: a grid put in place
+    // with the same labels (a computation's, an undo's) is not measured again.
+    struct FittedLabels {
+        std::shared_ptr<const void> labels;
+        int rows = -1;
+        double scale = 0;
+        QFont font;
+        int base = 0;
+        int width = 0;
+    } m_fitted;
     DrawCellHook m_hook;
     MarkLookup m_marks;
 };
