@@ -88,8 +88,7 @@ void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic
                 job.changed.push_back(cellKey(d, w));
             }
         }
-    writeRosters(g, job.layout, job.names);
-    writeStatistics(g, job.layout);
+    writeRostersAndStatistics(g, job.layout, job.names, {});
     document.prepareStates(job.grid);
 }
 

@@ -333,16 +333,13 @@ void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLa
         const GridStore::ColumnReader colonna = g.columnReader(d);
         for (int32_t n = 1; n <= righe; ++n) {
             std::string_view latin1;
-            if (colonna.latin1Cell(n, latin1)) {
-                if (latin1.empty())
-                    continue;
-                if (tieni && !tieni(d, n))
-                    continue;
+            const bool inPlace = colonna.latin1Cell(n, latin1);
+            if ((inPlace && latin1.empty()) || (tieni && !tieni(d, n)))
+                continue;
+            if (inPlace) {
                 testo.clear();
                 appendCp1252OfLatin1(latin1, testo);
             } else {
-                if (tieni && !tieni(d, n))
-                    continue;
                 testo = toCp1252(g.cell(d, n));
             }
             if (!testo.empty())
@@ -496,8 +493,9 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
             else if (!turni.GetVuota(int32_t(n + 1), int32_t(d + 1)))
                 codice = -1;
         }
-    // The same table becomes each worker's shift on each day, for the rosters and statistics.
-    WorkerShifts& turniGiorno = codici;
+    // Each code is replaced by the shift it stands for once written: the table then holds each
+    // worker's shift on each day, for the rosters and statistics. An empty cell needs no
+    // writing, as the grid was laid out empty.
     std::string testo;
     for (size_t d = 1; d <= D; ++d) {
         const int col = int(d);
@@ -522,8 +520,16 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
             }
         }
     }
-    writeRosters(g, l, nomi, turniGiorno);
-    writeStatistics(g, l, asSundays, turniGiorno);
+    writeRosters(g, l, nomi, codici);
+    writeStatistics(g, l, asSundays, codici);
+}
+
+void writeRostersAndStatistics(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
+    const std::vector<int32_t>& asSundays)
+{
+    const WorkerShifts turni = readWorkerShifts(g, l);
+    writeRosters(g, l, nomi, turni);
+    writeStatistics(g, l, asSundays, turni);
 }
 
 void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi)

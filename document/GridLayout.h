@@ -104,8 +104,9 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
 void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
     TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
-// Writes the planner's rota into the worker rows of a grid laid out for `l`, then the
-// rosters and the statistics from those rows; `asSundays` as for writeStatistics.
+// Writes the planner's rota into the worker rows of a grid laid out empty for `l`
+// (layOutGrid), then the rosters and the statistics from those rows; `asSundays` as for
+// writeStatistics.
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     const std::vector<QString>& nomi = {}, const std::vector<int32_t>& asSundays = {});
 
@@ -123,6 +124,9 @@ std::vector<std::pair<int, int>> handEntriesOfTextFile(
 // holding a shift number 1..T, typed or computed alike. The days numbered in `asSundays`
 // count as Sundays worked, as the planner counts them when holidays are Sundays.
 void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays = {});
+// Both, reading the worker rows once.
+void writeRostersAndStatistics(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
+    const std::vector<int32_t>& asSundays);
 
 // Short date text of day `giorno` (1 = 1 January) of `anno`.
 QString dayDateText(int32_t anno, int32_t giorno, const QLocale& locale);

@@ -109,8 +109,7 @@ void finishReplan(
         g.setCell(p.col, p.row, QString::number(p.shift));
         job.planner->SetRisultato(p.row, p.col, std::to_string(p.shift));
     }
-    writeRosters(g, l, job.names);
-    writeStatistics(g, l);
+    writeRostersAndStatistics(g, l, job.names, {});
 }
 
 } // namespace
@@ -143,7 +142,7 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
             kept.insert(k);
     }
     layOutGrid(g, l, job.previous, locale, job.names);
-    writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
+    writeResult(g, l, planner, job.names, {});
     if (job.replanFrom > 0)
         finishReplan(job, document, g, stop);
     g.restoreFixed();

@@ -270,16 +270,7 @@ GridStore::ColumnWriter GridStore::columnWriter(int col)
 
 bool GridStore::latin1Cell(int col, int row, std::string_view& latin1) const
 {
-    const Slot* s = slotAt(col, row);
-    if (!s) {
-        latin1 = {};
-        return true;
-    }
-    if (s->info & (kLong | kWide))
-        return false;
-    latin1 = std::string_view(
-        m_columns[static_cast<size_t>(col)]->bytes.data() + s->offset, s->info & kSizeMask);
-    return true;
+    return columnReader(col).latin1Cell(row, latin1);
 }
 
 void GridStore::clearAll()

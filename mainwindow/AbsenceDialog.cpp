@@ -1,4 +1,5 @@
 #include "AbsenceDialog.h"
+#include "TextColour.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,7 +66,7 @@ AbsenceDialog::AbsenceDialog(
         QStringLiteral("Il segno scritto nelle celle: uno della lista o un testo proprio"));
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("absenceErrorLabel"));
-    m_error->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_error->setPalette(textColourPalette(QColor(0xb0, 0, 0)));
     m_error->setWordWrap(true);
     m_error->hide();
 

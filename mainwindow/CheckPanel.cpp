@@ -22,6 +22,7 @@
 #include "GridModel.h"
 #include "GridView.h"
 #include "RotaCheckBridge.h"
+#include "TextColour.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ void showSummaryIn(QLabel* summary, const QColor& colour = QColor())
     QFont bold;
     bold.setBold(true);
     summary->setFont(bold);
-    QPalette palette;
-    if (colour.isValid())
-        for (const QPalette::ColorRole role :
-            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-            palette.setColor(role, colour);
-    summary->setPalette(palette);
+    summary->setPalette(colour.isValid() ? textColourPalette(colour) : QPalette());
 }
 
 // Problems first, then warnings, as the checker orders its kinds.

@@ -34,6 +34,7 @@
 #include "CheckPanel.h"
 #include "Holidays.h"
 #include "GridView.h"
+#include "TextColour.h"
 
 namespace {
 
@@ -235,12 +236,7 @@ void TForm1::createControls()
     nomina(yearWarningLabel, "yearWarningLabel");
     yearWarningLabel->setWordWrap(true);
     yearWarningLabel->setMinimumWidth(px(220));
-    // As a "color" style sheet shows it, without loading the style sheet machinery at start.
-    QPalette rosso;
-    for (const QPalette::ColorRole ruolo :
-        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        rosso.setColor(ruolo, QColor(0xb0, 0, 0));
-    yearWarningLabel->setPalette(rosso);
+    yearWarningLabel->setPalette(textColourPalette(QColor(0xb0, 0, 0)));
     campi->addWidget(yearWarningLabel, 0, 3, Qt::AlignLeft | Qt::AlignBottom);
     DataDa = campoData("DataDa");
     Label1 = new QLabel(QStringLiteral("Dal giorno:"), Condizioni);
