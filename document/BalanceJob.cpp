@@ -88,7 +88,7 @@ void runBalance(BalanceJob& job, const RotaDocument& document, const std::atomic
                 job.changed.push_back(cellKey(d, w));
             }
         }
-    writeRostersAndStatistics(g, job.layout, job.names, {});
+    writeRostersAndStatistics(g, job.layout, job.names, daysAsSundays(job.conditions));
     document.prepareStates(job.grid);
 }
 

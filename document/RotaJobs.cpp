@@ -109,7 +109,7 @@ void finishReplan(
         g.setCell(p.col, p.row, QString::number(p.shift));
         job.planner->SetRisultato(p.row, p.col, std::to_string(p.shift));
     }
-    writeRostersAndStatistics(g, l, job.names, {});
+    writeRostersAndStatistics(g, l, job.names, daysAsSundays(job.conditions));
 }
 
 } // namespace
@@ -142,7 +142,7 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
             kept.insert(k);
     }
     layOutGrid(g, l, job.previous, locale, job.names);
-    writeResult(g, l, planner, job.names, {});
+    writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
     if (job.replanFrom > 0)
         finishReplan(job, document, g, stop);
     g.restoreFixed();

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QUndoStack>
 
 #include "FormTest.h"
 #include "GridModel.h"
@@ -46,6 +47,7 @@ private slots:
     void sundayColumns();
     void viewPaintsOverEveryCell();
     void holidaysShadedAndTheirFields();
+    void holidaysCountAsSundaysAfterEveryStep();
 };
 
 void TestDomeniche::sundayColumns_data()
@@ -182,6 +184,47 @@ void TestDomeniche::holidaysShadedAndTheirFields()
     QVERIFY(!shown.isEmpty());
     QVERIFY2(shown.front().text.contains(QStringLiteral("Festivi locali: 30/02")),
         qPrintable(shown.front().text));
+}
+
+// With "Festivi come domenica", the Sundays worked count the holidays worked after a
+// computation, after "Equilibra" and after a re-plan alike: each rewrites the statistics.
+void TestDomeniche::holidaysCountAsSundaysAfterEveryStep()
+{
+    const int L = 6, T = 3, P = 1;
+    TForm1 f;
+    imposta(f, { 2026, L, T, P });
+    trova<QCheckBox>(f, "holidaysAsSundaysCheck")->setChecked(true);
+    const GridModel* model = trova<GridView>(f, "StringGrid1")->gridModel();
+    auto verify = [&](const char* step) {
+        const GridStore& g = f.gridStore();
+        const int H = L + T * P + 3;
+        for (int n = 1; n <= L; ++n) {
+            int expected = 0;
+            for (int d = 1; d <= 365; ++d) {
+                const bool festa = QDate(2026, 1, 1).addDays(d - 1).dayOfWeek() == Qt::Sunday
+                    || !model->holidayOf(d).isEmpty();
+                const int turno = g.cell(d, n).toInt();
+                expected += festa && turno >= 1 && turno <= T;
+            }
+            QVERIFY2(g.cell(4, H + n) == QString::number(expected),
+                qPrintable(QStringLiteral("%1, Op%2: %3 against %4")
+                               .arg(QLatin1String(step))
+                               .arg(n)
+                               .arg(g.cell(4, H + n))
+                               .arg(expected)));
+        }
+    };
+    premi(f, "Button3");
+    verify("Calcola");
+    const int steps = f.document().undoStack()->count();
+    premi(f, "balanceButton");
+    QTRY_COMPARE_WITH_TIMEOUT(f.document().undoStack()->count(), steps + 1, 120000);
+    QCOMPARE(f.document().undoStack()->undoText(), QStringLiteral("Equilibra"));
+    verify("Equilibra");
+    digitaCella(f, 100, 2, QStringLiteral("ferie"));
+    f.replanFrom(QDate(2026, 4, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(f.document().undoStack()->undoText(), QStringLiteral("Ripianifica"), 60000);
+    verify("Ripianifica");
 }
 
 QTEST_MAIN(TestDomeniche)
