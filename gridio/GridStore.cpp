@@ -151,7 +151,9 @@ void GridStore::reserveColumn(int col, int rows, size_t bytes)
     if (col < 0 || rows <= 0)
         return;
     Column& column = writableColumn(col);
-    column.refs.reserve(static_cast<size_t>(rows));
+    // Sized at once: a column written row after row then never grows its slots one by one.
+    if (column.refs.size() < static_cast<size_t>(rows))
+        column.refs.resize(static_cast<size_t>(rows));
     column.bytes.reserve(std::min<size_t>(bytes, std::numeric_limits<uint32_t>::max()));
 }
 
@@ -206,7 +208,7 @@ char* GridStore::place(int col, int row, qsizetype chars, bool wide, const LongT
         // Dead texts are dropped once they outweigh the live ones, so rewriting a cell over
         // and over takes bounded memory.
         if (column.bytes.size() + n > limit
-            || (column.garbage > (size_t(1) << 16) && column.garbage > column.bytes.size() / 2))
+            || (column.garbage > kMostGarbageKept && column.garbage > column.bytes.size() / 2))
             compact(column);
         if (chars > qsizetype(kMaxArenaChars) || column.bytes.size() + n > limit) {
             m_long[longKey(col, row)] = longText();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -59,6 +61,12 @@ public:
     // every cell: the passes that read a whole rota read it a day at a time.
     class ColumnReader {
     public:
+        // Rows from 0 up to this may hold a text; every row beyond reads as empty.
+        int rowsKept() const
+        {
+            return m_column ? static_cast<int>(std::min<size_t>(m_column->refs.size(), INT_MAX))
+                            : 0;
+        }
         bool latin1Cell(int row, std::string_view& latin1) const
         {
             if (!m_column || row < 0 || static_cast<size_t>(row) >= m_column->refs.size()) {
@@ -91,8 +99,9 @@ public:
         return m_columns[static_cast<size_t>(col)];
     }
     // setCellLatin1 for one column's rows in turn: the column is made this grid's own once,
-    // and a text for a cell that holds none goes at the end of its arena at once. The grid
-    // may be written otherwise meanwhile, but not copied.
+    // and a text goes into its arena at once, in the place of the one it replaces when that
+    // is as long, at the end otherwise. The grid may be written otherwise meanwhile, but not
+    // copied.
     class ColumnWriter {
     public:
         inline void setLatin1(int row, std::string_view latin1);
@@ -138,6 +147,8 @@ private:
     static constexpr uint32_t kWide = 1u << 31;
     static constexpr uint32_t kLong = 1u << 30;
     static constexpr uint32_t kSizeMask = kLong - 1;
+    // Dead bytes a column's arena may hold before a write drops them.
+    static constexpr size_t kMostGarbageKept = size_t(1) << 16;
 
     const Slot* slotAt(int col, int row) const;
     QString longText(int col, int row) const;
@@ -174,11 +185,18 @@ void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
         if (static_cast<size_t>(row) >= refs.size())
             refs.resize(static_cast<size_t>(row) + 1);
         Slot& slot = refs[static_cast<size_t>(row)];
-        if (slot.info == 0) {
+        const size_t had = slot.info & kSizeMask;
+        // Past a text kept whole, or with dead texts about to be dropped, setCellLatin1 knows.
+        if (!(slot.info & (kLong | kWide)) && m_column->garbage + had <= kMostGarbageKept) {
             std::vector<char>& bytes = m_column->bytes;
-            slot.offset = static_cast<uint32_t>(bytes.size());
+            if (n <= had) {
+                m_column->garbage += had - n;
+            } else {
+                m_column->garbage += had;
+                slot.offset = static_cast<uint32_t>(bytes.size());
+                bytes.resize(bytes.size() + n);
+            }
             slot.info = static_cast<uint32_t>(n);
-            bytes.resize(bytes.size() + n);
             std::memcpy(bytes.data() + slot.offset, latin1.data(), n);
             return;
         }

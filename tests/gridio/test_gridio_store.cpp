@@ -223,7 +223,8 @@ private slots:
     }
 
     // Rewrites in any order and of any length must read back as the last one written,
-    // through every reuse and compaction of a column's memory.
+    // through every reuse and compaction of a column's memory, whether they come one cell at
+    // a time or through a column writer.
     void manyRewrites()
     {
         GridStore g;
@@ -235,7 +236,12 @@ private slots:
             const int row = random.bounded(200);
             const int length = random.bounded(10) == 0 ? random.bounded(6000) : random.bounded(40);
             const QString text = repeated(units[random.bounded(4)], length);
-            g.setCell(col, row, text);
+            const bool latin1 = std::all_of(
+                text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+            if (latin1 && random.bounded(2) == 0)
+                g.columnWriter(col).setLatin1(row, text.toLatin1().toStdString());
+            else
+                g.setCell(col, row, text);
             expected[{ col, row }] = text;
         }
         for (int col = 0; col < 3; ++col)
