@@ -31,19 +31,23 @@ inline bool finestraOccupata(const TForm1& form)
 // work it waits for, and on a small machine doubles its time.
 inline void attendiLavoro(const TForm1& form)
 {
-    if (finestraOccupata(form)) {
-        QEventLoop attesa;
-        QTimer sguardo;
-        sguardo.setInterval(2);
-        QObject::connect(&sguardo, &QTimer::timeout, &attesa, [&] {
-            if (!finestraOccupata(form))
-                attesa.quit();
-        });
-        sguardo.start();
-        attesa.exec();
-    }
-    // What the result left for the loop: the check panel's update, the grid's layout.
-    QCoreApplication::processEvents();
+    do {
+        if (finestraOccupata(form)) {
+            QEventLoop attesa;
+            QTimer sguardo;
+            sguardo.setInterval(2);
+            QObject::connect(&sguardo, &QTimer::timeout, &attesa, [&] {
+                if (!finestraOccupata(form))
+                    attesa.quit();
+            });
+            sguardo.start();
+            attesa.exec();
+        }
+        // What the result left for the loop: the check panel's update, the grid's layout.
+        // That may be a check of the new grid, begun aside only now: it is waited for too,
+        // or it would run into the next command's figure.
+        QCoreApplication::processEvents();
+    } while (finestraOccupata(form));
 }
 
 // Why the window's grid is not the layout of `lavoratori` workers, `turni` shifts of
