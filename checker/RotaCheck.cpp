@@ -112,8 +112,23 @@ RotaChecker::Row& RotaChecker::addRow(int32_t worker)
     if (worker >= kIndexedWorkers)
         return m_rows[worker];
     std::vector<Row*>& index = m_rowIndex.rows;
-    // Rows come in ascending order as a grid is read: each goes at the end of the map.
-    Row& r = m_rows.try_emplace(m_rows.end(), worker)->second;
+    // Rows mostly come in ascending order as a grid is read: each goes at the end of the map.
+    auto at = m_rows.end();
+    if (!m_rows.empty() && std::prev(at)->first >= worker)
+        at = m_rows.lower_bound(worker);
+    Row* made = nullptr;
+    if (at != m_rows.end() && at->first == worker) {
+        made = &at->second; // known, though not to an index made afresh by a copy
+    } else if (!m_spareRows.nodes.empty()) {
+        auto node = std::move(m_spareRows.nodes.back());
+        m_spareRows.nodes.pop_back();
+        node.key() = worker;
+        node.mapped() = Row {};
+        made = &m_rows.insert(at, std::move(node))->second;
+    } else {
+        made = &m_rows.try_emplace(at, worker)->second;
+    }
+    Row& r = *made;
     if (std::size_t(worker) >= index.size())
         index.resize(std::max(std::size_t(worker) + 1, 2 * index.size()), nullptr);
     index[std::size_t(worker)] = &r;
@@ -194,8 +209,27 @@ void RotaChecker::setWorkerNames(std::vector<std::string> names)
 
 void RotaChecker::clear()
 {
+    while (!m_rows.empty() && m_spareRows.nodes.size() < kMostSpareRows)
+        m_spareRows.take(m_rows.extract(m_rows.begin()));
     m_rows.clear();
     m_rowIndex.rows.clear();
+}
+
+void RotaChecker::recycleRowsOf(RotaChecker& other)
+{
+    if (&other == this)
+        return;
+    other.clear();
+    takeSpareRowsOf(other);
+}
+
+void RotaChecker::takeSpareRowsOf(RotaChecker& other)
+{
+    if (&other == this)
+        return;
+    for (auto& node : other.m_spareRows.nodes)
+        m_spareRows.take(std::move(node));
+    other.m_spareRows.nodes.clear();
 }
 
 // ---------------------------------------------------------------------------------------

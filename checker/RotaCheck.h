@@ -163,6 +163,13 @@ public:
     // tables turns it off: every place of a table not yet computed is no finding.
     void setJudgeBlankRota(bool judge) { m_judgeBlank = judge; }
     void clear(); // forgets every row, keeps conditions and names
+    // The memory of forgotten rows is kept for rows to come, up to a bound: a check after
+    // every command reads as many rows as the one before, and a large team's rows are
+    // megabytes the system would otherwise hand out afresh, page by page.
+    // `other`'s rows, forgotten there, are kept here for rows to come.
+    void recycleRowsOf(RotaChecker& other);
+    // Rows `other` keeps for rows to come are kept here instead.
+    void takeSpareRowsOf(RotaChecker& other);
 
     const CheckReport& check();
     const CheckReport& report() const { return m_report; }
@@ -187,7 +194,9 @@ private:
         int32_t shifts = 0;
         int64_t perShift = 0;
         int64_t workers = 0;
-        std::vector<bool> sunday; // [day]: a Sunday, or a day taken for one
+        // [day]: a Sunday, or a day taken for one. Bytes rather than bits: every worker's
+        // every day asks.
+        std::vector<char> sunday;
         std::vector<bool> weekdaySunday; // [day]: taken for a Sunday, though it is none
         std::vector<bool> open; // [day]: places to fill
         std::vector<int32_t> lookFrom, lookTo; // [day]: the planner's rest window, may be empty
@@ -231,6 +240,21 @@ private:
             return *this;
         }
     } m_rowIndex;
+    // Forgotten rows, kept for the next ones. Like the index, a copy starts without them.
+    static constexpr std::size_t kMostSpareRows = 4096;
+    struct SpareRows {
+        std::vector<std::map<int32_t, Row>::node_type> nodes;
+        SpareRows() = default;
+        SpareRows(const SpareRows&) { }
+        SpareRows(SpareRows&&) = default;
+        SpareRows& operator=(const SpareRows&) { return *this; }
+        SpareRows& operator=(SpareRows&&) = default;
+        void take(std::map<int32_t, Row>::node_type node)
+        {
+            if (nodes.size() < kMostSpareRows)
+                nodes.push_back(std::move(node));
+        }
+    } m_spareRows;
     std::vector<std::string> m_names;
     FairnessTolerance m_tolerance;
     bool m_judgeBlank = true;

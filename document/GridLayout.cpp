@@ -68,14 +68,6 @@ bool numeroDellaCella(const QString& testo, int64_t& valore)
     return true;
 }
 
-// A whole number as the decimal text QString::number writes, straight into the store.
-void scriviNumero(GridStore& g, int col, int row, int64_t numero)
-{
-    char testo[24];
-    const auto fine = std::to_chars(testo, testo + sizeof testo, numero).ptr;
-    g.setCellLatin1(col, row, std::string_view(testo, static_cast<size_t>(fine - testo)));
-}
-
 } // namespace
 
 int32_t shiftOfCell(const QString& testo, int32_t turni)
@@ -320,18 +312,15 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
 void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
     TTurni& turni, const std::function<bool(int col, int row)>& tieni)
 {
-    // The planner keeps a worker's days side by side, the store a day's workers: each is
-    // walked in its own order. First every planner cell that holds something is emptied
-    // (none, after Inizializza), then the grid's texts that stay are written.
-    for (int32_t n = 1; n <= l.lavoratori; ++n)
-        for (int32_t d = 1; d <= l.giorni; ++d)
-            if (!turni.GetVuota(n, d))
-                turni.SetRisultato(n, d, std::string_view());
+    // Walked a day at a time, as the store keeps its cells; only the cells that hold
+    // something are written.
     std::string testo;
     const int32_t righe = std::min(l.lavoratori, prima.lavoratori);
     for (int32_t d = 1; d <= l.giorni; ++d) {
         const GridStore::ColumnReader colonna = g.columnReader(d);
-        for (int32_t n = 1; n <= righe; ++n) {
+        // Rows past those the column keeps are empty: a table just laid out keeps only dates.
+        const int32_t fino = std::min(righe, colonna.rowsKept() - 1);
+        for (int32_t n = 1; n <= fino; ++n) {
             std::string_view latin1;
             const bool inPlace = colonna.latin1Cell(n, latin1);
             if ((inPlace && latin1.empty()) || (tieni && !tieni(d, n)))
@@ -381,11 +370,12 @@ WorkerShifts readWorkerShifts(const GridStore& g, const GridLayout& l)
     return turni;
 }
 
+// `vuote`: the roster rows hold nothing yet, as in a grid just laid out.
 void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
-    const WorkerShifts& turni)
+    const WorkerShifts& turni, bool vuote = false)
 {
     const int32_t S = l.righeTurni();
-    for (int32_t d = 1; d <= l.giorni; ++d) {
+    for (int32_t d = 1; d <= l.giorni && !vuote; ++d) {
         const GridStore::ColumnReader colonna = g.columnReader(d);
         std::string_view t;
         for (int32_t e = 0; e < S; ++e)
@@ -460,46 +450,78 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
             ++perTurno[n * T + size_t(k - 1)];
         }
     }
+    // A column at a time, as the store keeps them.
     const int32_t H = l.rigaStatistiche();
-    for (size_t n = 0; n < W; ++n) {
-        const int32_t riga = H + int32_t(n) + 1;
-        scriviNumero(g, kColGiorniLav, riga, lavorati[n]);
-        scriviNumero(g, kColDomeniche, riga, domeniche[n]);
-        for (size_t mm = 0; mm < 12; ++mm)
-            scriviNumero(g, kColPrimoMese + int(mm), riga, perMese[n * 12 + mm]);
-        for (size_t k = 0; k < T; ++k)
-            scriviNumero(g, kColPrimoTurno + int(k), riga, perTurno[n * T + k]);
-    }
+    // `conti` holds a worker's count every `passo` numbers.
+    auto scriviColonna = [&](int col, const int32_t* conti, size_t passo) {
+        GridStore::ColumnWriter colonna = g.columnWriter(col);
+        char testo[16];
+        for (size_t n = 0; n < W; ++n) {
+            const auto fine = std::to_chars(testo, testo + sizeof testo, conti[n * passo]).ptr;
+            colonna.setLatin1(H + int32_t(n) + 1,
+                std::string_view(testo, static_cast<size_t>(fine - testo)));
+        }
+    };
+    scriviColonna(kColGiorniLav, lavorati.data(), 1);
+    scriviColonna(kColDomeniche, domeniche.data(), 1);
+    for (size_t mm = 0; mm < 12; ++mm)
+        scriviColonna(kColPrimoMese + int(mm), perMese.data() + mm, 12);
+    for (size_t k = 0; k < T; ++k)
+        scriviColonna(kColPrimoTurno + int(k), perTurno.data() + k, T);
 }
 
 } // namespace
 
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
-    const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays)
+    const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays, RotaCodes* codes)
 {
     // The planner keeps a worker's days side by side, the store a day's workers: the
-    // planner's cells are first read a worker at a time into a day-major table of small
-    // codes (0 empty, 1 + n the number n up to 99, -1 any other text), then written a
-    // column at a time.
+    // planner's cells are first read a worker at a time into codes, then turned a block at a
+    // time into a day-major table, written a column at a time.
     const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
     const auto D = static_cast<size_t>(std::max(l.giorni, 0));
-    std::vector<int8_t> codici(W * D, 0);
-    for (size_t n = 0; n < W; ++n)
+    RotaCodes own;
+    RotaCodes& perLavoratore = codes ? *codes : own;
+    perLavoratore.workers = int32_t(W);
+    perLavoratore.days = int32_t(D);
+    std::vector<int8_t>& righe = perLavoratore.byWorker;
+    righe.assign(W * D, 0);
+    for (size_t n = 0; n < W; ++n) {
+        int8_t* riga = righe.data() + n * D;
         for (size_t d = 0; d < D; ++d) {
             int32_t v = 0;
-            int8_t& codice = codici[d * W + n];
             if (turni.GetNumero(int32_t(n + 1), int32_t(d + 1), v))
-                codice = static_cast<int8_t>(v >= 0 && v <= 99 ? v + 1 : -1);
+                riga[d] = static_cast<int8_t>(v >= 0 && v <= 99 ? v + 1 : -1);
             else if (!turni.GetVuota(int32_t(n + 1), int32_t(d + 1)))
-                codice = -1;
+                riga[d] = -1;
+        }
+    }
+    // In squares that stay in the cache, rather than a jump to another day's row per cell.
+    constexpr size_t kBlocco = 64;
+    std::vector<int8_t> codici(W * D);
+    for (size_t n0 = 0; n0 < W; n0 += kBlocco)
+        for (size_t d0 = 0; d0 < D; d0 += kBlocco) {
+            const size_t n1 = std::min(W, n0 + kBlocco), d1 = std::min(D, d0 + kBlocco);
+            for (size_t d = d0; d < d1; ++d)
+                for (size_t n = n0; n < n1; ++n)
+                    codici[d * W + n] = righe[n * D + d];
         }
     // Each code is replaced by the shift it stands for once written: the table then holds each
     // worker's shift on each day, for the rosters and statistics. An empty cell needs no
     // writing, as the grid was laid out empty.
+    // Room for a day's shifts and roster at once: two digits a shift, and the longest label a
+    // roster may show (within reason) in each of its rows.
+    size_t etichetta = std::to_string(l.lavoratori).size();
+    for (const QString& nome : nomi)
+        etichetta = std::max(etichetta, std::min<size_t>(size_t(nome.size()), 64));
+    const size_t byteGiorno
+        = 2 * W + etichetta * size_t(std::max(l.righeTurni(), 0)) + 16;
     std::string testo;
     for (size_t d = 1; d <= D; ++d) {
         const int col = int(d);
-        g.reserveColumn(col, l.righe(), size_t(2) * size_t(l.lavoratori + l.righeTurni()) + 16);
+        // Only the first columns reach down to the statistics.
+        g.reserveColumn(col, col < kColPrimoTurno + l.turni ? l.righe() : l.rigaStatistiche(),
+            byteGiorno);
         GridStore::ColumnWriter colonna = g.columnWriter(col);
         int8_t* giorno = codici.data() + (d - 1) * W;
         for (size_t n = 1; n <= W; ++n) {
@@ -520,7 +542,7 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
             }
         }
     }
-    writeRosters(g, l, nomi, codici);
+    writeRosters(g, l, nomi, codici, true);
     writeStatistics(g, l, asSundays, codici);
 }
 

@@ -98,17 +98,30 @@ void writeNames(GridStore& g, const GridLayout& l, const std::vector<QString>& n
 void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, const QLocale& locale,
     const std::vector<QString>& nomi = {});
 
-// Hands the planner every worker entry of the old layout that `tieni` keeps (all by
-// default; an empty day for rows the old layout did not have) and each worker's excluded and
-// preferred shift; text that is no number is "none".
+// Hands a new planner, sized by Inizializza, every worker entry of the old layout that
+// `tieni` keeps (all by default; an empty day for rows the old layout did not have) and each
+// worker's excluded and preferred shift; text that is no number is "none". The planner's
+// cells must start empty, as a new planner's do: only what the grid holds is written.
 void copyIntoPlanner(const GridStore& g, const PreviousGrid& prima, const GridLayout& l,
     TTurni& turni, const std::function<bool(int col, int row)>& tieni = {});
 
 // Writes the planner's rota into the worker rows of a grid laid out empty for `l`
 // (layOutGrid), then the rosters and the statistics from those rows; `asSundays` as for
-// writeStatistics.
+// writeStatistics. With `codes`, also tells what it wrote into the worker rows.
+struct RotaCodes;
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
-    const std::vector<QString>& nomi = {}, const std::vector<int32_t>& asSundays = {});
+    const std::vector<QString>& nomi = {}, const std::vector<int32_t>& asSundays = {},
+    RotaCodes* codes = nullptr);
+
+// The worker cells of a rota as writeResult wrote them, one small code per cell: 0 empty,
+// 1 + v the number v up to 99 as its decimal text, -1 any other text (read it in the grid).
+// A worker's days lie side by side, as the planner and the check keep them: the check of a
+// rota just computed reads it from here instead of from the grid, a day's column at a time.
+struct RotaCodes {
+    int32_t workers = 0;
+    int32_t days = 0;
+    std::vector<int8_t> byWorker; // [(worker - 1) * days + day - 1]
+};
 
 // Rebuilds every day's roster from the worker rows: the first P workers, by number, on a
 // shift go into that shift's rows, each as its name or number; an extra worker, possible

@@ -118,7 +118,7 @@ std::unique_ptr<RotaCheckBridge> RotaCheckBridge::withSettingsFor(const GridStor
     return b;
 }
 
-void RotaCheckBridge::rebuild()
+void RotaCheckBridge::rebuild(const RotaCodes* codes)
 {
     m_layout = findGridLayout(*m_grid);
     m_cols = m_grid->colCount();
@@ -134,23 +134,46 @@ void RotaCheckBridge::rebuild()
     // What findAbsences reads beyond the worker cells read here may hold marks too.
     m_mayHoldMarks = m_cols - 1 > m_days || m_layout.workers != m_workers;
     const int32_t layoutShifts = m_layout.shifts > 0 ? m_layout.shifts : kMaxShifts;
-    // A day at a time across the workers, as the store keeps its cells: a day's column is
-    // one run of memory, a worker's row a jump to another column at every day. Rows start
-    // empty and made by no hand, so only the cells that hold something are told.
-    for (int32_t d = 1; d <= m_days; ++d) {
-        const GridStore::ColumnReader column = m_grid->columnReader(d);
-        std::string_view latin1;
+    // Rows start empty and made by no hand, so only the cells that hold something are told.
+    // A shift as the planner writes it, most of what a rota holds, is told as its number.
+    auto readNumber = [&](int32_t d, int32_t n, int32_t v) {
+        m_checker.setNumber(n, d, v);
+        m_mayHoldMarks = m_mayHoldMarks || v < 1 || v > layoutShifts;
+        m_shiftOf[std::size_t(n - 1) * std::size_t(m_days) + std::size_t(d - 1)]
+            = int8_t(v >= 1 && v <= RotaChecker::kMaxShifts ? v : 0);
+    };
+    auto readText = [&](int32_t d, int32_t n, bool inPlace, std::string_view latin1) {
+        if (!inPlace)
+            readCell(d, n, m_grid->cell(d, n), false);
+        else if (const int32_t v = shortNumber(latin1); v >= 0)
+            readNumber(d, n, v);
+        else if (!latin1.empty())
+            readLatin1(d, n, latin1, false);
+    };
+    if (codes && codes->workers == m_workers && codes->days == m_days) {
+        // A worker at a time, as the checker keeps its rows; the grid only for other texts.
         for (int32_t n = 1; n <= m_workers; ++n) {
-            if (!column.latin1Cell(n, latin1)) {
-                readCell(d, n, m_grid->cell(d, n), false);
-            } else if (const int32_t v = shortNumber(latin1); v >= 0) {
-                // A shift as the planner writes it, most of what a rota holds.
-                m_checker.setNumber(n, d, v);
-                m_mayHoldMarks = m_mayHoldMarks || v < 1 || v > layoutShifts;
-                m_shiftOf[std::size_t(n - 1) * std::size_t(m_days) + std::size_t(d - 1)]
-                    = int8_t(v >= 1 && v <= RotaChecker::kMaxShifts ? v : 0);
-            } else if (!latin1.empty()) {
-                readLatin1(d, n, latin1, false);
+            const int8_t* row = codes->byWorker.data() + std::size_t(n - 1) * std::size_t(m_days);
+            for (int32_t d = 1; d <= m_days; ++d) {
+                const int8_t code = row[d - 1];
+                if (code > 0) {
+                    readNumber(d, n, code - 1);
+                } else if (code < 0) {
+                    std::string_view latin1;
+                    const bool inPlace = m_grid->latin1Cell(d, n, latin1);
+                    readText(d, n, inPlace, latin1);
+                }
+            }
+        }
+    } else {
+        // A day at a time across the workers, as the store keeps its cells: a day's column is
+        // one run of memory, a worker's row a jump to another column at every day.
+        for (int32_t d = 1; d <= m_days; ++d) {
+            const GridStore::ColumnReader column = m_grid->columnReader(d);
+            std::string_view latin1;
+            for (int32_t n = 1; n <= m_workers; ++n) {
+                const bool inPlace = column.latin1Cell(n, latin1);
+                readText(d, n, inPlace, latin1);
             }
         }
     }

@@ -45,13 +45,17 @@ public:
     // How far a worker may stray from his fair share before the check calls it an imbalance.
     void setTolerance(const FairnessTolerance& tolerance) { m_checker.setTolerance(tolerance); }
     const FairnessTolerance& tolerance() const { return m_checker.tolerance(); }
-    // Reads the whole grid again: its size, its layout, every worker row and setting.
-    void rebuild();
+    // Reads the whole grid again: its size, its layout, every worker row and setting. With
+    // `codes` of a grid fresh from writeResult, its worker cells are read from them.
+    void rebuild(const RotaCodes* codes = nullptr);
 
     // A bridge with the same conditions and tolerance that has read nothing yet, for another
     // grid: a check made off the window's thread starts from it and ends as rebuild() and
     // check() on this one would, had it read `grid`.
     std::unique_ptr<RotaCheckBridge> withSettingsFor(const GridStore& grid) const;
+    // The rows `other` read, kept for this one's next rebuild, or only those it kept so.
+    void recycleRowsOf(RotaCheckBridge& other) { m_checker.recycleRowsOf(other.m_checker); }
+    void takeSpareRowsOf(RotaCheckBridge& other) { m_checker.takeSpareRowsOf(other.m_checker); }
     // From now on reads `grid`, which holds what the last rebuild read.
     void rebind(const GridStore& grid) { m_grid = &grid; }
     // One cell of the grid changed. Answers false when the change may move the layout (the

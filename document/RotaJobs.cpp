@@ -24,7 +24,7 @@ QString describeConditions(const Conditions& c)
 }
 
 std::shared_ptr<ComputeJob> startCompute(
-    const RotaDocument& document, const TTurni& planner, const Conditions& c, bool handOnly)
+    const RotaDocument& document, const Conditions& c, bool handOnly)
 {
     auto job = std::make_shared<ComputeJob>();
     job->conditions = c;
@@ -34,12 +34,14 @@ std::shared_ptr<ComputeJob> startCompute(
     job->layout = layoutFor(c);
     job->names = document.names();
     job->result.names = document.namesText();
-    job->planner = std::make_shared<TTurni>(planner);
+    // A new planner rather than a copy of the last one: copying a large team's rows and then
+    // emptying every cell of them cost more than the rest of the preparation.
+    job->planner = std::make_shared<TTurni>();
     return job;
 }
 
-std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTurni& planner,
-    const Conditions& c, int fromDay, QString* error)
+std::shared_ptr<ComputeJob> startReplan(
+    const RotaDocument& document, const Conditions& c, int fromDay, QString* error)
 {
     const GridStore& g = document.store();
     const std::optional<GridLayout> l = layoutOfGrid(g, c.anno);
@@ -58,7 +60,7 @@ std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTur
     }
     Conditions window = c;
     window.dataDa = QDate(c.anno, 1, 1).addDays(fromDay - 1);
-    auto job = startCompute(document, planner, window, false);
+    auto job = startCompute(document, window, false);
     job->replanFrom = fromDay;
     return job;
 }
@@ -142,9 +144,12 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
             kept.insert(k);
     }
     layOutGrid(g, l, job.previous, locale, job.names);
-    writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
-    if (job.replanFrom > 0)
+    if (job.replanFrom > 0) {
+        writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
         finishReplan(job, document, g, stop);
+    } else {
+        writeResult(g, l, planner, job.names, daysAsSundays(job.conditions), &job.codes.emplace());
+    }
     g.restoreFixed();
     for (auto it = kept.begin(); it != kept.end();)
         it = g.cell(cellKeyCol(*it), cellKeyRow(*it)).isEmpty() ? kept.erase(it) : std::next(it);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Conditions.h"
@@ -37,20 +38,24 @@ struct ComputeJob {
     std::vector<QString> names;
     std::shared_ptr<TTurni> planner;
     PreparedGrid result;
+    // The worker cells of `result` as the planner wrote them, for its check; none after a
+    // re-plan, which changes cells after that.
+    std::optional<RotaCodes> codes;
 };
 
-// Copies the planner and reads what the new layout takes over. Quick: it runs on the window's
-// thread, before the work is handed out; runCompute then gives the copy the conditions and
-// every worker entry of the grid as it stands (with `handOnly` the hand entries, and the
-// cells of days outside the working window of a grid of the same year).
+// Reads what the new layout takes over. Quick: it runs on the window's thread, before the
+// work is handed out; runCompute then gives a new planner the conditions and every worker
+// entry of the grid as it stands (with `handOnly` the hand entries, and the cells of days
+// outside the working window of a grid of the same year). The grid is all a computation
+// starts from: the planner of the one before holds nothing it needs.
 std::shared_ptr<ComputeJob> startCompute(
-    const RotaDocument& document, const TTurni& planner, const Conditions& c, bool handOnly);
+    const RotaDocument& document, const Conditions& c, bool handOnly);
 // "Ripianifica dal…" from day `fromDay` to the window's last day: everything stays where it
 // is, but runCompute first takes away the computed assignments from that day on that now
 // break a rule, and the planner fills only the places left empty. Empty when the grid is not
 // a computed grid of these conditions; `error` then says why.
-std::shared_ptr<ComputeJob> startReplan(const RotaDocument& document, const TTurni& planner,
-    const Conditions& c, int fromDay, QString* error);
+std::shared_ptr<ComputeJob> startReplan(
+    const RotaDocument& document, const Conditions& c, int fromDay, QString* error);
 // Plans the year and lays out the new grid with its undo states. `stop` is the planner's own
 // stop flag, which it looks at once a day.
 void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& locale,

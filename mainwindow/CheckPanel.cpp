@@ -261,10 +261,10 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     schedule();
 }
 
-void PreparedCheck::run()
+void PreparedCheck::run(const RotaCodes* codes)
 {
     bridge->setHandEntries(&hand);
-    bridge->rebuild();
+    bridge->rebuild(codes);
     bridge->check();
 }
 
@@ -319,6 +319,7 @@ std::shared_ptr<PreparedCheck> CheckPanel::prepareCheck()
     }
     auto check = std::make_shared<PreparedCheck>();
     check->bridge = m_bridge->withSettingsFor(check->grid);
+    check->bridge->takeSpareRowsOf(*m_bridge);
     return check;
 }
 
@@ -345,6 +346,8 @@ void CheckPanel::swapIn(PreparedCheck& check)
 {
     const FairnessTolerance tolerance = m_bridge->tolerance();
     const FairnessTolerance taken = check.bridge->tolerance();
+    // The rows of the grid replaced serve the next check.
+    check.bridge->recycleRowsOf(*m_bridge);
     *m_bridge = std::move(*check.bridge);
     m_bridge->rebind(m_model->store());
     m_bridge->setHandEntries(&m_model->manualCells());

@@ -23,6 +23,7 @@ class QThread;
 class QTimer;
 class RotaCheckBridge;
 struct BalanceComparisonRow;
+struct RotaCodes;
 class CheckItemsModel;
 struct ConditionFields;
 
@@ -32,8 +33,9 @@ struct PreparedCheck {
     GridStore grid;
     HandEntries hand;
     std::unique_ptr<RotaCheckBridge> bridge;
-    // On any thread: reads `grid` and `hand` whole and checks them.
-    void run();
+    // On any thread: reads `grid` and `hand` whole and checks them; with `codes`, the
+    // worker cells of a grid fresh from writeResult are read from them.
+    void run(const RotaCodes* codes = nullptr);
 };
 
 // The rota check beside the grid: counts by kind, the findings, the scorecard, and a red

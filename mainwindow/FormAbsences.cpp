@@ -215,7 +215,7 @@ void TForm1::replanFrom(const QDate& date)
             return;
         applyNames();
         QString error;
-        auto job = startReplan(*m_document, *Turni, c, dayOfDate(*m_document, date), &error);
+        auto job = startReplan(*m_document, c, dayOfDate(*m_document, date), &error);
         if (!job) {
             showStatus(QStringLiteral("Ripianificazione non fatta: ") + error);
             return;

@@ -197,7 +197,7 @@ void TForm1::compute(bool handOnly)
         if (!checkFields(c))
             return;
         applyNames();
-        runComputeJob(startCompute(*m_document, *Turni, c, handOnly));
+        runComputeJob(startCompute(*m_document, c, handOnly));
     });
 }
 
@@ -214,7 +214,7 @@ void TForm1::runComputeJob(std::shared_ptr<ComputeJob> job)
             // The check of the new grid is made here too, not once it is on screen.
             check->grid = job->result.grid;
             check->hand = job->result.hand;
-            check->run();
+            check->run(job->codes ? &*job->codes : nullptr);
         },
         [this, job, check] {
             *Turni = std::move(*job->planner);

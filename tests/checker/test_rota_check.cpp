@@ -422,6 +422,55 @@ TEST(RotaCheckScorecard, HandMadeRota)
     EXPECT_EQ(s.handEntries, 2);
 }
 
+// Rows a checker forgets, its own or another checker's, serve its next ones: nothing they
+// held (cells, hand marks, NoTurno, TurnoPref) may show through.
+TEST(RotaCheckScorecard, RowsUsedAgainStartEmpty)
+{
+    CheckConditions k = window(1, 4);
+    k.shifts = 2;
+    k.runLength = 2;
+    auto fillOld = [](RotaChecker& c) {
+        put(c, { { 1, 1, 4, "2" }, { 2, 1, 4, "ferie" }, { 3, 1, 4, "2" } });
+        c.setExcludedShift(1, "1");
+        c.setPreferredShift(2, "2");
+        c.setHandEntry(2, 2, true);
+        c.setHandEntry(1, 1, true);
+    };
+    // Rows come out of order, so they are not all added at the end.
+    auto fillNew = [](RotaChecker& c) {
+        put(c, { { 3, 1, 2, "2" }, { 1, 3, 4, "1" }, { 2, 2, 2, "2" } });
+        c.setHandEntry(3, 1, true);
+    };
+    auto summary = [](const CheckReport& r) {
+        const Scorecard& s = r.scorecard;
+        return std::make_tuple(seen(r), s.heldCells, s.handEntries, s.daysWorked.spread,
+            s.daysWithPreference, s.preferredDays, s.runs, s.filledPlaces);
+    };
+    RotaChecker fresh(k);
+    fillNew(fresh);
+    const auto expected = summary(fresh.check());
+
+    RotaChecker same(k);
+    fillOld(same);
+    same.check();
+    same.clear();
+    fillNew(same);
+    EXPECT_EQ(summary(same.check()), expected);
+
+    RotaChecker old(k), recycled(k), spare(k);
+    fillOld(old);
+    old.check();
+    recycled.recycleRowsOf(old);
+    fillNew(recycled);
+    EXPECT_EQ(summary(recycled.check()), expected);
+    EXPECT_EQ(summary(old.check()), summary(RotaChecker(k).check())); // forgot its rows
+
+    recycled.clear();
+    spare.takeSpareRowsOf(recycled);
+    fillNew(spare);
+    EXPECT_EQ(summary(spare.check()), expected);
+}
+
 TEST(RotaCheckScorecard, SundaysOffDoNotBreakARun)
 {
     CheckConditions k = closedWindow();

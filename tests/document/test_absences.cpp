@@ -45,7 +45,7 @@ std::shared_ptr<ComputeJob> run(RotaDocument& d, TTurni& planner, std::shared_pt
 void computed(RotaDocument& d, TTurni& planner, const ConditionFields& fields = campiValidi())
 {
     d.setConditions(fields);
-    run(d, planner, startCompute(d, planner, conditionsOf(fields), false));
+    run(d, planner, startCompute(d, conditionsOf(fields), false));
 }
 
 QString rowText(const RotaDocument& d, int worker, int from, int to)
@@ -166,7 +166,7 @@ TEST(Recompute, KeepsTheDaysBeforeTheWindow)
     ConditionFields fields = campiValidi();
     fields.dataDa = QDate(2026, 7, 1);
     d.writeCells(QStringLiteral("t"), { { kJuly1 + 3, 1, "ferie", true } });
-    run(d, planner, startCompute(d, planner, conditionsOf(fields), true));
+    run(d, planner, startCompute(d, conditionsOf(fields), true));
     for (int w = 1; w <= 4; ++w)
         EXPECT_EQ(rowText(d, w, 1, kJuly1 - 1),
             [&] {
@@ -233,7 +233,7 @@ TEST(Replan, KeepsWhatIsValidAndFillsWhatTheRulesAllow)
 
     auto job = run(d, planner, [&] {
         QString error;
-        auto j = startReplan(d, planner, conditionsOf(campiValidi()), kJuly1, &error);
+        auto j = startReplan(d, conditionsOf(campiValidi()), kJuly1, &error);
         EXPECT_EQ(error, QString());
         return j;
     }());
@@ -290,7 +290,7 @@ TEST(Replan, KeepsWhatIsValidAndFillsWhatTheRulesAllow)
             return cells.join(QLatin1Char('|'));
         }());
     planner = computedPlanner;
-    auto recompute = run(d, planner, startCompute(d, planner, conditionsOf(window), true));
+    auto recompute = run(d, planner, startCompute(d, conditionsOf(window), true));
     const CheckReport recomputeReport = checked(bridge, window);
     int emptyRecompute = 0;
     for (const CheckItem& item : recomputeReport.items)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Conditions.h"
 #include "GridLayout.h"
 #include "GridStore.h"
 #include "RotaCheckBridge.h"
+#include "TTurniUnit.h"
 #include "ValidFields.h"
 
 // The check marks missing places on the roster rows only when the grid was laid out for the
@@ -86,4 +88,47 @@ TEST(RotaCheckBridge, ImbalancesAndPlaces)
     };
     EXPECT_EQ(found, expected);
     EXPECT_NE(bridge.headline().indexOf(QStringLiteral("problemi")), -1);
+}
+
+// A rota just computed is read from the codes writeResult leaves, not from the grid: every
+// finding, its place and the marks must be those of the grid itself, whatever the planner's
+// cells hold (marks, numbers that are no shift, texts beyond Latin-1).
+TEST(RotaCheckBridge, ReadFromCodesAsFromTheGrid)
+{
+    const ConditionFields fields = campiValidi();
+    Conditions c;
+    QString error;
+    ASSERT_TRUE(readConditions(fields, &c, &error)) << s(error);
+    const GridLayout layout { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
+    TTurni planner;
+    applyConditions(c, planner);
+    planner.Inizializza();
+    const std::pair<int, const char*> kept[] = { { 3, "ferie" }, { 4, "0" }, { 5, "7" },
+        { 6, "-1" }, { 7, "150" }, { 8, "\x80" }, { 9, "03" } };
+    for (const auto& [day, text] : kept)
+        planner.SetRisultato(1 + day % c.lavoratori, day, text);
+    planner.Calcola();
+    GridStore g;
+    layOutGrid(g, layout, {}, QLocale(QLocale::Italian));
+    RotaCodes codes;
+    writeResult(g, layout, planner, {}, {}, &codes);
+
+    RotaCheckBridge fromCodes(g), fromGrid(g);
+    for (RotaCheckBridge* b : { &fromCodes, &fromGrid })
+        b->setConditions(fields);
+    fromCodes.rebuild(&codes);
+    fromGrid.rebuild();
+    fromCodes.check();
+    fromGrid.check();
+    EXPECT_EQ(s(fromCodes.headline()), s(fromGrid.headline()));
+    ASSERT_EQ(fromCodes.report().items.size(), fromGrid.report().items.size());
+    EXPECT_GT(fromGrid.report().items.size(), 0u);
+    for (std::size_t i = 0; i < fromGrid.report().items.size(); ++i) {
+        EXPECT_EQ(fromCodes.report().items[i].text, fromGrid.report().items[i].text);
+        EXPECT_EQ(fromCodes.cellOf(i), fromGrid.cellOf(i));
+    }
+    EXPECT_EQ(fromCodes.scorecardRows(), fromGrid.scorecardRows());
+    for (int col = 0; col < g.colCount(); ++col)
+        for (int row = 0; row < g.rowCount(); ++row)
+            ASSERT_EQ(fromCodes.marked(col, row), fromGrid.marked(col, row)) << col << "," << row;
 }

@@ -65,7 +65,7 @@ QString contentOf(const RotaDocument& d)
 void compute(RotaDocument& d, TTurni& planner, const Conditions& c, bool handOnly)
 {
     const std::atomic<bool> stop { false };
-    auto job = startCompute(d, planner, c, handOnly);
+    auto job = startCompute(d, c, handOnly);
     runCompute(*job, d, QLocale(QLocale::Italian), stop);
     planner = std::move(*job->planner);
     d.placeGrid(handOnly ? QStringLiteral("Ricalcola") : QStringLiteral("Calcola"), job->result);
