@@ -370,6 +370,68 @@ WorkerShifts readWorkerShifts(const GridStore& g, const GridLayout& l)
     return turni;
 }
 
+// What a roster shows for each worker: the name where the worker has one, the number
+// otherwise. A label that fits Latin-1 (every number does) goes into the store without a
+// QString.
+struct RosterLabels {
+    std::vector<QString> testo;
+    std::vector<std::string> latin1;
+    std::vector<bool> entra; // in Latin-1
+};
+
+RosterLabels rosterLabels(const GridLayout& l, const std::vector<QString>& nomi)
+{
+    RosterLabels r;
+    const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
+    r.testo.reserve(W);
+    r.latin1.reserve(W);
+    r.entra.reserve(W);
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        QString e = n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
+            ? nomi[n - 1]
+            : QString::number(n);
+        const bool entra
+            = std::all_of(e.cbegin(), e.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+        r.entra.push_back(entra);
+        r.latin1.push_back(entra ? e.toLatin1().toStdString() : std::string());
+        r.testo.push_back(std::move(e));
+    }
+    return r;
+}
+
+// A roster's next place on day `d` for shift `k` (1-based), where a worker goes; none once
+// the shift's P places are taken: an extra worker is not listed.
+class RosterPlaces {
+public:
+    RosterPlaces(const GridLayout& l)
+        : m_l(l)
+        , m_presi(static_cast<size_t>(std::max(l.giorni, 0) + 1)
+              * static_cast<size_t>(std::max(l.turni, 0)))
+    {
+    }
+    // The row, or -1.
+    int take(int32_t d, int32_t k)
+    {
+        int32_t& presi = m_presi[size_t(d) * size_t(m_l.turni) + size_t(k - 1)];
+        if (presi >= m_l.perTurno)
+            return -1;
+        return m_l.primaRigaTurni() + m_l.perTurno * (k - 1) + presi++;
+    }
+
+private:
+    const GridLayout& m_l;
+    std::vector<int32_t> m_presi; // [day * shifts + shift - 1]
+};
+
+void writeRosterLabel(GridStore& g, GridStore::ColumnWriter& colonna, int32_t d, int riga,
+    const RosterLabels& etichette, size_t n)
+{
+    if (etichette.entra[n])
+        colonna.setLatin1(riga, etichette.latin1[n]);
+    else
+        g.setCell(d, riga, etichette.testo[n]);
+}
+
 // `vuote`: the roster rows hold nothing yet, as in a grid just laid out.
 void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
     const WorkerShifts& turni, bool vuote = false)
@@ -384,90 +446,87 @@ void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>&
     }
     if (S == 0)
         return;
-    std::vector<int32_t> quanti(static_cast<size_t>(l.turni));
-    // A roster shows the worker's name where the worker has one, the number otherwise; a
-    // label that fits Latin-1 (every number does) goes into the store without a QString.
-    std::vector<QString> etichettaRoster;
-    std::vector<std::string> etichettaLatin1;
-    std::vector<bool> latin1;
-    etichettaRoster.reserve(static_cast<size_t>(l.lavoratori));
-    for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        QString e = n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
-            ? nomi[n - 1]
-            : QString::number(n);
-        const bool fits
-            = std::all_of(e.cbegin(), e.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
-        latin1.push_back(fits);
-        etichettaLatin1.push_back(fits ? e.toLatin1().toStdString() : std::string());
-        etichettaRoster.push_back(std::move(e));
-    }
+    const RosterLabels etichette = rosterLabels(l, nomi);
+    RosterPlaces posti(l);
     const auto W = static_cast<size_t>(l.lavoratori);
     for (int32_t d = 1; d <= l.giorni; ++d) {
-        std::fill(quanti.begin(), quanti.end(), 0);
         const int8_t* giorno = turni.data() + size_t(d - 1) * W;
         GridStore::ColumnWriter colonna = g.columnWriter(d);
-        for (int32_t n = 1; n <= l.lavoratori; ++n) {
-            const int32_t k = giorno[n - 1];
-            if (k == 0 || quanti[k - 1] >= l.perTurno)
-                continue;
-            const int riga = l.primaRigaTurni() + l.perTurno * (k - 1) + quanti[k - 1];
-            if (latin1[n - 1])
-                colonna.setLatin1(riga, etichettaLatin1[n - 1]);
-            else
-                g.setCell(d, riga, etichettaRoster[n - 1]);
-            ++quanti[k - 1];
-        }
+        for (size_t n = 0; n < W; ++n)
+            if (const int32_t k = giorno[n]; k != 0)
+                if (const int riga = posti.take(d, k); riga >= 0)
+                    writeRosterLabel(g, colonna, d, riga, etichette, n);
     }
 }
 
-void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays,
-    const WorkerShifts& turni)
-{
-    std::vector<bool> domenica = sundayColumns(l.anno, l.giorni + 1);
-    for (int32_t d : asSundays)
-        if (d >= 1 && d <= l.giorni)
-            domenica[static_cast<size_t>(d)] = true;
-    std::vector<int> mese(static_cast<size_t>(l.giorni) + 1, 0);
-    const QDate primo(l.anno, 1, 1);
-    for (int32_t d = 1; d <= l.giorni; ++d)
-        mese[d] = primo.addDays(d - 1).month();
-
-    // Counted a day at a time, as the shifts lie, for all the workers at once.
-    const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
-    const auto T = static_cast<size_t>(std::max(l.turni, 0));
-    std::vector<int32_t> lavorati(W), domeniche(W), perMese(W * 12), perTurno(W * T);
-    for (int32_t d = 1; d <= l.giorni; ++d) {
-        const int8_t* giorno = turni.data() + size_t(d - 1) * W;
-        const size_t m = size_t(mese[d] - 1);
-        const bool festa = domenica[static_cast<size_t>(d)];
-        for (size_t n = 0; n < W; ++n) {
-            const int32_t k = giorno[n];
-            if (k == 0)
-                continue;
-            ++lavorati[n];
-            domeniche[n] += festa;
-            ++perMese[n * 12 + m];
-            ++perTurno[n * T + size_t(k - 1)];
-        }
+// Each worker's counts for the statistics block, and what they are counted by.
+struct WorkerCounts {
+    WorkerCounts(const GridLayout& l, const std::vector<int32_t>& asSundays)
+        : W(static_cast<size_t>(std::max(l.lavoratori, 0)))
+        , T(static_cast<size_t>(std::max(l.turni, 0)))
+        , lavorati(W)
+        , domeniche(W)
+        , perMese(W * 12)
+        , perTurno(W * T)
+        , mese(static_cast<size_t>(std::max(l.giorni, 0)) + 1, 0)
+    {
+        const std::vector<bool> sunday = sundayColumns(l.anno, l.giorni + 1);
+        domenica.assign(sunday.begin(), sunday.end());
+        for (int32_t d : asSundays)
+            if (d >= 1 && d <= l.giorni)
+                domenica[static_cast<size_t>(d)] = true;
+        const QDate primo(l.anno, 1, 1);
+        for (int32_t d = 1; d <= l.giorni; ++d)
+            mese[size_t(d)] = primo.addDays(d - 1).month() - 1;
     }
+    // Worker n (0-based) on shift k (1-based) on day d.
+    void count(size_t n, int32_t d, int32_t k)
+    {
+        ++lavorati[n];
+        domeniche[n] += domenica[size_t(d)];
+        ++perMese[n * 12 + size_t(mese[size_t(d)])];
+        ++perTurno[n * T + size_t(k - 1)];
+    }
+
+    size_t W, T;
+    std::vector<int32_t> lavorati, domeniche, perMese, perTurno;
+    std::vector<char> domenica; // [day]: a Sunday, or a day taken for one
+    std::vector<int> mese; // [day]: 0 for January
+};
+
+void writeCounts(GridStore& g, const GridLayout& l, const WorkerCounts& c)
+{
     // A column at a time, as the store keeps them.
     const int32_t H = l.rigaStatistiche();
     // `conti` holds a worker's count every `passo` numbers.
     auto scriviColonna = [&](int col, const int32_t* conti, size_t passo) {
         GridStore::ColumnWriter colonna = g.columnWriter(col);
         char testo[16];
-        for (size_t n = 0; n < W; ++n) {
+        for (size_t n = 0; n < c.W; ++n) {
             const auto fine = std::to_chars(testo, testo + sizeof testo, conti[n * passo]).ptr;
             colonna.setLatin1(H + int32_t(n) + 1,
                 std::string_view(testo, static_cast<size_t>(fine - testo)));
         }
     };
-    scriviColonna(kColGiorniLav, lavorati.data(), 1);
-    scriviColonna(kColDomeniche, domeniche.data(), 1);
+    scriviColonna(kColGiorniLav, c.lavorati.data(), 1);
+    scriviColonna(kColDomeniche, c.domeniche.data(), 1);
     for (size_t mm = 0; mm < 12; ++mm)
-        scriviColonna(kColPrimoMese + int(mm), perMese.data() + mm, 12);
-    for (size_t k = 0; k < T; ++k)
-        scriviColonna(kColPrimoTurno + int(k), perTurno.data() + k, T);
+        scriviColonna(kColPrimoMese + int(mm), c.perMese.data() + mm, 12);
+    for (size_t k = 0; k < c.T; ++k)
+        scriviColonna(kColPrimoTurno + int(k), c.perTurno.data() + k, c.T);
+}
+
+void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_t>& asSundays,
+    const WorkerShifts& turni)
+{
+    WorkerCounts conti(l, asSundays);
+    for (int32_t d = 1; d <= l.giorni; ++d) {
+        const int8_t* giorno = turni.data() + size_t(d - 1) * conti.W;
+        for (size_t n = 0; n < conti.W; ++n)
+            if (const int32_t k = giorno[n]; k != 0)
+                conti.count(n, d, k);
+    }
+    writeCounts(g, l, conti);
 }
 
 } // namespace
@@ -475,75 +534,70 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     const std::vector<QString>& nomi, const std::vector<int32_t>& asSundays, RotaCodes* codes)
 {
-    // The planner keeps a worker's days side by side, the store a day's workers: the
-    // planner's cells are first read a worker at a time into codes, then turned a block at a
-    // time into a day-major table, written a column at a time.
     const auto W = static_cast<size_t>(std::max(l.lavoratori, 0));
     const auto D = static_cast<size_t>(std::max(l.giorni, 0));
     RotaCodes own;
     RotaCodes& perLavoratore = codes ? *codes : own;
     perLavoratore.workers = int32_t(W);
     perLavoratore.days = int32_t(D);
-    std::vector<int8_t>& righe = perLavoratore.byWorker;
-    righe.assign(W * D, 0);
-    for (size_t n = 0; n < W; ++n) {
-        int8_t* riga = righe.data() + n * D;
-        for (size_t d = 0; d < D; ++d) {
-            int32_t v = 0;
-            if (turni.GetNumero(int32_t(n + 1), int32_t(d + 1), v))
-                riga[d] = static_cast<int8_t>(v >= 0 && v <= 99 ? v + 1 : -1);
-            else if (!turni.GetVuota(int32_t(n + 1), int32_t(d + 1)))
-                riga[d] = -1;
-        }
-    }
-    // In squares that stay in the cache, rather than a jump to another day's row per cell.
-    constexpr size_t kBlocco = 64;
-    std::vector<int8_t> codici(W * D);
-    for (size_t n0 = 0; n0 < W; n0 += kBlocco)
-        for (size_t d0 = 0; d0 < D; d0 += kBlocco) {
-            const size_t n1 = std::min(W, n0 + kBlocco), d1 = std::min(D, d0 + kBlocco);
-            for (size_t d = d0; d < d1; ++d)
-                for (size_t n = n0; n < n1; ++n)
-                    codici[d * W + n] = righe[n * D + d];
-        }
-    // Each code is replaced by the shift it stands for once written: the table then holds each
-    // worker's shift on each day, for the rosters and statistics. An empty cell needs no
-    // writing, as the grid was laid out empty.
+    std::vector<int8_t>& codici = perLavoratore.byWorker;
+    codici.assign(W * D, 0);
+
     // Room for a day's shifts and roster at once: two digits a shift, and the longest label a
     // roster may show (within reason) in each of its rows.
     size_t etichetta = std::to_string(l.lavoratori).size();
     for (const QString& nome : nomi)
         etichetta = std::max(etichetta, std::min<size_t>(size_t(nome.size()), 64));
-    const size_t byteGiorno
-        = 2 * W + etichetta * size_t(std::max(l.righeTurni(), 0)) + 16;
-    std::string testo;
-    for (size_t d = 1; d <= D; ++d) {
+    const size_t byteGiorno = 2 * W + etichetta * size_t(std::max(l.righeTurni(), 0)) + 16;
+    std::vector<GridStore::ColumnWriter> colonne;
+    colonne.reserve(D + 1);
+    for (size_t d = 0; d <= D; ++d) {
         const int col = int(d);
         // Only the first columns reach down to the statistics.
-        g.reserveColumn(col, col < kColPrimoTurno + l.turni ? l.righe() : l.rigaStatistiche(),
-            byteGiorno);
-        GridStore::ColumnWriter colonna = g.columnWriter(col);
-        int8_t* giorno = codici.data() + (d - 1) * W;
-        for (size_t n = 1; n <= W; ++n) {
-            const int8_t codice = giorno[n - 1];
-            if (codice > 0) {
-                const int v = codice - 1;
+        if (d >= 1)
+            g.reserveColumn(col, col < kColPrimoTurno + l.turni ? l.righe() : l.rigaStatistiche(),
+                byteGiorno);
+        colonne.push_back(g.columnWriter(col));
+    }
+
+    // One walk of the planner's cells, a worker at a time as it keeps them: each cell goes
+    // into its day's column, and a shift into that day's roster and the worker's counts. The
+    // workers come by number on every day, so a roster lists the first P of them, as
+    // writeRosters does.
+    const RosterLabels etichette = rosterLabels(l, nomi);
+    RosterPlaces posti(l);
+    WorkerCounts conti(l, asSundays);
+    std::string testo;
+    for (size_t n = 0; n < W; ++n) {
+        const auto riga = int32_t(n + 1);
+        int8_t* codiciRiga = codici.data() + n * D;
+        for (int32_t d = 1; d <= int32_t(D); ++d) {
+            GridStore::ColumnWriter& colonna = colonne[size_t(d)];
+            int32_t v = 0, k = 0;
+            const bool numero = turni.GetNumero(riga, d, v);
+            if (numero && v >= 0 && v <= 99) {
+                codiciRiga[d - 1] = static_cast<int8_t>(v + 1);
                 const char cifre[2] = { char('0' + v / 10), char('0' + v % 10) };
-                colonna.setLatin1(int(n),
-                    v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
-                giorno[n - 1] = static_cast<int8_t>(v >= 1 && v <= l.turni ? v : 0);
-            } else if (codice < 0) {
-                testo = turni.GetRisultato(int32_t(n), int32_t(d));
+                colonna.setLatin1(
+                    riga, v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
+                k = v >= 1 && v <= l.turni ? v : 0;
+            } else if (numero || !turni.GetVuota(riga, d)) {
+                codiciRiga[d - 1] = -1;
+                testo = turni.GetRisultato(riga, d);
                 if (cp1252IsLatin1(testo))
-                    g.setCellLatin1(col, int(n), testo);
+                    colonna.setLatin1(riga, testo);
                 else
-                    g.setCell(col, int(n), fromCp1252(testo));
-                giorno[n - 1] = static_cast<int8_t>(shiftOfStoredCell(g, col, int(n), l.turni));
+                    g.setCell(d, riga, fromCp1252(testo));
+                k = shiftOfStoredCell(g, d, riga, l.turni);
             }
+            if (k == 0)
+                continue;
+            if (const int posto = posti.take(d, k); posto >= 0)
+                writeRosterLabel(g, colonna, d, posto, etichette, n);
+            conti.count(n, d, k);
         }
     }
-    writeRosters(g, l, nomi, codici, true);
-    writeStatistics(g, l, asSundays, codici);
+    writeCounts(g, l, conti);
 }
 
 void writeRostersAndStatistics(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,

@@ -191,13 +191,13 @@ void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
             std::vector<char>& bytes = m_column->bytes;
             if (n <= had) {
                 m_column->garbage += had - n;
+                std::memcpy(bytes.data() + slot.offset, latin1.data(), n);
             } else {
                 m_column->garbage += had;
                 slot.offset = static_cast<uint32_t>(bytes.size());
-                bytes.resize(bytes.size() + n);
+                bytes.insert(bytes.end(), latin1.begin(), latin1.end());
             }
             slot.info = static_cast<uint32_t>(n);
-            std::memcpy(bytes.data() + slot.offset, latin1.data(), n);
             return;
         }
     }

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "GridLayout.h"
@@ -189,11 +191,14 @@ void GridView::fitLabelColumn()
     if (m_model && m_model->store().fixedCols() > 0) {
         const GridStore& store = m_model->store();
         std::shared_ptr<const void> labels = store.columnHold(0);
-        const bool same = labels && labels == m_fitted.labels && store.rowCount() == m_fitted.rows
-            && scale == m_fitted.scale && font() == m_fitted.font && width == m_fitted.base;
+        const bool sameColumn = labels && labels == m_fitted.labels;
+        const std::size_t digest = sameColumn ? m_fitted.digest : labelsDigest(store);
+        const bool same = (sameColumn || (labels && digest == m_fitted.digest))
+            && store.rowCount() == m_fitted.rows && scale == m_fitted.scale
+            && font() == m_fitted.font && width == m_fitted.base;
         const int base = width;
         width = same ? m_fitted.width : labelColumnWidth(width, scale);
-        m_fitted = { std::move(labels), store.rowCount(), scale, font(), base, width };
+        m_fitted = { std::move(labels), digest, store.rowCount(), scale, font(), base, width };
         const QFontMetrics metrics(font());
         const int padding = static_cast<int>(std::lround(8 * scale));
         const int widest = static_cast<int>(std::lround(kMaxLabelWidth * scale));
@@ -213,6 +218,20 @@ void GridView::fitLabelColumn()
         }
     }
     verticalHeader()->setFixedWidth(width);
+}
+
+std::size_t GridView::labelsDigest(const GridStore& store)
+{
+    std::size_t digest = std::hash<int>()(store.rowCount());
+    const GridStore::ColumnReader column = store.columnReader(0);
+    for (int r = 0; r < store.rowCount(); ++r) {
+        std::string_view latin1;
+        const std::size_t h = column.latin1Cell(r, latin1)
+            ? std::hash<std::string_view>()(latin1)
+            : std::size_t(qHash(store.cell(0, r)));
+        digest ^= h + 0x9e3779b97f4a7c15ULL + (digest << 6) + (digest >> 2);
+    }
+    return digest;
 }
 
 int GridView::labelColumnWidth(int width, double scale) const

@@ -4,9 +4,11 @@
 
 #include <QRect>
 #include <QTableView>
+#include <cstddef>
 #include <functional>
 
 class GridModel;
+class GridStore;
 class QAbstractButton;
 
 // The result grid's view. Grid row 0 and column 0, while fixed, are drawn by the header
@@ -98,11 +100,15 @@ private:
     int m_cellWidth = 64;
     // The label column's width for the labels of now, at least `width`.
     int labelColumnWidth(int width, double scale) const;
+    static std::size_t labelsDigest(const GridStore& store);
     bool m_fitPending = false;
     // The labels the label column was last fitted to, and what it took: a grid put in place
-    // with the same labels (a computation's, an undo's) is not measured again.
+    // with the same labels (a computation's, an undo's) is not measured again. The same
+    // column is known from its hold; the same texts in a column written anew, as every
+    // computation writes it, from a digest of them.
     struct FittedLabels {
         std::shared_ptr<const void> labels;
+        std::size_t digest = 0;
         int rows = -1;
         double scale = 0;
         QFont font;
