@@ -2032,34 +2032,61 @@ bool RotaBalancer::Search::rotateRows()
                     cost[j] += x.cost;
     };
     // First nothing wider than the planner left it, then the runs the hand-overs cut, then
-    // the spreads and sums of squares as the pass weighs them.
+    // the spreads and sums of squares as the pass weighs them. The counts of the workers of
+    // all cycles but the one being moved are gathered once: moving it reads only its own.
     using Rating = std::array<int64_t, 8>;
-    auto rate = [&] {
+    const int32_t figures = 2 + S; // days, Sundays, each shift
+    auto figure = [&](int32_t w, int32_t f) {
+        return f == 0 ? days[w] : f == 1 ? sundays[w] : onShift[size_t(w) * S + f - 2];
+    };
+    std::vector<int32_t> limit(figures), baseLo(figures), baseHi(figures);
+    std::vector<int64_t> baseSquares(figures);
+    limit[0] = before.daysSpread;
+    limit[1] = before.sundaysSpread;
+    for (int32_t s = 0; s < S; ++s)
+        limit[2 + s] = before.shiftSpread[s];
+    std::vector<int32_t> cycleOf(W + 1);
+    int64_t baseCost = 0;
+    auto gather = [&](int32_t moving) {
+        std::fill(baseLo.begin(), baseLo.end(), std::numeric_limits<int32_t>::max());
+        std::fill(baseHi.begin(), baseHi.end(), std::numeric_limits<int32_t>::min());
+        std::fill(baseSquares.begin(), baseSquares.end(), 0);
+        for (int32_t w = 1; w <= W; ++w) {
+            if (cycleOf[w] == moving)
+                continue;
+            for (int32_t f = 0; f < figures; ++f) {
+                const int32_t x = figure(w, f);
+                baseLo[f] = std::min(baseLo[f], x);
+                baseHi[f] = std::max(baseHi[f], x);
+                baseSquares[f] += int64_t(x) * x;
+            }
+        }
+        baseCost = 0;
+        for (int32_t j = 0; j < G; ++j)
+            if (j != moving)
+                baseCost += cost[j];
+    };
+    auto rate = [&](int32_t moving) {
         Rating v {};
-        int64_t daysSquares = 0, sundaysSquares = 0, shiftSquares = 0;
-        auto spreadOf = [&](auto count, int32_t limit, int64_t& squares) {
-            int32_t lo = std::numeric_limits<int32_t>::max();
-            int32_t hi = std::numeric_limits<int32_t>::min();
-            for (int32_t w = 1; w <= W; ++w) {
-                const int32_t x = count(w);
+        v[1] = baseCost + (moving >= 0 ? cost[moving] : 0);
+        for (int32_t f = 0; f < figures; ++f) {
+            int32_t lo = baseLo[f], hi = baseHi[f];
+            int64_t squares = baseSquares[f];
+            for (int32_t s = 0; s < S && moving >= 0; ++s) {
+                const int32_t x = figure(row(s, moving), f);
                 lo = std::min(lo, x);
                 hi = std::max(hi, x);
                 squares += int64_t(x) * x;
             }
-            v[0] += std::max(0, hi - lo - limit);
-            return int64_t(hi - lo);
-        };
-        for (int32_t j = 0; j < G; ++j)
-            v[1] += cost[j];
-        v[2] = spreadOf([&](int32_t w) { return days[w]; }, before.daysSpread, daysSquares);
-        v[3] = spreadOf([&](int32_t w) { return sundays[w]; }, before.sundaysSpread, sundaysSquares);
-        for (int32_t s = 0; s < S; ++s)
-            v[4] = std::max(v[4],
-                spreadOf([&](int32_t w) { return onShift[size_t(w) * S + s]; },
-                    before.shiftSpread[s], shiftSquares));
-        v[5] = daysSquares;
-        v[6] = sundaysSquares;
-        v[7] = shiftSquares;
+            v[0] += std::max(0, hi - lo - limit[f]);
+            if (f < 2) {
+                v[2 + f] = hi - lo;
+                v[5 + f] = squares;
+            } else {
+                v[4] = std::max<int64_t>(v[4], hi - lo);
+                v[7] += squares;
+            }
+        }
         return v;
     };
     Rating best {};
@@ -2074,8 +2101,21 @@ bool RotaBalancer::Search::rotateRows()
         for (int32_t j = 0; j < G && possible; ++j)
             for (int32_t k = 1; k < S && possible; ++k) {
                 const int32_t target = targets[k - 1];
+                auto& list = candidates[j][k - 1];
+                // Days between which every row of the cycle rests hand over the same cells:
+                // one of them stands for all, the nearest the even share.
+                int32_t last = 0;
                 for (int32_t c = std::max(2, target - span); c <= std::min(D, target + span);
                      ++c) {
+                    bool same = last > 0;
+                    for (int32_t s = 0; s < S && same; ++s)
+                        same = shift0[m_r.at(row(s, j), c - 1)] == 0;
+                    if (same) {
+                        if (std::abs(c - target) < std::abs(list.back().day - target))
+                            list.back().day = c;
+                        continue;
+                    }
+                    last = 0;
                     cuts[j][k - 1] = c;
                     compose(j, c - m_reach - M - 1, c + m_reach);
                     bool clean = true;
@@ -2086,8 +2126,10 @@ bool RotaBalancer::Search::rotateRows()
                         clean = !l.breaksARule();
                         runs += l.runs - l.exactRuns - offRuns0[size_t(w) * (D + 2) + c];
                     }
-                    if (clean)
-                        candidates[j][k - 1].push_back({ c, runs });
+                    if (clean) {
+                        list.push_back({ c, runs });
+                        last = c;
+                    }
                 }
                 possible = !candidates[j][k - 1].empty();
                 if (possible)
@@ -2099,15 +2141,20 @@ bool RotaBalancer::Search::rotateRows()
             }
         if (!possible)
             continue;
-        for (int32_t j = 0; j < G; ++j)
+        for (int32_t j = 0; j < G; ++j) {
             recount(j);
-        Rating now = rate();
+            for (int32_t s = 0; s < S; ++s)
+                cycleOf[row(s, j)] = j;
+        }
+        gather(-1);
+        Rating now = rate(-1);
         // Every pair of hand-overs of a cycle together, the others held, while that helps.
         for (int32_t round = 0; round < 16; ++round) {
             bool moved = false;
             for (int32_t j = 0; j < G; ++j)
                 for (int32_t k1 = 1; k1 < S; ++k1)
                     for (int32_t k2 = std::min(k1 + 1, S - 1); k2 < S; ++k2) {
+                        gather(j);
                         const int32_t kept1 = cuts[j][k1 - 1], kept2 = cuts[j][k2 - 1];
                         int32_t best1 = kept1, best2 = kept2;
                         for (const Candidate& x : candidates[j][k1 - 1])
@@ -2117,7 +2164,7 @@ bool RotaBalancer::Search::rotateRows()
                                 cuts[j][k1 - 1] = x.day;
                                 cuts[j][k2 - 1] = y.day;
                                 recount(j);
-                                if (const Rating v = rate(); v < now) {
+                                if (const Rating v = rate(j); v < now) {
                                     now = v;
                                     best1 = x.day;
                                     best2 = y.day;
