@@ -16,14 +16,15 @@ namespace {
 // all while fairness is sought first, and at most this many once runs are mended (or as
 // many as there were, when more).
 constexpr int32_t FIRST_BUDGET_HALVES = 5;
+// The same after rows were handed on whole: each worker has passed through every shift
+// already, and the trades only finish the counts.
+constexpr int32_t ROTATED_BUDGET_HALVES = 3;
 constexpr int32_t ALLOWANCE_HALVES = 6;
 // How much a short span's two cut points may cost, each counted alone, for the span to be
 // recounted while runs are mended: where they meet they can make up only so much.
 constexpr int64_t SHORT_SPAN_SLACK = 8;
-// Rows are handed on between workers only in teams up to this size, each hand-over within
-// this many days of an even share of the year.
+// Rows are handed on between workers only in teams up to this size.
 constexpr int32_t MAX_ROTATED_TEAM = 200;
-constexpr int32_t HAND_OVER_SPAN = 25;
 
 int32_t spreadOf(const std::vector<int32_t>& values)
 {
@@ -1945,7 +1946,9 @@ bool RotaBalancer::Search::rotateRows()
     std::vector<int32_t> targets;
     for (int32_t k = 1; k < S; ++k)
         targets.push_back(open.empty() ? 1 : open[size_t(int64_t(k) * int64_t(open.size()) / S)]);
-    const int32_t span = std::min<int32_t>(HAND_OVER_SPAN, int32_t(open.size()) / (2 * S) - m_reach - 1);
+    // A run and its rest either side, and a few days more: the rows rest somewhere within.
+    const int32_t span = std::min<int32_t>(
+        2 * std::max(R, 1) + 5, int32_t(open.size()) / (2 * S) - m_reach - 1);
     if (span < 0)
         return false;
     const std::vector<int8_t> shift0 = m_r.m_shift;
@@ -2275,7 +2278,7 @@ BalanceResult RotaBalancer::Search::run()
         // First with few shift changes added, so that workers pass through the shifts in
         // long stretches; then, for what is left above its bound, without that limit.
         m_budget = pass == 0 ? std::max<int64_t>(
-                       m_changes, int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+                       m_changes, int64_t(m_rotated ? ROTATED_BUDGET_HALVES : FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
                              : 0;
         if (pass == 1 && excess() == 0)
             break;
