@@ -16,9 +16,9 @@ namespace {
 // all while fairness is sought first, and at most this many once runs are mended (or as
 // many as there were, when more).
 constexpr int32_t FIRST_BUDGET_HALVES = 5;
-// The same after rows were handed on whole: each worker has passed through every shift
-// already, and the trades only finish the counts.
-constexpr int32_t ROTATED_BUDGET_HALVES = 3;
+// The same in quarters after rows were handed on whole: each worker has passed through
+// every shift already, and the trades only finish the counts.
+constexpr int32_t ROTATED_BUDGET_QUARTERS = 9;
 constexpr int32_t ALLOWANCE_HALVES = 6;
 // How much a short span's two cut points may cost, each counted alone, for the span to be
 // recounted while runs are mended: where they meet they can make up only so much.
@@ -2278,7 +2278,8 @@ BalanceResult RotaBalancer::Search::run()
         // First with few shift changes added, so that workers pass through the shifts in
         // long stretches; then, for what is left above its bound, without that limit.
         m_budget = pass == 0 ? std::max<int64_t>(
-                       m_changes, int64_t(m_rotated ? ROTATED_BUDGET_HALVES : FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+                       m_changes, m_rotated ? int64_t(ROTATED_BUDGET_QUARTERS) * W * std::max(0, S - 1) / 4
+                                            : int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
                              : 0;
         if (pass == 1 && excess() == 0)
             break;

@@ -317,8 +317,8 @@ TEST(RotaBalancer, MeetsTheTargets)
     };
     for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 219 },
              { 5, 3, 1, 0, 1, 0, 80, 181 }, { 10, 3, 2, 0, 1, 0, 80, 335 },
-             { 6, 3, 1, 1, 0, 1, 80, 26 }, { 12, 3, 2, 1, 0, 1, 80, 44 },
-             { 30, 3, 5, 1, 0, 1, 80, 126 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
+             { 6, 3, 1, 1, 0, 1, 80, 32 }, { 12, 3, 2, 1, 0, 1, 80, 64 },
+             { 30, 3, 5, 1, 0, 1, 80, 140 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
         PlannedRota p;
