@@ -1987,10 +1987,14 @@ bool RotaBalancer::Search::rotateRows()
     // the (j + 2 offset)-th of the third and so on: its workers hand their rows on along it,
     // so that each holds every shift for about an even share of the year.
     int32_t offset = 0;
-    auto row = [&](int32_t s, int32_t j) {
-        const int32_t sm = (s % S + S) % S;
-        return byShift[sm][(j + sm * offset) % G].second;
+    std::vector<int32_t> rows(size_t(S) * G);
+    auto arrange = [&] {
+        for (int32_t s = 0; s < S; ++s)
+            for (int32_t j = 0; j < G; ++j)
+                rows[size_t(s) * G + j] = byShift[s][(j + s * offset) % G].second;
     };
+    // s counts on along the cycle, past the last shift.
+    auto row = [&](int32_t s, int32_t j) { return rows[size_t(s % S) * G + j]; };
     // cuts[j][k - 1]: the first day on which the workers of cycle j hold the rows of the
     // k-th shift after their own.
     std::vector<std::vector<int32_t>> cuts(G, std::vector<int32_t>(S - 1));
@@ -2097,6 +2101,7 @@ bool RotaBalancer::Search::rotateRows()
     int32_t bestOffset = 0;
     std::vector<std::vector<int32_t>> bestCuts;
     for (offset = 0; offset < G; ++offset) {
+        arrange();
         // The days a hand-over may fall on: every rule kept about it; what it costs is the
         // runs it cuts away from the preferred length.
         candidates.assign(G, std::vector<std::vector<Candidate>>(S - 1));
@@ -2190,6 +2195,7 @@ bool RotaBalancer::Search::rotateRows()
     if (bestCuts.empty() || best[0] > 0)
         return giveUp();
     offset = bestOffset;
+    arrange();
     cuts = bestCuts;
     for (int32_t j = 0; j < G; ++j)
         compose(j, 1, D);
@@ -2321,7 +2327,10 @@ BalanceResult RotaBalancer::Search::run()
     // A pair whose two rows are as they were when it last found nothing is not looked at
     // again.
     std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> seen;
-    for (int32_t round = 0; improved && !m_result.stopped && round < 8; ++round) {
+    // After rows were handed on whole few runs are left to mend: a last round that would
+    // only confirm there is nothing left is spared.
+    const int32_t rounds = m_rotated ? 3 : 8;
+    for (int32_t round = 0; improved && !m_result.stopped && round < rounds; ++round) {
         improved = false;
         for (const auto& [a, b] : cleanupPairs()) {
             if (stopped()) {
