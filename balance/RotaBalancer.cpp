@@ -2230,7 +2230,9 @@ BalanceResult RotaBalancer::Search::run()
 {
     m_result.before = m_r.figures();
     const std::vector<int8_t> start = m_r.m_shift;
-    m_rotated = m_rotate && rotateRows();
+    // Handing rows on is one step: a pass stopped before it starts leaves the rota as it is.
+    m_rotated = m_rotate && !(m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed))
+        && rotateRows();
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
