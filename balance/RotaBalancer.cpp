@@ -42,14 +42,11 @@ int32_t boundOf(const std::vector<int32_t>& values)
     return values.empty() || total % int64_t(values.size()) == 0 ? 0 : 1;
 }
 
-} // namespace
-
-namespace {
-
 // How far the spreads are above their bounds, in all.
 int64_t excessOf(const BalanceFigures& f)
 {
-    int64_t e = std::max(0, f.daysSpread - f.daysBound) + std::max(0, f.sundaysSpread - f.sundaysBound);
+    int64_t e
+        = std::max(0, f.daysSpread - f.daysBound) + std::max(0, f.sundaysSpread - f.sundaysBound);
     for (size_t s = 0; s < f.shiftSpread.size(); ++s)
         e += std::max(0, f.shiftSpread[s] - f.shiftBound[s]);
     return e;
@@ -1573,7 +1570,8 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             } else {
                 delta = shortSpan(shortSpans, to);
             }
-            bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
+            bool refused
+                = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
             if (!refused && !longSpan) {
                 delta += restChange(a, b, from, to);
                 refused = delta.breaksARule();
@@ -1947,8 +1945,8 @@ bool RotaBalancer::Search::rotateRows()
     for (int32_t k = 1; k < S; ++k)
         targets.push_back(open.empty() ? 1 : open[size_t(int64_t(k) * int64_t(open.size()) / S)]);
     // A run and its rest either side, and a few days more: the rows rest somewhere within.
-    const int32_t span = std::min<int32_t>(
-        2 * std::max(R, 1) + 5, int32_t(open.size()) / (2 * S) - m_reach - 1);
+    const int32_t span
+        = std::min<int32_t>(2 * std::max(R, 1) + 5, int32_t(open.size()) / (2 * S) - m_reach - 1);
     if (span < 0)
         return false;
     const std::vector<int8_t> shift0 = m_r.m_shift;
@@ -2113,8 +2111,7 @@ bool RotaBalancer::Search::rotateRows()
                 // Days between which every row of the cycle rests hand over the same cells:
                 // one of them stands for all, the nearest the even share.
                 int32_t last = 0;
-                for (int32_t c = std::max(2, target - span); c <= std::min(D, target + span);
-                     ++c) {
+                for (int32_t c = std::max(2, target - span); c <= std::min(D, target + span); ++c) {
                     bool same = last > 0;
                     for (int32_t s = 0; s < S && same; ++s)
                         same = shift0[m_r.at(row(s, j), c - 1)] == 0;
@@ -2231,8 +2228,8 @@ BalanceResult RotaBalancer::Search::run()
     m_result.before = m_r.figures();
     const std::vector<int8_t> start = m_r.m_shift;
     // Handing rows on is one step: a pass stopped before it starts leaves the rota as it is.
-    m_rotated = m_rotate && !(m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed))
-        && rotateRows();
+    m_rotated
+        = m_rotate && !(m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed)) && rotateRows();
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
@@ -2285,9 +2282,9 @@ BalanceResult RotaBalancer::Search::run()
     for (int pass = 0; pass < 2 && !m_result.stopped; ++pass) {
         // First with few shift changes added, so that workers pass through the shifts in
         // long stretches; then, for what is left above its bound, without that limit.
-        m_budget = pass == 0 ? std::max<int64_t>(
-                       m_changes, m_rotated ? int64_t(ROTATED_BUDGET_QUARTERS) * W * std::max(0, S - 1) / 4
-                                            : int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+        m_budget = pass == 0 ? std::max<int64_t>(m_changes,
+                       m_rotated ? int64_t(ROTATED_BUDGET_QUARTERS) * W * std::max(0, S - 1) / 4
+                                 : int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
                              : 0;
         if (pass == 1 && excess() == 0)
             break;
