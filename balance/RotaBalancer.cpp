@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "Numeri.h"
@@ -15,10 +16,15 @@ namespace {
 // all while fairness is sought first, and at most this many once runs are mended (or as
 // many as there were, when more).
 constexpr int32_t FIRST_BUDGET_HALVES = 5;
+// The same in quarters after rows were handed on whole: each worker has passed through
+// every shift already, and the trades only finish the counts.
+constexpr int32_t ROTATED_BUDGET_QUARTERS = 9;
 constexpr int32_t ALLOWANCE_HALVES = 6;
 // How much a short span's two cut points may cost, each counted alone, for the span to be
 // recounted while runs are mended: where they meet they can make up only so much.
 constexpr int64_t SHORT_SPAN_SLACK = 8;
+// Rows are handed on between workers only in teams up to this size.
+constexpr int32_t MAX_ROTATED_TEAM = 200;
 
 int32_t spreadOf(const std::vector<int32_t>& values)
 {
@@ -34,6 +40,16 @@ int32_t boundOf(const std::vector<int32_t>& values)
     for (int32_t v : values)
         total += v;
     return values.empty() || total % int64_t(values.size()) == 0 ? 0 : 1;
+}
+
+// How far the spreads are above their bounds, in all.
+int64_t excessOf(const BalanceFigures& f)
+{
+    int64_t e
+        = std::max(0, f.daysSpread - f.daysBound) + std::max(0, f.sundaysSpread - f.sundaysBound);
+    for (size_t s = 0; s < f.shiftSpread.size(); ++s)
+        e += std::max(0, f.shiftSpread[s] - f.shiftBound[s]);
+    return e;
 }
 
 } // namespace
@@ -241,10 +257,14 @@ struct RotaBalancer::Local {
     // Runs away from the preferred length, less those at it.
     int64_t runCost() const { return int64_t(runs - exactRuns) - exactRuns; }
     // While fairness is sought, shift changes weigh most; once it is settled and the
-    // changes are within their allowance, runs weigh most.
-    int64_t soft(bool mending) const
+    // changes are within their allowance, runs weigh most. Rows handed on whole have spent
+    // few changes and kept their runs: from there on, runs weigh most while fairness is
+    // sought too.
+    int64_t soft(bool mending, bool runsFirst = false) const
     {
-        return mending ? int64_t(changes) + 4 * runCost() : 4 * int64_t(changes) + runCost();
+        if (mending)
+            return int64_t(changes) + 4 * runCost();
+        return runsFirst ? int64_t(changes) + 3 * runCost() : 4 * int64_t(changes) + runCost();
     }
 };
 
@@ -269,12 +289,15 @@ struct RotaBalancer::Cut {
 
 class RotaBalancer::Search {
 public:
-    explicit Search(RotaBalancer& r);
+    Search(RotaBalancer& r, bool rotate);
     BalanceResult run();
+    bool rotated() const { return m_rotated; }
 
 private:
     RotaBalancer& m_r;
     const int32_t W, N, D, M, R, S;
+    const bool m_rotate; // try handing whole rows on first
+    bool m_rotated = false; // and they were
     int32_t m_reach; // days either side of a cut whose patterns a trade can change
     int32_t m_long; // spans at least this long have cut points that do not interact
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
@@ -453,9 +476,15 @@ private:
     std::vector<std::pair<int32_t, int32_t>> candidatePairs();
     std::vector<std::pair<int32_t, int32_t>> cleanupPairs();
     int64_t excess() const;
+    // A team whose every worker holds one shift all year: each worker is passed through
+    // every shift by handing whole rows on from one worker to the next, where the rows
+    // rest, so that runs stay whole; false, with the rota as it was, where that does not fit.
+    bool rotateRows();
+    // The rules about one row over the days lo..hi, counted from its cells as they stand.
+    Local rowRules(int32_t w, int32_t lo, int32_t hi) const;
 };
 
-RotaBalancer::Search::Search(RotaBalancer& r)
+RotaBalancer::Search::Search(RotaBalancer& r, bool rotate)
     : m_r(r)
     , W(r.m_cond.workers)
     , N(r.m_cond.shifts)
@@ -463,6 +492,7 @@ RotaBalancer::Search::Search(RotaBalancer& r)
     , M(r.m_cond.maxConsecutive)
     , R(r.m_cond.runLength)
     , S(N)
+    , m_rotate(rotate)
 {
     m_reach = std::clamp(std::max(M, R) + 3, 4, 40);
     m_long = std::max(m_reach, M + 2);
@@ -833,7 +863,7 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
     if (delta.breaksARule())
         return false;
     sc.v[0] += delta.quick;
-    sc.v[8] += delta.soft(m_cleanup);
+    sc.v[8] += delta.soft(m_cleanup, m_rotated);
     if (m_budget > 0 && delta.changes > 0 && m_changes + delta.changes > m_budget)
         return false;
     // Mending runs never gives up a run of the preferred length nor adds another; it adds
@@ -1203,7 +1233,7 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
     for (size_t k = p.ends.size(); k-- > 0;) {
         floor = std::min(floor, cuts[p.ends[k] + 1].delta.soft(true));
-        floorFair = std::min(floorFair, cuts[p.ends[k] + 1].delta.soft(false));
+        floorFair = std::min(floorFair, cuts[p.ends[k] + 1].delta.soft(false, m_rotated));
         p.endSoftFloor[k] = floor;
         p.endSoftFloorFair[k] = floorFair;
     }
@@ -1300,10 +1330,10 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 return true;
             const bool longSpan = to - from + 1 >= m_long;
             if (lowest >= 0 && found && bestLevel <= lowest && longSpan) {
-                const int64_t limit = bestSoft - cuts[from].delta.soft(false);
+                const int64_t limit = bestSoft - cuts[from].delta.soft(false, m_rotated);
                 if (p.endSoftFloorFair[k] > limit)
                     return false;
-                if (cuts[to + 1].delta.soft(false) > limit)
+                if (cuts[to + 1].delta.soft(false, m_rotated) > limit)
                     return true;
             }
             // Mending runs: a long span's cut points tell at once whether it can help, and
@@ -1540,7 +1570,8 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             } else {
                 delta = shortSpan(shortSpans, to);
             }
-            bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup) > 0);
+            bool refused
+                = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
             if (!refused && !longSpan) {
                 delta += restChange(a, b, from, to);
                 refused = delta.breaksARule();
@@ -1733,7 +1764,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
     refreshExtremes();
     m_quick += delta.quick;
     m_changes += delta.changes;
-    m_soft += delta.soft(m_cleanup);
+    m_soft += delta.soft(m_cleanup, m_rotated);
     m_score = scoreNow();
     m_result.swaps.push_back({ a, b, from, to });
 }
@@ -1848,9 +1879,357 @@ int64_t RotaBalancer::Search::excess() const
     return e;
 }
 
+RotaBalancer::Local RotaBalancer::Search::rowRules(int32_t w, int32_t lo, int32_t hi) const
+{
+    lo = std::max(lo, 1);
+    hi = std::min(hi, D);
+    Walk k;
+    k.lo = lo;
+    for (int32_t d = lo; d <= hi; ++d)
+        step(k, w, d);
+    finish(k);
+    // Read from the cells: the prefix sums are not kept while rows are handed on.
+    for (int32_t g = lo; g <= hi; ++g) {
+        const size_t i = m_r.at(w, g);
+        const bool fixed = m_r.m_fixed[i];
+        if (!m_r.m_worked[i] || (fixed && m_r.m_shift[i] == 0))
+            continue;
+        int32_t worked = 0;
+        for (int32_t x = m_winFrom[g]; x <= m_winTo[g]; ++x)
+            worked += m_r.m_worked[m_r.at(w, x)];
+        (fixed ? k.l.restFixed : k.l.rest) += worked >= M;
+    }
+    return k.l;
+}
+
+bool RotaBalancer::Search::rotateRows()
+{
+    if (S < 2 || W < 2 || W % S != 0 || W > MAX_ROTATED_TEAM)
+        return false;
+    for (int32_t w = 1; w <= W; ++w)
+        if (m_r.m_excluded[w] != 0 || m_r.m_preferred[w] != 0)
+            return false;
+    if (std::any_of(m_r.m_fixed.begin(), m_r.m_fixed.end(), [](uint8_t f) { return f != 0; }))
+        return false;
+    // The rows of each shift, in the order of their first day worked.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> byShift(S);
+    for (int32_t w = 1; w <= W; ++w) {
+        int32_t shift = 0, first = 0;
+        for (int32_t d = 1; d <= D; ++d) {
+            const int32_t s = m_r.m_shift[m_r.at(w, d)];
+            if (s == 0)
+                continue;
+            if (shift != 0 && s != shift)
+                return false;
+            if (shift == 0)
+                first = d;
+            shift = s;
+        }
+        if (shift == 0)
+            return false;
+        byShift[shift - 1].push_back({ first, w });
+    }
+    const int32_t G = W / S;
+    for (auto& rows : byShift) {
+        if (int32_t(rows.size()) != G)
+            return false;
+        std::sort(rows.begin(), rows.end());
+    }
+    // Each hand-over falls within this many days of an even share of the open days, far
+    // enough from the next that their cut points do not meet.
+    std::vector<int32_t> open;
+    for (int32_t d = 1; d <= D; ++d)
+        if (!m_r.m_closed[d])
+            open.push_back(d);
+    std::vector<int32_t> targets;
+    for (int32_t k = 1; k < S; ++k)
+        targets.push_back(open.empty() ? 1 : open[size_t(int64_t(k) * int64_t(open.size()) / S)]);
+    // A run and its rest either side, and a few days more: the rows rest somewhere within.
+    const int32_t span
+        = std::min<int32_t>(2 * std::max(R, 1) + 5, int32_t(open.size()) / (2 * S) - m_reach - 1);
+    if (span < 0)
+        return false;
+    const std::vector<int8_t> shift0 = m_r.m_shift;
+    const std::vector<uint8_t> worked0 = m_r.m_worked;
+    Local rules0;
+    for (int32_t w = 1; w <= W; ++w)
+        rules0 += rowRules(w, 1, D);
+    auto giveUp = [&] {
+        m_r.m_shift = shift0;
+        m_r.m_worked = worked0;
+        return false;
+    };
+    // The runs away from the preferred length about each day of each row as the planner
+    // left it, so that a hand-over is charged only for the runs it cuts.
+    auto offRuns = [&](int32_t w, int32_t c) {
+        const Local l = rowRules(w, c - m_reach, c + m_reach);
+        return l.runs - l.exactRuns;
+    };
+    std::vector<int32_t> offRuns0(size_t(W + 1) * (D + 2), 0);
+    for (int32_t w = 1; w <= W; ++w)
+        for (int32_t c = 2; c <= D; ++c)
+            offRuns0[size_t(w) * (D + 2) + c] = offRuns(w, c);
+    // Each worker's counts follow from the days the hand-overs fall on, through the rows'
+    // prefix sums as the planner left them.
+    std::vector<int32_t> pDays(size_t(W + 1) * (D + 2), 0), pSundays(pDays.size(), 0);
+    for (int32_t w = 1; w <= W; ++w)
+        for (int32_t d = 1; d <= D; ++d) {
+            const size_t i = size_t(w) * (D + 2) + d;
+            const bool worked = worked0[m_r.at(w, d)];
+            pDays[i] = pDays[i - 1] + worked;
+            pSundays[i] = pSundays[i - 1] + (worked && m_r.m_sunday[d]);
+        }
+    const BalanceFigures& before = m_result.before;
+
+    // Cycle j is made of the j-th row of the first shift, the (j + offset)-th of the second,
+    // the (j + 2 offset)-th of the third and so on: its workers hand their rows on along it,
+    // so that each holds every shift for about an even share of the year.
+    int32_t offset = 0;
+    std::vector<int32_t> rows(size_t(S) * G);
+    auto arrange = [&] {
+        for (int32_t s = 0; s < S; ++s)
+            for (int32_t j = 0; j < G; ++j)
+                rows[size_t(s) * G + j] = byShift[s][(j + s * offset) % G].second;
+    };
+    // s counts on along the cycle, past the last shift.
+    auto row = [&](int32_t s, int32_t j) { return rows[size_t(s % S) * G + j]; };
+    // cuts[j][k - 1]: the first day on which the workers of cycle j hold the rows of the
+    // k-th shift after their own.
+    std::vector<std::vector<int32_t>> cuts(G, std::vector<int32_t>(S - 1));
+    auto compose = [&](int32_t j, int32_t lo, int32_t hi) {
+        lo = std::max(lo, 1);
+        hi = std::min(hi, D);
+        for (int32_t s = 0; s < S; ++s) {
+            const int32_t w = row(s, j);
+            int32_t k = 0;
+            for (int32_t d = lo; d <= hi; ++d) {
+                while (k < S - 1 && cuts[j][k] <= d)
+                    ++k;
+                const size_t from = m_r.at(row(s + k, j), d), to = m_r.at(w, d);
+                m_r.m_shift[to] = shift0[from];
+                m_r.m_worked[to] = worked0[from];
+            }
+        }
+    };
+    struct Candidate {
+        int32_t day, cost;
+    };
+    std::vector<std::vector<std::vector<Candidate>>> candidates;
+    std::vector<int32_t> days(W + 1), sundays(W + 1), onShift(size_t(W + 1) * S), cost(G);
+    auto recount = [&](int32_t j) {
+        for (int32_t s = 0; s < S; ++s) {
+            const int32_t w = row(s, j);
+            days[w] = sundays[w] = 0;
+            for (int32_t k = 0; k < S; ++k) {
+                const int32_t lo = k == 0 ? 1 : cuts[j][k - 1];
+                const int32_t hi = k == S - 1 ? D : cuts[j][k] - 1;
+                const size_t base = size_t(row(s + k, j)) * (D + 2);
+                const int32_t n = pDays[base + hi] - pDays[base + lo - 1];
+                days[w] += n;
+                sundays[w] += pSundays[base + hi] - pSundays[base + lo - 1];
+                onShift[size_t(w) * S + (s + k) % S] = n;
+            }
+        }
+        cost[j] = 0;
+        for (int32_t k = 1; k < S; ++k)
+            for (const Candidate& x : candidates[j][k - 1])
+                if (x.day == cuts[j][k - 1])
+                    cost[j] += x.cost;
+    };
+    // First nothing wider than the planner left it, then the runs the hand-overs cut, then
+    // the spreads and sums of squares as the pass weighs them. The counts of the workers of
+    // all cycles but the one being moved are gathered once: moving it reads only its own.
+    using Rating = std::array<int64_t, 8>;
+    const int32_t figures = 2 + S; // days, Sundays, each shift
+    auto figure = [&](int32_t w, int32_t f) {
+        return f == 0 ? days[w] : f == 1 ? sundays[w] : onShift[size_t(w) * S + f - 2];
+    };
+    std::vector<int32_t> limit(figures), baseLo(figures), baseHi(figures);
+    std::vector<int64_t> baseSquares(figures);
+    limit[0] = before.daysSpread;
+    limit[1] = before.sundaysSpread;
+    for (int32_t s = 0; s < S; ++s)
+        limit[2 + s] = before.shiftSpread[s];
+    std::vector<int32_t> cycleOf(W + 1);
+    int64_t baseCost = 0;
+    auto gather = [&](int32_t moving) {
+        std::fill(baseLo.begin(), baseLo.end(), std::numeric_limits<int32_t>::max());
+        std::fill(baseHi.begin(), baseHi.end(), std::numeric_limits<int32_t>::min());
+        std::fill(baseSquares.begin(), baseSquares.end(), 0);
+        for (int32_t w = 1; w <= W; ++w) {
+            if (cycleOf[w] == moving)
+                continue;
+            for (int32_t f = 0; f < figures; ++f) {
+                const int32_t x = figure(w, f);
+                baseLo[f] = std::min(baseLo[f], x);
+                baseHi[f] = std::max(baseHi[f], x);
+                baseSquares[f] += int64_t(x) * x;
+            }
+        }
+        baseCost = 0;
+        for (int32_t j = 0; j < G; ++j)
+            if (j != moving)
+                baseCost += cost[j];
+    };
+    auto rate = [&](int32_t moving) {
+        Rating v {};
+        v[1] = baseCost + (moving >= 0 ? cost[moving] : 0);
+        for (int32_t f = 0; f < figures; ++f) {
+            int32_t lo = baseLo[f], hi = baseHi[f];
+            int64_t squares = baseSquares[f];
+            for (int32_t s = 0; s < S && moving >= 0; ++s) {
+                const int32_t x = figure(row(s, moving), f);
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                squares += int64_t(x) * x;
+            }
+            v[0] += std::max(0, hi - lo - limit[f]);
+            if (f < 2) {
+                v[2 + f] = hi - lo;
+                v[5 + f] = squares;
+            } else {
+                v[4] = std::max<int64_t>(v[4], hi - lo);
+                v[7] += squares;
+            }
+        }
+        return v;
+    };
+    Rating best {};
+    best[0] = std::numeric_limits<int64_t>::max();
+    int32_t bestOffset = 0;
+    std::vector<std::vector<int32_t>> bestCuts;
+    for (offset = 0; offset < G; ++offset) {
+        arrange();
+        // The days a hand-over may fall on: every rule kept about it; what it costs is the
+        // runs it cuts away from the preferred length.
+        candidates.assign(G, std::vector<std::vector<Candidate>>(S - 1));
+        bool possible = true;
+        for (int32_t j = 0; j < G && possible; ++j)
+            for (int32_t k = 1; k < S && possible; ++k) {
+                const int32_t target = targets[k - 1];
+                auto& list = candidates[j][k - 1];
+                // Days between which every row of the cycle rests hand over the same cells:
+                // one of them stands for all, the nearest the even share.
+                int32_t last = 0;
+                for (int32_t c = std::max(2, target - span); c <= std::min(D, target + span); ++c) {
+                    bool same = last > 0;
+                    for (int32_t s = 0; s < S && same; ++s)
+                        same = shift0[m_r.at(row(s, j), c - 1)] == 0;
+                    if (same) {
+                        if (std::abs(c - target) < std::abs(list.back().day - target))
+                            list.back().day = c;
+                        continue;
+                    }
+                    last = 0;
+                    cuts[j][k - 1] = c;
+                    compose(j, c - m_reach - M - 1, c + m_reach);
+                    bool clean = true;
+                    int32_t runs = 0;
+                    for (int32_t s = 0; s < S && clean; ++s) {
+                        const int32_t w = row(s, j);
+                        const Local l = rowRules(w, c - m_reach, c + m_reach);
+                        clean = !l.breaksARule();
+                        runs += l.runs - l.exactRuns - offRuns0[size_t(w) * (D + 2) + c];
+                    }
+                    if (clean) {
+                        list.push_back({ c, runs });
+                        last = c;
+                    }
+                }
+                possible = !candidates[j][k - 1].empty();
+                if (possible)
+                    cuts[j][k - 1] = std::min_element(candidates[j][k - 1].begin(),
+                        candidates[j][k - 1].end(), [&](const Candidate& x, const Candidate& y) {
+                            return std::pair(x.cost, std::abs(x.day - target))
+                                < std::pair(y.cost, std::abs(y.day - target));
+                        })->day;
+            }
+        if (!possible)
+            continue;
+        for (int32_t j = 0; j < G; ++j) {
+            recount(j);
+            for (int32_t s = 0; s < S; ++s)
+                cycleOf[row(s, j)] = j;
+        }
+        gather(-1);
+        Rating now = rate(-1);
+        // Every pair of hand-overs of a cycle together, the others held, while that helps.
+        for (int32_t round = 0; round < 16; ++round) {
+            bool moved = false;
+            for (int32_t j = 0; j < G; ++j)
+                for (int32_t k1 = 1; k1 < S; ++k1)
+                    for (int32_t k2 = std::min(k1 + 1, S - 1); k2 < S; ++k2) {
+                        gather(j);
+                        const int32_t kept1 = cuts[j][k1 - 1], kept2 = cuts[j][k2 - 1];
+                        int32_t best1 = kept1, best2 = kept2;
+                        for (const Candidate& x : candidates[j][k1 - 1])
+                            for (const Candidate& y : candidates[j][k2 - 1]) {
+                                if (k1 == k2 && y.day != x.day)
+                                    continue;
+                                cuts[j][k1 - 1] = x.day;
+                                cuts[j][k2 - 1] = y.day;
+                                recount(j);
+                                if (const Rating v = rate(j); v < now) {
+                                    now = v;
+                                    best1 = x.day;
+                                    best2 = y.day;
+                                }
+                            }
+                        moved = moved || best1 != kept1 || best2 != kept2;
+                        cuts[j][k1 - 1] = best1;
+                        cuts[j][k2 - 1] = best2;
+                        recount(j);
+                    }
+            if (!moved)
+                break;
+        }
+        if (now < best) {
+            best = now;
+            bestOffset = offset;
+            bestCuts = cuts;
+        }
+    }
+    if (bestCuts.empty() || best[0] > 0)
+        return giveUp();
+    offset = bestOffset;
+    arrange();
+    cuts = bestCuts;
+    for (int32_t j = 0; j < G; ++j)
+        compose(j, 1, D);
+    // The rows handed on keep every rule over the whole rota, and no spread ends wider.
+    Local rules;
+    for (int32_t w = 1; w <= W; ++w)
+        rules += rowRules(w, 1, D);
+    const BalanceFigures f = m_r.figures();
+    bool wider = f.daysSpread > before.daysSpread || f.sundaysSpread > before.sundaysSpread;
+    for (int32_t s = 0; s < S; ++s)
+        wider = wider || f.shiftSpread[s] > before.shiftSpread[s];
+    if (wider || rules.quick > rules0.quick || rules.adjacent > rules0.adjacent
+        || rules.shortRest > rules0.shortRest || rules.rest > rules0.rest
+        || rules.restFixed > rules0.restFixed)
+        return giveUp();
+    // As trades the window can list: at each hand-over, the rows from that day on passed
+    // along the cycle.
+    for (int32_t j = 0; j < G; ++j) {
+        std::vector<int32_t> h(S);
+        for (int32_t s = 0; s < S; ++s)
+            h[s] = row(s, j);
+        for (int32_t k = 1; k < S; ++k) {
+            for (int32_t s = 0; s + 1 < S; ++s)
+                m_result.swaps.push_back({ h[s], h[s + 1], cuts[j][k - 1], D });
+            std::rotate(h.rbegin(), h.rbegin() + 1, h.rend());
+        }
+    }
+    return true;
+}
+
 BalanceResult RotaBalancer::Search::run()
 {
     m_result.before = m_r.figures();
+    const std::vector<int8_t> start = m_r.m_shift;
+    // Handing rows on is one step: a pass stopped before it starts leaves the rota as it is.
+    m_rotated
+        = m_rotate && !(m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed)) && rotateRows();
     buildCounts();
     m_initDays = m_days;
     m_version.assign(W + 1, 0);
@@ -1866,13 +2245,12 @@ BalanceResult RotaBalancer::Search::run()
     m_initDaysSpread = m_result.before.daysSpread;
     m_initSunSpread = m_result.before.sundaysSpread;
     m_initShiftSpread = m_result.before.shiftSpread;
-    m_quick = m_result.before.quickReturns;
+    m_quick = m_r.figures().quickReturns;
     m_score = scoreNow();
-    const std::vector<int8_t> start = m_r.m_shift;
     const int64_t excess0 = std::max<int64_t>(1, excess());
     auto stopped = [&] { return m_r.m_stop && m_r.m_stop->load(std::memory_order_relaxed); };
     bool improved = W >= 2 && S >= 1;
-    m_changes = m_result.before.shiftChanges;
+    m_changes = m_r.figures().shiftChanges;
     // A pair whose two rows are as they were when it last found nothing is passed over
     // until a sweep finds nothing; then every pair is looked at once more.
     std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> failed;
@@ -1904,8 +2282,9 @@ BalanceResult RotaBalancer::Search::run()
     for (int pass = 0; pass < 2 && !m_result.stopped; ++pass) {
         // First with few shift changes added, so that workers pass through the shifts in
         // long stretches; then, for what is left above its bound, without that limit.
-        m_budget = pass == 0 ? std::max<int64_t>(
-                       m_changes, int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
+        m_budget = pass == 0 ? std::max<int64_t>(m_changes,
+                       m_rotated ? int64_t(ROTATED_BUDGET_QUARTERS) * W * std::max(0, S - 1) / 4
+                                 : int64_t(FIRST_BUDGET_HALVES) * W * std::max(0, S - 1) / 2)
                              : 0;
         if (pass == 1 && excess() == 0)
             break;
@@ -1947,7 +2326,10 @@ BalanceResult RotaBalancer::Search::run()
     // A pair whose two rows are as they were when it last found nothing is not looked at
     // again.
     std::map<std::pair<int32_t, int32_t>, std::pair<int64_t, int64_t>> seen;
-    for (int32_t round = 0; improved && !m_result.stopped && round < 8; ++round) {
+    // After rows were handed on whole few runs are left to mend: a last round that would
+    // only confirm there is nothing left is spared.
+    const int32_t rounds = m_rotated ? 3 : 8;
+    for (int32_t round = 0; improved && !m_result.stopped && round < rounds; ++round) {
         improved = false;
         for (const auto& [a, b] : cleanupPairs()) {
             if (stopped()) {
@@ -1978,5 +2360,22 @@ BalanceResult RotaBalancer::run()
         r.before = r.after = figures();
         return r;
     }
-    return Search(*this).run();
+    // Rows handed on whole first, where the team allows it; where that leaves a spread above
+    // its bound, the pass alone from the planner's rota, and the better of the two.
+    const RotaBalancer planned = *this;
+    Search rotating(*this, true);
+    BalanceResult r = rotating.run();
+    if (!rotating.rotated() || r.stopped || excessOf(r.after) == 0)
+        return r;
+    RotaBalancer alone = planned;
+    BalanceResult a = Search(alone, false).run();
+    auto rank = [](const BalanceResult& x) {
+        return std::tuple(x.after.quickReturns, excessOf(x.after),
+            -int64_t(x.after.exactRuns) * 1000 / std::max(1, x.after.runs));
+    };
+    if (a.stopped || !(rank(a) < rank(r)))
+        return r;
+    m_shift = alone.m_shift;
+    m_worked = alone.m_worked;
+    return a;
 }

@@ -306,10 +306,9 @@ TEST(RotaBalancer, NothingToDoLeavesTheRota)
 }
 
 // Year 2026, runs of 5, checkerboard -1, at most 6 days in a row, the whole year: each
-// spread at the best an integer program of the same rules reaches. The runs: at least the
-// share of runs of exactly 5 days, and at most the shift changes, that the pass reaches
-// today; the aim is 80 % everywhere, and the changes are within 3 x workers x (shifts - 1)
-// where the planner's rota has none.
+// spread at the best an integer program of the same rules reaches. The runs: at least 80 %
+// of them exactly 5 days long, and at most the shift changes the pass reaches today, within
+// 3 x workers x (shifts - 1) where the planner's rota has none.
 TEST(RotaBalancer, MeetsTheTargets)
 {
     struct Target {
@@ -318,8 +317,8 @@ TEST(RotaBalancer, MeetsTheTargets)
     };
     for (const Target& t : std::vector<Target> { { 4, 3, 1, 1, 0, 1, 80, 219 },
              { 5, 3, 1, 0, 1, 0, 80, 181 }, { 10, 3, 2, 0, 1, 0, 80, 335 },
-             { 6, 3, 1, 1, 0, 1, 80, 33 }, { 12, 3, 2, 1, 0, 1, 75, 70 },
-             { 30, 3, 5, 1, 0, 1, 79, 178 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
+             { 6, 3, 1, 1, 0, 1, 80, 32 }, { 12, 3, 2, 1, 0, 1, 80, 64 },
+             { 30, 3, 5, 1, 0, 1, 80, 140 }, { 20, 3, 3, 1, 1, 1, 80, 315 } }) {
         const std::string name = std::to_string(t.workers) + " x " + std::to_string(t.shifts)
             + " x " + std::to_string(t.perShift);
         PlannedRota p;
