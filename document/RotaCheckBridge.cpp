@@ -130,7 +130,11 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
 
     m_checker.clear();
     m_checker.setDaysSupplied(m_days);
-    m_shiftOf.assign(std::size_t(m_workers) * std::size_t(m_days), 0);
+    const std::size_t cells = std::size_t(m_workers) * std::size_t(m_days);
+    if (m_shiftOf.capacity() < cells && m_spareShiftOf.capacity() >= cells)
+        m_shiftOf.swap(m_spareShiftOf);
+    m_spareShiftOf = std::vector<int8_t>();
+    m_shiftOf.assign(cells, 0);
     // What findAbsences reads beyond the worker cells read here may hold marks too.
     m_mayHoldMarks = m_cols - 1 > m_days || m_layout.workers != m_workers;
     const int32_t layoutShifts = m_layout.shifts > 0 ? m_layout.shifts : kMaxShifts;

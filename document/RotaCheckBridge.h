@@ -54,8 +54,18 @@ public:
     // check() on this one would, had it read `grid`.
     std::unique_ptr<RotaCheckBridge> withSettingsFor(const GridStore& grid) const;
     // The rows `other` read, kept for this one's next rebuild, or only those it kept so.
-    void recycleRowsOf(RotaCheckBridge& other) { m_checker.recycleRowsOf(other.m_checker); }
-    void takeSpareRowsOf(RotaCheckBridge& other) { m_checker.takeSpareRowsOf(other.m_checker); }
+    void recycleRowsOf(RotaCheckBridge& other)
+    {
+        m_checker.recycleRowsOf(other.m_checker);
+        m_spareShiftOf = std::move(other.m_shiftOf);
+        other.m_shiftOf.clear();
+    }
+    void takeSpareRowsOf(RotaCheckBridge& other)
+    {
+        m_checker.takeSpareRowsOf(other.m_checker);
+        m_spareShiftOf = std::move(other.m_spareShiftOf);
+        other.m_spareShiftOf.clear();
+    }
     // From now on reads `grid`, which holds what the last rebuild read.
     void rebind(const GridStore& grid) { m_grid = &grid; }
     // One cell of the grid changed. Answers false when the change may move the layout (the
@@ -133,6 +143,7 @@ private:
     // Shift number of each worker cell (0 for no shift), [worker - 1][day - 1], kept beside the
     // checker's own cells to place coverage findings on the roster without parsing text.
     std::vector<int8_t> m_shiftOf;
+    std::vector<int8_t> m_spareShiftOf; // another bridge's, for the next rebuild
     // False only while every worker cell read is empty or a shift of the layout, so that no
     // absence can be there and the grid need not be read for them again.
     bool m_mayHoldMarks = true;
