@@ -403,7 +403,7 @@ RosterLabels rosterLabels(const GridLayout& l, const std::vector<QString>& nomi)
 // the shift's P places are taken: an extra worker is not listed.
 class RosterPlaces {
 public:
-    RosterPlaces(const GridLayout& l)
+    explicit RosterPlaces(const GridLayout& l)
         : m_l(l)
         , m_presi(static_cast<size_t>(std::max(l.giorni, 0) + 1)
               * static_cast<size_t>(std::max(l.turni, 0)))
