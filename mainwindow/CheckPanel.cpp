@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BalanceJob.h"
 #include "Conditions.h"
@@ -270,11 +271,16 @@ void PreparedCheck::run(const RotaCodes* codes)
 
 CheckPanel::~CheckPanel()
 {
-    // The check reads nothing of the window's, but its thread must end before the panel.
+    // The checks read nothing of the window's, but their threads must end before the panel.
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
     }
+    for (const QPointer<QThread>& dropped : m_dropped)
+        if (dropped) {
+            dropped->wait();
+            delete dropped;
+        }
 }
 
 void CheckPanel::watchFields(const std::vector<QWidget*>& fields)
@@ -329,11 +335,16 @@ void CheckPanel::adoptCheck(const std::shared_ptr<PreparedCheck>& check)
     m_rebuild = false;
     m_cells.clear();
     if (m_task) {
-        // A check of an older grid, begun by a command just before.
+        // A check of an older grid, begun by a command just before: it ends on its own, with
+        // the data it holds, and is not waited for, as that would hold the window up for as
+        // long as the check still had to go.
         m_task.reset();
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
+        QThread* dropped = std::exchange(m_thread, nullptr);
+        connect(dropped, &QThread::finished, dropped, &QObject::deleteLater);
+        if (dropped->isFinished())
+            dropped->deleteLater();
+        std::erase_if(m_dropped, [](const QPointer<QThread>& t) { return t.isNull(); });
+        m_dropped.emplace_back(dropped);
     }
     swapIn(*check);
     if (m_current)

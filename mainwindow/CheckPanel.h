@@ -116,6 +116,8 @@ private:
     // The check running off the window's thread, and its thread.
     std::shared_ptr<PreparedCheck> m_task;
     QThread* m_thread = nullptr;
+    // Threads of checks dropped before they ended, each deleted once it ends.
+    std::vector<QPointer<QThread>> m_dropped;
     quint64 m_taskId = 0;
     bool m_saysChecking = false; // the summary reads "Controllo in corso…"
     qint64 m_backgroundCells = 200'000;
