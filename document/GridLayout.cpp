@@ -549,14 +549,12 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     for (const QString& nome : nomi)
         etichetta = std::max(etichetta, std::min<size_t>(size_t(nome.size()), 64));
     const size_t byteGiorno = 2 * W + etichetta * size_t(std::max(l.righeTurni(), 0)) + 16;
-    std::vector<GridStore::ColumnWriter> colonne;
-    colonne.reserve(D + 1);
-    for (size_t d = 0; d <= D; ++d) {
-        const int col = int(d);
+    std::vector<GridStore::ColumnWriter> colonne; // [day - 1]
+    colonne.reserve(D);
+    for (int col = 1; col <= int(D); ++col) {
         // Only the first columns reach down to the statistics.
-        if (d >= 1)
-            g.reserveColumn(col, col < kColPrimoTurno + l.turni ? l.righe() : l.rigaStatistiche(),
-                byteGiorno);
+        g.reserveColumn(
+            col, col < kColPrimoTurno + l.turni ? l.righe() : l.rigaStatistiche(), byteGiorno);
         colonne.push_back(g.columnWriter(col));
     }
 
@@ -572,7 +570,7 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
         const auto riga = int32_t(n + 1);
         int8_t* codiciRiga = codici.data() + n * D;
         for (int32_t d = 1; d <= int32_t(D); ++d) {
-            GridStore::ColumnWriter& colonna = colonne[size_t(d)];
+            GridStore::ColumnWriter& colonna = colonne[size_t(d - 1)];
             int32_t v = 0, k = 0;
             const bool numero = turni.GetNumero(riga, d, v);
             if (numero && v >= 0 && v <= 99) {
