@@ -7,6 +7,7 @@
 #include <QListView>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "CheckPanel.h"
@@ -134,6 +135,33 @@ void BM_WindowEdit(benchmark::State& state)
         state.SkipWithError("the window showed a message");
 }
 
+// Writing a computed rota into a grid just laid out, as "Calcola!" does after the planner:
+// cells, rosters, counts and the codes the check reads.
+void BM_WriteResult(benchmark::State& state)
+{
+    Conditions c;
+    QString error;
+    if (!readConditions(fields(state), &c, &error))
+        qFatal("%s", qPrintable(error));
+    const GridLayout l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
+    TTurni t;
+    applyConditions(c, t);
+    t.Inizializza();
+    t.Calcola();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<GridStore>();
+        layOutGrid(*g, l, readPreviousGrid(*g), QLocale());
+        RotaCodes codes;
+        state.ResumeTiming();
+        writeResult(*g, l, t, {}, {}, &codes);
+        benchmark::DoNotOptimize(codes.byWorker.data());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Workers, shifts, workers per shift: the default team and the largest the issue names.
 #define TEAMS Args({ 4, 3, 1 })->Args({ 1000, 12, 20 })->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_BridgeEdit)->TEAMS;
@@ -144,6 +172,7 @@ BENCHMARK(BM_WindowEdit)
     ->Args({ 1000, 12, 20, 1 })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeRebuild)->TEAMS;
+BENCHMARK(BM_WriteResult)->TEAMS;
 
 } // namespace
 

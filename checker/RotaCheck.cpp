@@ -384,23 +384,33 @@ void RotaChecker::checkRows()
     int64_t runDistance = 0;
     m_counts.clear();
 
+    // Counts kept in locals within a row: the findings pushed on the way could otherwise be
+    // taken to change them, and every cell would load and store them again.
+    int32_t* const onShiftOfDay = m_onShift.data();
+    const char* const sunday = c.sunday.data();
+    const int32_t* const lookFrom = c.lookFrom.data();
+    const int32_t* const lookTo = c.lookTo.data();
+    const bool noSundayWork = k.noSundayWork;
+    const int64_t runLengthWanted = k.runLength;
     for (const auto& [worker, r] : m_rows) {
         if (worker > c.workers)
             break;
         const Cell* cells = r.cells.data();
+        const bool* hand = r.hand.data();
         const int32_t excluded = r.excluded.type == CellType::Number ? r.excluded.number : 0;
         const int32_t preferred = r.preferred.type == CellType::Number && r.preferred.number >= 1
                 && r.preferred.number <= T
             ? r.preferred.number
             : 0;
-        int64_t worked = 0, workedSundays = 0;
+        int64_t worked = 0, workedSundays = 0, held = 0, handEntries = 0, runs = 0;
+        int32_t countedSoFar = 0;
         onShift.fill(0);
         int32_t runShift = 0;
         int64_t runLength = 0;
         auto closeRun = [&] {
             if (runLength > 0) {
-                ++score.runs;
-                runDistance += std::abs(runLength - int64_t(k.runLength));
+                ++runs;
+                runDistance += std::abs(runLength - runLengthWanted);
             }
             runShift = 0;
             runLength = 0;
@@ -409,21 +419,22 @@ void RotaChecker::checkRows()
         for (int32_t d = 1; d <= D; ++d) {
             const Cell& cell = cells[d];
             const bool number = cell.type == CellType::Number;
-            score.heldCells += cell.type != CellType::Empty;
+            const bool filled = cell.type != CellType::Empty;
+            held += filled;
             // The planner's rest count: any number above 0, shift or not.
-            counted[d] = counted[d - 1] + (number && cell.number > 0);
-            if (r.hand[d] && cell.type != CellType::Empty)
-                ++score.handEntries;
+            countedSoFar += number && cell.number > 0;
+            counted[d] = countedSoFar;
+            handEntries += hand[d] && filled;
             if (!number || cell.number < 1 || cell.number > T) {
                 if (number)
                     m_found.push_back({ CheckKind::NotAShift, worker, d, 0, cell.number, T });
-                if (cell.type == CellType::Empty && k.noSundayWork && c.sunday[d])
+                if (!filled && noSundayWork && sunday[d])
                     continue; // a Sunday off neither ends a run nor counts in it
                 closeRun();
                 continue;
             }
             const int32_t s = cell.number;
-            ++m_onShift[std::size_t(d) * T + (s - 1)];
+            ++onShiftOfDay[std::size_t(d) * T + (s - 1)];
             ++worked;
             ++onShift[s];
             if (s == runShift) {
@@ -433,14 +444,14 @@ void RotaChecker::checkRows()
                 runShift = s;
                 runLength = 1;
             }
-            if (c.sunday[d]) {
+            if (sunday[d]) {
                 ++workedSundays;
-                if (k.noSundayWork)
+                if (noSundayWork)
                     m_found.push_back({ CheckKind::SundayWork, worker, d, s, 0, 0 });
             }
             if (s == excluded)
                 m_found.push_back({ CheckKind::ExcludedShift, worker, d, s, 0, 0 });
-            const int32_t from = c.lookFrom[d], to = c.lookTo[d];
+            const int32_t from = lookFrom[d], to = lookTo[d];
             const int64_t before = from <= to ? counted[to] - counted[from - 1] : 0;
             if (before >= most)
                 m_found.push_back({ CheckKind::TooManyDays, worker, d, s, before, most });
@@ -457,6 +468,9 @@ void RotaChecker::checkRows()
             }
         }
         closeRun();
+        score.heldCells += held;
+        score.handEntries += handEntries;
+        score.runs += runs;
 
         days.add(worked);
         sundays.add(workedSundays);

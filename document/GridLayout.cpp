@@ -262,7 +262,7 @@ std::vector<std::pair<int, int>> handEntriesOfTextFile(
 }
 
 void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, const QLocale& locale,
-    const std::vector<QString>& nomi)
+    const std::vector<QString>& nomi, bool zeroCounts)
 {
     g.clearAll();
     g.setRowCount(l.righe());
@@ -270,14 +270,27 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
 
     for (int32_t d = 1; d <= l.giorni; ++d)
         g.setCell(d, 0, dayDateText(l.anno, d, locale));
-    for (int32_t n = 1; n <= l.lavoratori; ++n)
-        g.setCell(0, n, workerLabel(n, nomi));
+    const int32_t H = l.rigaStatistiche();
+    // A worker without a name is "Op" and the number, in the rows and in the statistics:
+    // written as bytes rather than made as texts, as most of a large team's labels are.
+    g.reserveColumn(0, l.righe(), 2 * size_t(std::max(l.lavoratori, 0)) * 8);
+    GridStore::ColumnWriter etichette = g.columnWriter(0);
+    char op[16] = { 'O', 'p' };
+    for (int32_t n = 1; n <= l.lavoratori; ++n) {
+        if (n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()) {
+            g.setCell(0, n, nomi[n - 1]);
+            g.setCell(0, H + n, nomi[n - 1]);
+            continue;
+        }
+        const std::string_view testo(op, size_t(std::to_chars(op + 2, op + sizeof op, n).ptr - op));
+        etichette.setLatin1(n, testo);
+        etichette.setLatin1(H + n, testo);
+    }
     // Roster rows come in blocks of P per shift, so each label repeats P times.
     for (int32_t e = 1; e <= l.righeTurni(); ++e)
         g.setCell(
             0, l.primaRigaTurni() + e - 1, etichetta("Turno", (e + l.perTurno - 1) / l.perTurno));
 
-    const int32_t H = l.rigaStatistiche();
     g.setCell(kColNoTurno, H, QStringLiteral("NoTurno"));
     g.setCell(kColTurnoPref, H, QStringLiteral("TurnoPref"));
     g.setCell(kColGiorniLav, H, QStringLiteral("GiorniLav"));
@@ -290,12 +303,13 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
     const auto portate = static_cast<int32_t>(prima.noTurno.size());
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
         const int32_t riga = H + n;
-        g.setCell(0, riga, workerLabel(n, nomi));
         if (n <= portate) {
             g.setCell(kColNoTurno, riga, prima.noTurno[n - 1]);
             g.setCell(kColTurnoPref, riga, prima.turnoPref[n - 1]);
         }
     }
+    if (!zeroCounts)
+        return;
     // Every count starts at 0, a column at a time.
     std::vector<int> conteggi { kColGiorniLav, kColDomeniche };
     for (int m = 0; m < 12; ++m)
@@ -529,6 +543,10 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
     writeCounts(g, l, conti);
 }
 
+// Days whose columns writeResult fills side by side: few enough that their slots and
+// texts stay in cache and fill in row order, enough to read a planner's row in whole lines.
+constexpr int32_t kGiorniPerPasso = 16;
+
 } // namespace
 
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
@@ -558,41 +576,57 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
         colonne.push_back(g.columnWriter(col));
     }
 
-    // One walk of the planner's cells, a worker at a time as it keeps them: each cell goes
-    // into its day's column, and a shift into that day's roster and the worker's counts. The
-    // workers come by number on every day, so a roster lists the first P of them, as
+    // First the planner's cells into codes, a worker at a time as it keeps them; then the
+    // codes into the grid a few days at a time, so that a block's columns fill in row order
+    // rather than every column being touched for each worker (a cache miss a cell). Within a
+    // day the workers still come by number, so a roster lists the first P of them, as
     // writeRosters does.
-    const RosterLabels etichette = rosterLabels(l, nomi);
-    RosterPlaces posti(l);
-    WorkerCounts conti(l, asSundays);
-    std::string testo;
     for (size_t n = 0; n < W; ++n) {
         const auto riga = int32_t(n + 1);
         int8_t* codiciRiga = codici.data() + n * D;
         for (int32_t d = 1; d <= int32_t(D); ++d) {
-            GridStore::ColumnWriter& colonna = colonne[size_t(d - 1)];
-            int32_t v = 0, k = 0;
-            const bool numero = turni.GetNumero(riga, d, v);
-            if (numero && v >= 0 && v <= 99) {
+            int32_t v = 0;
+            if (turni.GetNumero(riga, d, v) && v >= 0 && v <= 99)
                 codiciRiga[d - 1] = static_cast<int8_t>(v + 1);
-                const char cifre[2] = { char('0' + v / 10), char('0' + v % 10) };
-                colonna.setLatin1(
-                    riga, v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
-                k = v >= 1 && v <= l.turni ? v : 0;
-            } else if (numero || !turni.GetVuota(riga, d)) {
+            else if (!turni.GetVuota(riga, d))
                 codiciRiga[d - 1] = -1;
-                testo = turni.GetRisultato(riga, d);
-                if (cp1252IsLatin1(testo))
-                    colonna.setLatin1(riga, testo);
-                else
-                    g.setCell(d, riga, fromCp1252(testo));
-                k = shiftOfStoredCell(g, d, riga, l.turni);
+        }
+    }
+    const RosterLabels etichette = rosterLabels(l, nomi);
+    RosterPlaces posti(l);
+    WorkerCounts conti(l, asSundays);
+    std::string testo;
+    for (int32_t primo = 1; primo <= int32_t(D); primo += kGiorniPerPasso) {
+        const int32_t ultimo = std::min(int32_t(D), primo + kGiorniPerPasso - 1);
+        for (size_t n = 0; n < W; ++n) {
+            const auto riga = int32_t(n + 1);
+            const int8_t* codiciRiga = codici.data() + n * D;
+            for (int32_t d = primo; d <= ultimo; ++d) {
+                const int8_t c = codiciRiga[d - 1];
+                if (c == 0)
+                    continue;
+                GridStore::ColumnWriter& colonna = colonne[size_t(d - 1)];
+                int32_t k = 0;
+                if (c > 0) {
+                    const int32_t v = c - 1;
+                    const char cifre[2] = { char('0' + v / 10), char('0' + v % 10) };
+                    colonna.setLatin1(riga,
+                        v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
+                    k = v >= 1 && v <= l.turni ? v : 0;
+                } else {
+                    testo = turni.GetRisultato(riga, d);
+                    if (cp1252IsLatin1(testo))
+                        colonna.setLatin1(riga, testo);
+                    else
+                        g.setCell(d, riga, fromCp1252(testo));
+                    k = shiftOfStoredCell(g, d, riga, l.turni);
+                }
+                if (k == 0)
+                    continue;
+                if (const int posto = posti.take(d, k); posto >= 0)
+                    writeRosterLabel(g, colonna, d, posto, etichette, n);
+                conti.count(n, d, k);
             }
-            if (k == 0)
-                continue;
-            if (const int posto = posti.take(d, k); posto >= 0)
-                writeRosterLabel(g, colonna, d, posto, etichette, n);
-            conti.count(n, d, k);
         }
     }
     writeCounts(g, l, conti);

@@ -95,8 +95,9 @@ void writeNames(GridStore& g, const GridLayout& l, const std::vector<QString>& n
 
 // Empties the grid and lays it out for `l`: dates, labels, the statistics header, zero
 // statistics, and the excluded and preferred shifts of the workers that still exist.
+// `zeroCounts` false leaves the counts empty for a caller that writes them all next.
 void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, const QLocale& locale,
-    const std::vector<QString>& nomi = {});
+    const std::vector<QString>& nomi = {}, bool zeroCounts = true);
 
 // Hands a new planner, sized by Inizializza, every worker entry of the old layout that
 // `tieni` keeps (all by default; an empty day for rows the old layout did not have) and each

@@ -143,7 +143,8 @@ void runCompute(ComputeJob& job, const RotaDocument& document, const QLocale& lo
             && col <= l.giorni)
             kept.insert(k);
     }
-    layOutGrid(g, l, job.previous, locale, job.names);
+    // writeResult writes every count.
+    layOutGrid(g, l, job.previous, locale, job.names, false);
     if (job.replanFrom > 0) {
         writeResult(g, l, planner, job.names, daysAsSundays(job.conditions));
         finishReplan(job, document, g, stop);

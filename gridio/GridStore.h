@@ -176,7 +176,7 @@ private:
     int m_fixedRows = 1;
 };
 
-void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
+[[gnu::always_inline]] inline void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
 {
     const size_t n = latin1.size();
     if (m_column && row >= 0 && n > 0 && n <= kMaxArenaChars
@@ -195,7 +195,12 @@ void GridStore::ColumnWriter::setLatin1(int row, std::string_view latin1)
             } else {
                 m_column->garbage += had;
                 slot.offset = static_cast<uint32_t>(bytes.size());
-                bytes.insert(bytes.end(), latin1.begin(), latin1.end());
+                // Most texts are a shift's one or two digits: no call to copy them.
+                if (n <= 2)
+                    for (const char c : latin1)
+                        bytes.push_back(c);
+                else
+                    bytes.insert(bytes.end(), latin1.begin(), latin1.end());
             }
             slot.info = static_cast<uint32_t>(n);
             return;
