@@ -176,6 +176,17 @@ void RotaChecker::setRow(int32_t worker, std::span<const std::string_view> days)
         setCell(worker, d, std::size_t(d) <= days.size() ? days[d - 1] : "");
 }
 
+void RotaChecker::setNumbers(int32_t worker, std::span<const int8_t> codes)
+{
+    if (worker < 1)
+        return;
+    Cell* cells = row(worker).cells.data();
+    const std::size_t days = std::min<std::size_t>(codes.size(), kMaxDay);
+    for (std::size_t d = 1; d <= days; ++d)
+        if (const int8_t c = codes[d - 1]; c > 0)
+            cells[d] = { c - 1, CellType::Number };
+}
+
 void RotaChecker::setHandEntry(int32_t worker, int32_t day, bool hand)
 {
     if (worker < 1 || day < 1 || day > kMaxDay)

@@ -152,6 +152,9 @@ public:
             return;
         row(worker).cells[std::size_t(day)] = { value, CellType::Number };
     }
+    // setNumber of a worker's row of small numbers, most of a planner's rota: codes[d - 1] > 0
+    // is the number codes[d - 1] - 1 on day d; other codes leave their day as it is.
+    void setNumbers(int32_t worker, std::span<const int8_t> codes);
     void setHandEntry(int32_t worker, int32_t day, bool hand);
     void setExcludedShift(int32_t worker, std::string_view text); // NoTurno
     void setPreferredShift(int32_t worker, std::string_view text); // TurnoPref

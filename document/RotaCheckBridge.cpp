@@ -156,12 +156,17 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
     };
     if (codes && codes->workers == m_workers && codes->days == m_days) {
         // A worker at a time, as the checker keeps its rows; the grid only for other texts.
+        bool outside = false; // a number that is no shift of the layout
         for (int32_t n = 1; n <= m_workers; ++n) {
             const int8_t* row = codes->byWorker.data() + std::size_t(n - 1) * std::size_t(m_days);
+            m_checker.setNumbers(n, std::span(row, std::size_t(m_days)));
+            int8_t* shifts = m_shiftOf.data() + std::size_t(n - 1) * std::size_t(m_days);
             for (int32_t d = 1; d <= m_days; ++d) {
                 const int8_t code = row[d - 1];
                 if (code > 0) {
-                    readNumber(d, n, code - 1);
+                    const int32_t v = code - 1;
+                    outside |= v < 1 || v > layoutShifts;
+                    shifts[d - 1] = int8_t(v <= RotaChecker::kMaxShifts ? v : 0);
                 } else if (code < 0) {
                     std::string_view latin1;
                     const bool inPlace = m_grid->latin1Cell(d, n, latin1);
@@ -169,6 +174,8 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
                 }
             }
         }
+        // As readNumber would have for each of them.
+        m_mayHoldMarks = m_mayHoldMarks || outside;
     } else {
         // A day at a time across the workers, as the store keeps its cells: a day's column is
         // one run of memory, a worker's row a jump to another column at every day.
