@@ -471,6 +471,30 @@ TEST(RotaCheckScorecard, RowsUsedAgainStartEmpty)
     EXPECT_EQ(summary(spare.check()), expected);
 }
 
+// A row of small numbers told at once is the same row told a cell at a time; the codes
+// that are no number leave what their day held.
+TEST(RotaCheckScorecard, RowOfNumbersAsCellByCell)
+{
+    CheckConditions k = window(1, 6);
+    k.shifts = 3;
+    k.runLength = 2;
+    const std::vector<int8_t> codes { 2, 2, 0, -1, 4, 1, 100 }; // 1, 1, none, kept, 3, 0, 99
+    RotaChecker byRow(k), byCell(k);
+    for (RotaChecker* c : { &byRow, &byCell })
+        c->setCell(1, 4, "ferie");
+    byRow.setNumbers(1, codes);
+    for (int32_t d = 1; d <= 7; ++d)
+        if (codes[size_t(d - 1)] > 0)
+            byCell.setNumber(1, d, codes[size_t(d - 1)] - 1);
+    byRow.setNumbers(0, codes); // no worker 0: nothing happens
+    const CheckReport& a = byRow.check();
+    const CheckReport& b = byCell.check();
+    EXPECT_EQ(seen(a), seen(b));
+    EXPECT_EQ(a.scorecard.heldCells, 6);
+    EXPECT_EQ(a.scorecard.heldCells, b.scorecard.heldCells);
+    EXPECT_EQ(a.scorecard.runs, b.scorecard.runs);
+}
+
 TEST(RotaCheckScorecard, SundaysOffDoNotBreakARun)
 {
     CheckConditions k = closedWindow();
