@@ -362,9 +362,13 @@ private:
     // days carried from one span to the next.
     struct ShortSpans {
         int32_t a = 0, b = 0, from = 0, traded = 0, own = 0;
+        // The walks are copied in only once a span from the day is asked for: most days
+        // have none worth counting.
+        bool started = false;
         Walk tradedWalk[2], ownWalk[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    void startWalks(ShortSpans& z) const;
     // Without the rest rule, which only ever turns a trade down: restChange adds it once
     // the patterns have let the trade through.
     Local shortSpan(ShortSpans& z, int32_t to) const;
@@ -715,6 +719,13 @@ void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, 
     z.b = b;
     z.from = from;
     z.traded = z.own = from - 1;
+    z.started = false;
+}
+
+void RotaBalancer::Search::startWalks(ShortSpans& z) const
+{
+    const int32_t a = z.a, b = z.b, from = z.from;
+    z.started = true;
     Walk start[2];
     start[0].lo = start[1].lo = std::max(1, from - m_reach);
     if (from >= 2) {
@@ -727,6 +738,8 @@ void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, 
 
 RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
 {
+    if (!z.started)
+        startWalks(z);
     const int32_t a = z.a, b = z.b, from = z.from;
     const int32_t hi = std::min(D, to + m_reach);
     if (to < z.traded || hi < z.own)
@@ -1312,6 +1325,64 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // only spans whose cut points cost no more can beat it, and those of a long span cost
     // what they cost alone.
     const int lowest = m_cleanup ? -1 : lowestLevel(a, b);
+    // Seeking fairness with days above their bound, the days a span moves to `a` must lie
+    // between 0 and the pair's difference: else the two counts end further apart, their
+    // sum of squares grows and the spread cannot narrow, which nothing after them makes up
+    // for. They change by at most one a day as the span's end moves on, so a span that
+    // misses by x tells the next x - 1 ends miss too.
+    const bool daysRange = m_quick == 0 && !byDays;
+    const int32_t daysLo = std::min(0, m_days[b] - m_days[a]), daysHi = std::max(0, m_days[b] - m_days[a]);
+    // With days at their bound the spans scanned leave the days' spread and squares as
+    // they are; then the Sundays a span moves must lie between 0 and the pair's difference
+    // as well, or their squares grow. With Sundays at their bound too, some shift must move
+    // strictly between 0 and its difference (seeking fairness: else every shift's two counts
+    // end at least as far apart and nothing narrows), or the shifts' squares must not grow
+    // (mending runs). Each count changes by at most one a day as the span's end moves on,
+    // which tells how many ends after a span turned down must be turned down too.
+    const bool countsRange = byDays;
+    const int32_t sunGap = m_sundays[b] - m_sundays[a];
+    const int32_t sunLo = std::min(0, sunGap), sunHi = std::max(0, sunGap);
+    bool shiftRange = countsRange && m_score.v[3] <= m_result.before.sundaysBound;
+    std::array<int32_t, 12> shiftGap {};
+    for (int32_t s = 1; s <= S; ++s) {
+        shiftRange = shiftRange && eligible(a, s) == eligible(b, s);
+        shiftGap[size_t(s - 1)] = eligible(a, s) ? on(b, s) - on(a, s) : 0;
+    }
+    auto countsMiss = [&](int32_t from, int32_t to) {
+        const int32_t sun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+        const int32_t sunMiss = std::max({ 0, sunLo - sun, sun - sunHi });
+        if (sunMiss > 0 || !shiftRange)
+            return sunMiss;
+        std::array<int32_t, 12> moved;
+        for (int32_t s = 1; s <= S; ++s)
+            moved[size_t(s - 1)] = pOn(b, s, to) - pOn(b, s, from - 1) - (pOn(a, s, to) - pOn(a, s, from - 1));
+        if (!m_cleanup) {
+            int32_t miss = D + 2;
+            for (int32_t s = 0; s < S; ++s) {
+                const int32_t g = std::abs(shiftGap[size_t(s)]);
+                if (g < 2)
+                    continue;
+                const int32_t d = shiftGap[size_t(s)] > 0 ? moved[size_t(s)] : -moved[size_t(s)];
+                miss = std::min(miss, std::max({ 0, 1 - d, d - (g - 1) }));
+            }
+            return miss;
+        }
+        // The least the squares can grow with each count moved up to j further, for the
+        // least j at which that is no longer above 0.
+        auto grows = [](int32_t d, int32_t g) { return int64_t(d) * (d - g); };
+        for (int32_t j = 0;; ++j) {
+            int64_t least = 0;
+            for (int32_t s = 0; s < S; ++s) {
+                const int32_t g = shiftGap[size_t(s)], d = moved[size_t(s)];
+                const int32_t lo = g >= 0 ? g / 2 : (g - 1) / 2;
+                least += std::min(grows(std::clamp(lo, d - j, d + j), g),
+                    grows(std::clamp(lo + 1, d - j, d + j), g));
+            }
+            if (least <= 0)
+                return j;
+        }
+    };
+    int32_t nextTo = 0;
     ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
@@ -1328,6 +1399,20 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const int32_t changed = differ[to] - differ[from - 1];
             if (changed == 0)
                 return true;
+            if (daysRange) {
+                const int32_t moved = p.daysGap[size_t(to)] - p.daysGap[size_t(from - 1)];
+                const int32_t miss = std::max(daysLo - moved, moved - daysHi);
+                if (miss > 0) {
+                    nextTo = to + miss;
+                    return true;
+                }
+            }
+            if (countsRange) {
+                if (const int32_t miss = countsMiss(from, to); miss > 0) {
+                    nextTo = to + miss;
+                    return true;
+                }
+            }
             const bool longSpan = to - from + 1 >= m_long;
             if (lowest >= 0 && found && bestLevel <= lowest && longSpan) {
                 const int64_t limit = bestSoft - cuts[from].delta.soft(false, m_rotated);
@@ -1404,9 +1489,16 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         };
         const size_t first = size_t(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
         if (!byDays) {
-            for (size_t k = first; k < ends.size(); ++k)
+            // What stops a scan stops every later end too: passing over ends that would be
+            // turned down keeps the trade chosen.
+            for (size_t k = first; k < ends.size();) {
+                nextTo = 0;
                 if (!visit(k))
                     break;
+                k = nextTo > ends[k] + 1
+                    ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                    : k + 1;
+            }
             continue;
         }
         // Days at their bound: only the ends whose days moved keep the two counts in place
@@ -1430,8 +1522,17 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             for (int l = 0; l < lists; ++l)
                 if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
                     pick = l;
-            if (pick < 0 || !visit(size_t(*at[size_t(pick)]++)))
+            if (pick < 0)
                 break;
+            const size_t k = size_t(*at[size_t(pick)]++);
+            nextTo = 0;
+            if (!visit(k))
+                break;
+            if (nextTo > ends[k] + 1) {
+                const int32_t next = int32_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin());
+                for (int l = 0; l < lists; ++l)
+                    at[size_t(l)] = std::lower_bound(at[size_t(l)], stop[size_t(l)], next);
+            }
         }
     }
     if (found)
@@ -1529,12 +1630,17 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                     it->second.push_back(int32_t(k));
         return it->second;
     };
+    // Each count a span moves changes by at most one a day as its end moves on: a span
+    // that moves one of them by more than SMALL + x tells that no span from the same day
+    // ending fewer than x days later can be small either.
+    int32_t nextTo = 0;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(shortSpans, a, b, from);
-        // false once no later end can do.
+        // false once no later end can do; a span turned down for what it moves sets nextTo.
         auto visit = [&](size_t k) {
+            nextTo = 0;
             const int32_t to = p.ends[k];
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
                 return false;
@@ -1551,12 +1657,20 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 if (p.cuts[to + 1].delta.soft(true) > limit)
                     return true;
             }
-            if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
+            const int32_t days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+            if (!small(days)) {
+                nextTo = to + std::abs(days) - SMALL;
                 return true;
+            }
             const Shift m = shiftOf(a, b, from, to);
-            if (!m.any() || !small(m.days) || !small(m.sundays)
-                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
-                || !keepsExclusions(a, b, from, to))
+            int32_t far = std::abs(m.sundays);
+            for (int32_t s = 0; s < S; ++s)
+                far = std::max(far, std::abs(m.on[s]));
+            if (far > SMALL) {
+                nextTo = to + far - SMALL;
+                return true;
+            }
+            if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
             auto [it, fresh] = groups.try_emplace(keyOf(m));
             Group& g = it->second;
@@ -1603,21 +1717,35 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             }
             return true;
         };
+        // The ends passed over by nextTo would all be turned down for what they move, and
+        // what stops a scan stops every later end too: the spans kept are the same.
+        auto skipped = [&](size_t k) {
+            return nextTo > p.ends[k] + 1
+                ? size_t(std::lower_bound(p.ends.begin() + k, p.ends.end(), nextTo) - p.ends.begin())
+                : k + 1;
+        };
         size_t k = size_t(std::lower_bound(p.ends.begin(), p.ends.end(), from) - p.ends.begin());
         if (!m_cleanup) {
             while (k < p.ends.size() && visit(k))
-                ++k;
+                k = skipped(k);
             continue;
         }
         bool more = true;
-        for (; more && k < p.ends.size() && p.ends[k] - from + 1 < m_long; ++k)
+        while (more && k < p.ends.size() && p.ends[k] - from + 1 < m_long) {
             more = visit(k);
+            k = skipped(k);
+        }
         if (!more)
             continue;
         const std::vector<int32_t>& cheap = endsWithin(-p.cuts[from].delta.soft(true));
-        for (auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k)); e != cheap.end(); ++e)
-            if (!visit(size_t(*e)))
-                break;
+        auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k));
+        while (e != cheap.end() && visit(size_t(*e))) {
+            if (nextTo > p.ends[size_t(*e)] + 1)
+                e = std::lower_bound(e + 1, cheap.end(), nextTo,
+                    [&](int32_t x, int32_t day) { return p.ends[size_t(x)] < day; });
+            else
+                ++e;
+        }
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
     const int32_t gap = 2 * m_reach + M + 2;
