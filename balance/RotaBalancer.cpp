@@ -415,6 +415,42 @@ private:
     // known before the counts.
     bool deltaMayFit(const Local& delta) const;
     bool bestMove(int32_t a, int32_t b);
+    // The ends grouped as PairCuts::gapEnds, of those whose cut point costs less than a limit
+    // while runs are mended.
+    struct SoftEnds {
+        std::vector<int32_t> gapStart, gapEnds;
+    };
+    // The ends of a few neighbouring groups of gapEnds, read together in order.
+    struct GapScan {
+        static constexpr int MAX = 5;
+        std::array<const int32_t*, MAX> at {}, stop {};
+        int lists = 0;
+        void open(const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
+            int32_t lo, int32_t hi, size_t k)
+        {
+            lists = 0;
+            for (int32_t v = std::max(lo, 0); v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
+                const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
+                at[size_t(lists)] = std::lower_bound(gapEnds.data() + gapStart[size_t(v)], end, int32_t(k));
+                stop[size_t(lists)] = end;
+                ++lists;
+            }
+        }
+        size_t next(size_t none) const
+        {
+            size_t k = none;
+            for (int l = 0; l < lists; ++l)
+                if (at[size_t(l)] != stop[size_t(l)])
+                    k = std::min(k, size_t(*at[size_t(l)]));
+            return k;
+        }
+        void pass(size_t k)
+        {
+            for (int l = 0; l < lists; ++l)
+                while (at[size_t(l)] != stop[size_t(l)] && size_t(*at[size_t(l)]) < k)
+                    ++at[size_t(l)];
+        }
+    };
     // The first part of the objective a trade between a and b could improve at all: a
     // spread falls only when the pair holds every count at one of its extremes.
     int lowestLevel(int32_t a, int32_t b) const;
@@ -448,8 +484,13 @@ private:
         std::vector<int32_t> daysGap, gapStart, gapEnds;
         int32_t gapLo = 0;
         std::vector<Cut> cuts;
+        // softEnds, by limit: kept while the pair's rows are as they were.
+        std::map<int64_t, SoftEnds> softEnds;
     };
     mutable PairCuts m_pair;
+    // The first end a span from `from` may have that changes a cell.
+    size_t firstEnd(const PairCuts& p, int32_t from) const;
+    const SoftEnds& softEnds(PairCuts& p, int64_t limit) const;
     // Per worker, the patterns about each cut point as the row stands, kept while the row
     // does not change: one half of every cut point of the worker's pairs.
     mutable std::vector<std::vector<Local>> m_rowCuts;
@@ -1241,6 +1282,7 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         for (size_t k = 0; k < p.ends.size(); ++k)
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
+    p.softEnds.clear();
     p.endSoftFloor.assign(p.ends.size(), 0);
     p.endSoftFloorFair.assign(p.ends.size(), 0);
     int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
@@ -1332,14 +1374,14 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // misses by x tells the next x - 1 ends miss too.
     const bool daysRange = m_quick == 0 && !byDays;
     const int32_t daysLo = std::min(0, m_days[b] - m_days[a]), daysHi = std::max(0, m_days[b] - m_days[a]);
-    // With days at their bound the spans scanned leave the days' spread and squares as
-    // they are; then the Sundays a span moves must lie between 0 and the pair's difference
-    // as well, or their squares grow. With Sundays at their bound too, some shift must move
-    // strictly between 0 and its difference (seeking fairness: else every shift's two counts
-    // end at least as far apart and nothing narrows), or the shifts' squares must not grow
-    // (mending runs). Each count changes by at most one a day as the span's end moves on,
-    // which tells how many ends after a span turned down must be turned down too.
-    const bool countsRange = byDays;
+    // Seeking fairness with days at their bound, the spans scanned leave the days' spread
+    // and squares as they are; then the Sundays a span moves must lie between 0 and the
+    // pair's difference as well, or their squares grow. With Sundays at their bound too,
+    // some shift must move strictly between 0 and its difference: else every shift's two
+    // counts end at least as far apart, and nothing narrows. Each count changes by at most
+    // one a day as the span's end moves on, which tells how many ends after a span turned
+    // down must be turned down too.
+    const bool countsRange = byDays && !m_cleanup;
     const int32_t sunGap = m_sundays[b] - m_sundays[a];
     const int32_t sunLo = std::min(0, sunGap), sunHi = std::max(0, sunGap);
     bool shiftRange = countsRange && m_score.v[3] <= m_result.before.sundaysBound;
@@ -1353,34 +1395,17 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         const int32_t sunMiss = std::max({ 0, sunLo - sun, sun - sunHi });
         if (sunMiss > 0 || !shiftRange)
             return sunMiss;
-        std::array<int32_t, 12> moved;
-        for (int32_t s = 1; s <= S; ++s)
-            moved[size_t(s - 1)] = pOn(b, s, to) - pOn(b, s, from - 1) - (pOn(a, s, to) - pOn(a, s, from - 1));
-        if (!m_cleanup) {
-            int32_t miss = D + 2;
-            for (int32_t s = 0; s < S; ++s) {
-                const int32_t g = std::abs(shiftGap[size_t(s)]);
-                if (g < 2)
-                    continue;
-                const int32_t d = shiftGap[size_t(s)] > 0 ? moved[size_t(s)] : -moved[size_t(s)];
-                miss = std::min(miss, std::max({ 0, 1 - d, d - (g - 1) }));
-            }
-            return miss;
+        int32_t miss = D + 2;
+        for (int32_t s = 1; s <= S; ++s) {
+            const int32_t g = std::abs(shiftGap[size_t(s - 1)]);
+            if (g < 2)
+                continue;
+            const int32_t moved
+                = pOn(b, s, to) - pOn(b, s, from - 1) - (pOn(a, s, to) - pOn(a, s, from - 1));
+            const int32_t d = shiftGap[size_t(s - 1)] > 0 ? moved : -moved;
+            miss = std::min(miss, std::max({ 0, 1 - d, d - (g - 1) }));
         }
-        // The least the squares can grow with each count moved up to j further, for the
-        // least j at which that is no longer above 0.
-        auto grows = [](int32_t d, int32_t g) { return int64_t(d) * (d - g); };
-        for (int32_t j = 0;; ++j) {
-            int64_t least = 0;
-            for (int32_t s = 0; s < S; ++s) {
-                const int32_t g = shiftGap[size_t(s)], d = moved[size_t(s)];
-                const int32_t lo = g >= 0 ? g / 2 : (g - 1) / 2;
-                least += std::min(grows(std::clamp(lo, d - j, d + j), g),
-                    grows(std::clamp(lo + 1, d - j, d + j), g));
-            }
-            if (least <= 0)
-                return j;
-        }
+        return miss;
     };
     int32_t nextTo = 0;
     ShortSpans spans;
@@ -1487,7 +1512,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             }
             return true;
         };
-        const size_t first = size_t(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
+        // Spans that end before the first day the rows differ on change nothing.
+        const size_t first = firstEnd(p, from);
         if (!byDays) {
             // What stops a scan stops every later end too: passing over ends that would be
             // turned down keeps the trade chosen.
@@ -1507,37 +1533,90 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
         std::array<const int32_t*, 2> at {}, stop {};
         int lists = 0;
-        for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
-            const int32_t v = base + x;
-            if (v < 0 || v + 1 >= int32_t(p.gapStart.size()))
-                continue;
-            const int32_t* begin = p.gapEnds.data() + p.gapStart[size_t(v)];
-            const int32_t* end = p.gapEnds.data() + p.gapStart[size_t(v) + 1];
-            at[size_t(lists)] = std::lower_bound(begin, end, int32_t(first));
-            stop[size_t(lists)] = end;
-            ++lists;
-        }
-        while (true) {
+        auto open = [&](const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
+                        size_t k) {
+            lists = 0;
+            for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
+                const int32_t v = base + x;
+                if (v < 0 || v + 1 >= int32_t(gapStart.size()))
+                    continue;
+                const int32_t* begin = gapEnds.data() + gapStart[size_t(v)];
+                const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
+                at[size_t(lists)] = std::lower_bound(begin, end, int32_t(k));
+                stop[size_t(lists)] = end;
+                ++lists;
+            }
+        };
+        auto next = [&] {
             int pick = -1;
             for (int l = 0; l < lists; ++l)
                 if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
                     pick = l;
-            if (pick < 0)
+            return pick < 0 ? ends.size() : size_t(*at[size_t(pick)]);
+        };
+        auto pass = [&](size_t k) {
+            for (int l = 0; l < lists; ++l)
+                at[size_t(l)] = std::lower_bound(at[size_t(l)], stop[size_t(l)], int32_t(k));
+        };
+        open(p.gapStart, p.gapEnds, first);
+        // Mending runs, the long spans are read from the ends whose cut point pays for the
+        // start's (the others are passed over by visit at once), as long as what the start's
+        // cut point leaves to pay stays the same.
+        int64_t limit = 0;
+        const SoftEnds* cheap = nullptr;
+        size_t pos = first;
+        while (true) {
+            size_t k = next();
+            if (m_cleanup && k < ends.size() && ends[k] - from + 1 >= m_long) {
+                const int64_t now = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
+                if (!cheap || now != limit) {
+                    limit = now;
+                    cheap = &softEnds(p, limit);
+                    open(cheap->gapStart, cheap->gapEnds, pos);
+                    k = next();
+                }
+            }
+            if (k >= ends.size())
                 break;
-            const size_t k = size_t(*at[size_t(pick)]++);
             nextTo = 0;
             if (!visit(k))
                 break;
-            if (nextTo > ends[k] + 1) {
-                const int32_t next = int32_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin());
-                for (int l = 0; l < lists; ++l)
-                    at[size_t(l)] = std::lower_bound(at[size_t(l)], stop[size_t(l)], next);
-            }
+            pos = std::max<size_t>(k + 1,
+                nextTo > ends[k] + 1
+                    ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                    : 0);
+            pass(pos);
         }
     }
     if (found)
         apply(a, b, bestFrom, bestTo, bestDelta);
     return found;
+}
+
+size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
+{
+    const int32_t day = int32_t(
+        std::upper_bound(p.differ.begin() + from, p.differ.begin() + D + 1, p.differ[size_t(from - 1)])
+        - p.differ.begin());
+    return size_t(std::lower_bound(p.ends.begin(), p.ends.end(), day) - p.ends.begin());
+}
+
+const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(PairCuts& p, int64_t limit) const
+{
+    auto [it, fresh] = p.softEnds.try_emplace(limit);
+    SoftEnds& e = it->second;
+    if (!fresh)
+        return e;
+    e.gapStart.assign(p.gapStart.size(), 0);
+    for (size_t v = 0; v + 1 < p.gapStart.size(); ++v) {
+        for (int32_t i = p.gapStart[v]; i < p.gapStart[v + 1]; ++i) {
+            const int32_t k = p.gapEnds[size_t(i)];
+            if (p.cuts[size_t(p.ends[size_t(k)] + 1)].delta.soft(true) < limit)
+                e.gapEnds.push_back(k);
+        }
+        e.gapStart[v + 1] = int32_t(e.gapEnds.size());
+    }
+    return e;
 }
 
 bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
@@ -1551,7 +1630,7 @@ bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(z, a, b, from);
-        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from);
+        for (auto e = p.ends.begin() + std::ptrdiff_t(firstEnd(p, from));
              e != p.ends.end() && *e - from + 1 < m_long; ++e) {
             const int32_t to = *e;
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
@@ -1619,17 +1698,6 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
     ShortSpans shortSpans;
-    // Mending runs, a long span is worth a look only when its two cut points cost nothing
-    // together: for each cost of the first, the ends whose cut point pays for it, in order.
-    std::map<int64_t, std::vector<int32_t>> cheapEnds;
-    auto endsWithin = [&](int64_t limit) -> const std::vector<int32_t>& {
-        auto [it, fresh] = cheapEnds.try_emplace(limit);
-        if (fresh)
-            for (size_t k = 0; k < p.ends.size(); ++k)
-                if (p.cuts[p.ends[k] + 1].delta.soft(true) <= limit)
-                    it->second.push_back(int32_t(k));
-        return it->second;
-    };
     // Each count a span moves changes by at most one a day as its end moves on: a span
     // that moves one of them by more than SMALL + x tells that no span from the same day
     // ending fewer than x days later can be small either.
@@ -1717,34 +1785,33 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             }
             return true;
         };
-        // The ends passed over by nextTo would all be turned down for what they move, and
-        // what stops a scan stops every later end too: the spans kept are the same.
-        auto skipped = [&](size_t k) {
-            return nextTo > p.ends[k] + 1
-                ? size_t(std::lower_bound(p.ends.begin() + k, p.ends.end(), nextTo) - p.ends.begin())
+        // Only the ends whose days moved by at most SMALL, and (mending runs, long spans)
+        // whose cut point pays for the start's, in order; the ends passed over by nextTo
+        // would all be turned down for what they move. What stops a scan stops every later
+        // end too: the spans kept are the same as reading every end.
+        const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+        const size_t first = firstEnd(p, from);
+        GapScan scan;
+        scan.open(p.gapStart, p.gapEnds, base - SMALL, base + SMALL, first);
+        size_t pos = first;
+        bool longSpans = false;
+        while (true) {
+            size_t k = scan.next(p.ends.size());
+            if (m_cleanup && !longSpans && k < p.ends.size() && p.ends[k] - from + 1 >= m_long) {
+                longSpans = true;
+                const SoftEnds& cheap = softEnds(p, 1 - p.cuts[from].delta.soft(true));
+                scan.open(cheap.gapStart, cheap.gapEnds, base - SMALL, base + SMALL, pos);
+                k = scan.next(p.ends.size());
+            }
+            if (k >= p.ends.size())
+                break;
+            nextTo = 0;
+            if (!visit(k))
+                break;
+            pos = nextTo > p.ends[k] + 1
+                ? size_t(std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
                 : k + 1;
-        };
-        size_t k = size_t(std::lower_bound(p.ends.begin(), p.ends.end(), from) - p.ends.begin());
-        if (!m_cleanup) {
-            while (k < p.ends.size() && visit(k))
-                k = skipped(k);
-            continue;
-        }
-        bool more = true;
-        while (more && k < p.ends.size() && p.ends[k] - from + 1 < m_long) {
-            more = visit(k);
-            k = skipped(k);
-        }
-        if (!more)
-            continue;
-        const std::vector<int32_t>& cheap = endsWithin(-p.cuts[from].delta.soft(true));
-        auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k));
-        while (e != cheap.end() && visit(size_t(*e))) {
-            if (nextTo > p.ends[size_t(*e)] + 1)
-                e = std::lower_bound(e + 1, cheap.end(), nextTo,
-                    [&](int32_t x, int32_t day) { return p.ends[size_t(x)] < day; });
-            else
-                ++e;
+            scan.pass(pos);
         }
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
