@@ -484,6 +484,8 @@ private:
         std::vector<int32_t> daysGap, gapStart, gapEnds;
         int32_t gapLo = 0;
         std::vector<Cut> cuts;
+        // [from]: the first index in `ends` of a span from `from` that changes a cell.
+        std::vector<int32_t> firstEnd;
         // softEnds, by limit: kept while the pair's rows are as they were.
         std::map<int64_t, SoftEnds> softEnds;
     };
@@ -1283,6 +1285,23 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
     p.softEnds.clear();
+    p.firstEnd.assign(D + 2, int32_t(p.ends.size()));
+    {
+        // Walked back: the first end on or after each day, and the first day on or after
+        // each day that the rows differ on.
+        int32_t end = int32_t(p.ends.size()), day = D + 1;
+        std::vector<int32_t> endFrom(D + 2, end);
+        for (int32_t d = D; d >= 1; --d) {
+            while (end > 0 && p.ends[size_t(end - 1)] >= d)
+                --end;
+            endFrom[size_t(d)] = end;
+        }
+        for (int32_t d = D; d >= 1; --d) {
+            if (differ[size_t(d)] != differ[size_t(d - 1)])
+                day = d;
+            p.firstEnd[size_t(d)] = day <= D ? endFrom[size_t(day)] : int32_t(p.ends.size());
+        }
+    }
     p.endSoftFloor.assign(p.ends.size(), 0);
     p.endSoftFloorFair.assign(p.ends.size(), 0);
     int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
@@ -1531,34 +1550,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         // or trade them, the rest would be turned down by their counts.
         const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
         const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
-        std::array<const int32_t*, 2> at {}, stop {};
-        int lists = 0;
-        auto open = [&](const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
-                        size_t k) {
-            lists = 0;
-            for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
-                const int32_t v = base + x;
-                if (v < 0 || v + 1 >= int32_t(gapStart.size()))
-                    continue;
-                const int32_t* begin = gapEnds.data() + gapStart[size_t(v)];
-                const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
-                at[size_t(lists)] = std::lower_bound(begin, end, int32_t(k));
-                stop[size_t(lists)] = end;
-                ++lists;
-            }
-        };
-        auto next = [&] {
-            int pick = -1;
-            for (int l = 0; l < lists; ++l)
-                if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
-                    pick = l;
-            return pick < 0 ? ends.size() : size_t(*at[size_t(pick)]);
-        };
-        auto pass = [&](size_t k) {
-            for (int l = 0; l < lists; ++l)
-                at[size_t(l)] = std::lower_bound(at[size_t(l)], stop[size_t(l)], int32_t(k));
-        };
-        open(p.gapStart, p.gapEnds, first);
+        GapScan scan;
+        scan.open(p.gapStart, p.gapEnds, base + k0, base + k1, first);
         // Mending runs, the long spans are read from the ends whose cut point pays for the
         // start's (the others are passed over by visit at once), as long as what the start's
         // cut point leaves to pay stays the same.
@@ -1566,14 +1559,14 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         const SoftEnds* cheap = nullptr;
         size_t pos = first;
         while (true) {
-            size_t k = next();
+            size_t k = scan.next(ends.size());
             if (m_cleanup && k < ends.size() && ends[k] - from + 1 >= m_long) {
                 const int64_t now = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
                 if (!cheap || now != limit) {
                     limit = now;
                     cheap = &softEnds(p, limit);
-                    open(cheap->gapStart, cheap->gapEnds, pos);
-                    k = next();
+                    scan.open(cheap->gapStart, cheap->gapEnds, base + k0, base + k1, pos);
+                    k = scan.next(ends.size());
                 }
             }
             if (k >= ends.size())
@@ -1585,7 +1578,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 nextTo > ends[k] + 1
                     ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
                     : 0);
-            pass(pos);
+            scan.pass(pos);
         }
     }
     if (found)
@@ -1595,10 +1588,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
 
 size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
 {
-    const int32_t day = int32_t(
-        std::upper_bound(p.differ.begin() + from, p.differ.begin() + D + 1, p.differ[size_t(from - 1)])
-        - p.differ.begin());
-    return size_t(std::lower_bound(p.ends.begin(), p.ends.end(), day) - p.ends.begin());
+    return size_t(p.firstEnd[size_t(from)]);
 }
 
 const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(PairCuts& p, int64_t limit) const
@@ -1698,6 +1688,64 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
     ShortSpans shortSpans;
+    // A span that moves little enough: kept in its group when its cut points let it through.
+    struct Found {
+        int32_t from = 0, to = 0, changed = 0;
+        bool longSpan = false;
+        uint64_t key = 0;
+        Shift moved;
+    };
+    auto keep = [&](const Found& f) {
+        const int32_t from = f.from, to = f.to, changed = f.changed;
+        const bool longSpan = f.longSpan;
+        const Shift& m = f.moved;
+        auto [it, fresh] = groups.try_emplace(f.key);
+        Group& g = it->second;
+        // Seeking fairness, a span is kept only as the first or the last of its group.
+        if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
+            return;
+        Local delta;
+        if (longSpan) {
+            delta = p.cuts[from].delta;
+            delta += p.cuts[to + 1].delta;
+        } else {
+            delta = shortSpan(shortSpans, to);
+        }
+        bool refused
+            = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
+        if (!refused && !longSpan) {
+            delta += restChange(a, b, from, to);
+            refused = delta.breaksARule();
+        }
+        if (refused) {
+            if (fresh)
+                groups.erase(it);
+            return;
+        }
+        const Span span { from, to, changed, delta };
+        if (fresh) {
+            g.moved = m;
+            g.spans = { span, span };
+        }
+        if (to < g.spans[0].to)
+            g.spans[0] = span;
+        if (from > g.spans[1].from)
+            g.spans[1] = span;
+        if (m_cleanup) {
+            // Kept sorted by cost, the cheapest few only.
+            auto cost = [](const Span& x) { return std::pair(x.delta.soft(true), x.changed); };
+            auto pos = std::upper_bound(g.spans.begin() + 2, g.spans.end(), span,
+                [&](const Span& x, const Span& y) { return cost(x) < cost(y); });
+            if (size_t(pos - g.spans.begin()) < 2 + CHEAPEST) {
+                g.spans.insert(pos, span);
+                if (g.spans.size() > 2 + CHEAPEST)
+                    g.spans.pop_back();
+            }
+        }
+    };
+    // Mending runs keeps only pairs of spans that move opposite counts: the spans are
+    // gathered first, and only those whose opposite was found too are counted.
+    std::vector<Found> found;
     // Each count a span moves changes by at most one a day as its end moves on: a span
     // that moves one of them by more than SMALL + x tells that no span from the same day
     // ending fewer than x days later can be small either.
@@ -1740,49 +1788,11 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             }
             if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
-            auto [it, fresh] = groups.try_emplace(keyOf(m));
-            Group& g = it->second;
-            // Seeking fairness, a span is kept only as the first or the last of its group.
-            if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
-                return true;
-            Local delta;
-            if (longSpan) {
-                delta = p.cuts[from].delta;
-                delta += p.cuts[to + 1].delta;
-            } else {
-                delta = shortSpan(shortSpans, to);
-            }
-            bool refused
-                = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
-            if (!refused && !longSpan) {
-                delta += restChange(a, b, from, to);
-                refused = delta.breaksARule();
-            }
-            if (refused) {
-                if (fresh)
-                    groups.erase(it);
-                return true;
-            }
-            const Span span { from, to, changed, delta };
-            if (fresh) {
-                g.moved = m;
-                g.spans = { span, span };
-            }
-            if (to < g.spans[0].to)
-                g.spans[0] = span;
-            if (from > g.spans[1].from)
-                g.spans[1] = span;
-            if (m_cleanup) {
-                // Kept sorted by cost, the cheapest few only.
-                auto cost = [](const Span& x) { return std::pair(x.delta.soft(true), x.changed); };
-                auto pos = std::upper_bound(g.spans.begin() + 2, g.spans.end(), span,
-                    [&](const Span& x, const Span& y) { return cost(x) < cost(y); });
-                if (size_t(pos - g.spans.begin()) < 2 + CHEAPEST) {
-                    g.spans.insert(pos, span);
-                    if (g.spans.size() > 2 + CHEAPEST)
-                        g.spans.pop_back();
-                }
-            }
+            const Found f { from, to, changed, longSpan, keyOf(m), m };
+            if (m_cleanup)
+                found.push_back(f);
+            else
+                keep(f);
             return true;
         };
         // Only the ends whose days moved by at most SMALL, and (mending runs, long spans)
@@ -1812,6 +1822,28 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 ? size_t(std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
                 : k + 1;
             scan.pass(pos);
+        }
+    }
+    if (m_cleanup) {
+        std::vector<uint64_t> keys;
+        for (const Found& f : found)
+            keys.push_back(f.key);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        int32_t started = 0;
+        for (const Found& f : found) {
+            Shift back;
+            back.days = -f.moved.days;
+            back.sundays = -f.moved.sundays;
+            for (int32_t s = 0; s < S; ++s)
+                back.on[size_t(s)] = -f.moved.on[size_t(s)];
+            if (!std::binary_search(keys.begin(), keys.end(), keyOf(back)))
+                continue;
+            if (f.from != started) {
+                startShortSpans(shortSpans, a, b, f.from);
+                started = f.from;
+            }
+            keep(f);
         }
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
