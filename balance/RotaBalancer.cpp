@@ -235,6 +235,12 @@ struct RotaBalancer::Local {
         restFixed += o.restFixed;
         return *this;
     }
+    Local operator+(const Local& o) const
+    {
+        Local r = *this;
+        r += o;
+        return r;
+    }
     Local operator-(const Local& o) const
     {
         Local r = *this;
@@ -357,6 +363,17 @@ private:
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
+    // A row's walk over the whole year, with its state before each day, kept while the row
+    // does not change.
+    struct RowWhole {
+        int64_t version = -1;
+        Local whole;
+        std::vector<Walk> states;
+    };
+    mutable std::vector<RowWhole> m_rowWhole;
+    const RowWhole& rowWhole(int32_t w) const;
+    // The patterns of row a over the whole year with b's days from..to.
+    Local wholeTraded(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The short spans from one day, asked for in order of their last day: what pairLocal
     // gives about them, with the walks along the traded days and along each row's own
     // days carried from one span to the next.
@@ -748,11 +765,63 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
         }
         return settle(after, before, a, b, from, to, restLo, restHi);
     }
+    if (lo == 1 && hi == D) {
+        // The whole rows: each traded row is walked only until it reads as its own row
+        // again, and takes the rest of its own row's walk from there.
+        Local after = wholeTraded(a, b, from, to);
+        after += wholeTraded(b, a, from, to);
+        restIn({ a, b, from, to }, restLo, restHi, after);
+        restIn({ b, a, from, to }, restLo, restHi, after);
+        Local before = rowWhole(a).whole;
+        before += rowWhole(b).whole;
+        restIn({ a, a, 0, -1 }, restLo, restHi, before);
+        restIn({ b, b, 0, -1 }, restLo, restHi, before);
+        return after - before;
+    }
     Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
     after += local({ b, a, from, to }, lo, hi, restLo, restHi);
     Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
     before += local({ b, b, 0, -1 }, lo, hi, restLo, restHi);
     return after - before;
+}
+
+const RotaBalancer::Search::RowWhole& RotaBalancer::Search::rowWhole(int32_t w) const
+{
+    if (m_rowWhole.size() != size_t(W + 1))
+        m_rowWhole.assign(W + 1, RowWhole {});
+    RowWhole& r = m_rowWhole[size_t(w)];
+    if (r.version == m_version[size_t(w)])
+        return r;
+    r.version = m_version[size_t(w)];
+    r.states.assign(D + 2, Walk {});
+    Walk k;
+    k.lo = 1;
+    for (int32_t d = 1; d <= D; ++d) {
+        r.states[size_t(d)] = k;
+        step(k, w, d);
+    }
+    r.states[size_t(D + 1)] = k;
+    finish(k);
+    r.whole = k.l;
+    return r;
+}
+
+RotaBalancer::Local RotaBalancer::Search::wholeTraded(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    const RowWhole& own = rowWhole(a);
+    Walk k = own.states[size_t(from)];
+    for (int32_t d = from; d <= to; ++d)
+        step(k, b, d);
+    for (int32_t d = to + 1; d <= D; ++d) {
+        const Walk& o = own.states[size_t(d)];
+        // The same state as the row's own walk before this day: the rest reads alike.
+        if (k.prev == o.prev && k.runShift == o.runShift && k.run == o.run && k.s1 == o.s1
+            && k.s2 == o.s2 && k.blank1 == o.blank1)
+            return k.l + (own.whole - o.l);
+        step(k, a, d);
+    }
+    finish(k);
+    return k.l;
 }
 
 void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const
@@ -1944,7 +2013,7 @@ bool RotaBalancer::Search::confirmDouble(
         l += local({ b, b, 0, -1 }, 1, D, 1, 0);
         return l;
     };
-    const Local before = patterns();
+    const Local before = rowWhole(a).whole + rowWhole(b).whole;
     trade();
     const Local after = patterns();
     trade();
