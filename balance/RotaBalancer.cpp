@@ -420,6 +420,8 @@ private:
         }
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    // The most a trade moves of Sundays or of any one shift, either way.
+    int32_t farthest(int32_t a, int32_t b, int32_t from, int32_t to) const;
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -1037,6 +1039,21 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     for (size_t s = 0; s < 12; ++s)
         m.on[s] = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
     return m;
+}
+
+int32_t RotaBalancer::Search::farthest(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    int32_t far = std::abs((pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1)));
+    // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
+    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
+    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
+    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
+    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
+    for (size_t s = 0; s < 12; ++s) {
+        const int32_t v = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
+        far = std::max(far, v < 0 ? -v : v);
+    }
+    return far;
 }
 
 bool RotaBalancer::Search::keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const
@@ -1847,14 +1864,11 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 nextTo = to + std::abs(days) - SMALL;
                 return true;
             }
-            const Shift m = shiftOf(a, b, from, to);
-            int32_t far = std::abs(m.sundays);
-            for (int32_t s = 0; s < S; ++s)
-                far = std::max(far, std::abs(m.on[s]));
-            if (far > SMALL) {
+            if (const int32_t far = farthest(a, b, from, to); far > SMALL) {
                 nextTo = to + far - SMALL;
                 return true;
             }
+            const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
             const Found f { from, to, changed, longSpan, keyOf(m), m };
