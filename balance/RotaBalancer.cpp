@@ -448,9 +448,11 @@ private:
             int32_t lo, int32_t hi, size_t k)
         {
             lists = 0;
-            for (int32_t v = std::max(lo, 0); v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
+            for (int32_t v = std::max(lo, 0);
+                 v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
                 const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
-                at[size_t(lists)] = std::lower_bound(gapEnds.data() + gapStart[size_t(v)], end, int32_t(k));
+                at[size_t(lists)]
+                    = std::lower_bound(gapEnds.data() + gapStart[size_t(v)], end, int32_t(k));
                 stop[size_t(lists)] = end;
                 ++lists;
             }
@@ -808,7 +810,8 @@ const RotaBalancer::Search::RowWhole& RotaBalancer::Search::rowWhole(int32_t w) 
     return r;
 }
 
-RotaBalancer::Local RotaBalancer::Search::wholeTraded(int32_t a, int32_t b, int32_t from, int32_t to) const
+RotaBalancer::Local RotaBalancer::Search::wholeTraded(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
 {
     const RowWhole& own = rowWhole(a);
     Walk k = own.states[size_t(from)];
@@ -1476,9 +1479,10 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // between 0 and the pair's difference: else the two counts end further apart, their
     // sum of squares grows and the spread cannot narrow, which nothing after them makes up
     // for. They change by at most one a day as the span's end moves on, so a span that
-    // misses by x tells the next x - 1 ends miss too.
+    // misses by x tells that the ends of the next x - 1 days miss too.
     const bool daysRange = m_quick == 0 && !byDays;
-    const int32_t daysLo = std::min(0, m_days[b] - m_days[a]), daysHi = std::max(0, m_days[b] - m_days[a]);
+    const int32_t daysLo = std::min(0, m_days[b] - m_days[a]),
+                  daysHi = std::max(0, m_days[b] - m_days[a]);
     // Seeking fairness with days at their bound, the spans scanned leave the days' spread
     // and squares as they are; then the Sundays a span moves must lie between 0 and the
     // pair's difference as well, or their squares grow. With Sundays at their bound too,
@@ -1626,9 +1630,9 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 nextTo = 0;
                 if (!visit(k))
                     break;
-                k = nextTo > ends[k] + 1
-                    ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
-                    : k + 1;
+                k = nextTo > ends[k] + 1 ? size_t(
+                        std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                                         : k + 1;
             }
             continue;
         }
@@ -1661,9 +1665,9 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             if (!visit(k))
                 break;
             pos = std::max<size_t>(k + 1,
-                nextTo > ends[k] + 1
-                    ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
-                    : 0);
+                nextTo > ends[k] + 1 ? size_t(
+                    std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                                     : 0);
             scan.pass(pos);
         }
     }
@@ -1677,7 +1681,8 @@ size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
     return size_t(p.firstEnd[size_t(from)]);
 }
 
-const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(PairCuts& p, int64_t limit) const
+const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(
+    PairCuts& p, int64_t limit) const
 {
     auto [it, fresh] = p.softEnds.try_emplace(limit);
     SoftEnds& e = it->second;
@@ -1797,8 +1802,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
         } else {
             delta = shortSpan(shortSpans, to);
         }
-        bool refused
-            = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
+        bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
         if (!refused && !longSpan) {
             delta += restChange(a, b, from, to);
             refused = delta.breaksARule();
@@ -1902,7 +1906,8 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             if (!visit(k))
                 break;
             pos = nextTo > p.ends[k] + 1
-                ? size_t(std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
+                ? size_t(
+                    std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
                 : k + 1;
             scan.pass(pos);
         }
