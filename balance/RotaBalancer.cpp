@@ -235,6 +235,12 @@ struct RotaBalancer::Local {
         restFixed += o.restFixed;
         return *this;
     }
+    Local operator+(const Local& o) const
+    {
+        Local r = *this;
+        r += o;
+        return r;
+    }
     Local operator-(const Local& o) const
     {
         Local r = *this;
@@ -357,14 +363,29 @@ private:
     Local local(const View& v, int32_t lo, int32_t hi, int32_t restLo, int32_t restHi) const;
     Local pairLocal(int32_t a, int32_t b, int32_t from, int32_t to, int32_t lo, int32_t hi,
         int32_t restLo, int32_t restHi) const;
+    // A row's walk over the whole year, with its state before each day, kept while the row
+    // does not change.
+    struct RowWhole {
+        int64_t version = -1;
+        Local whole;
+        std::vector<Walk> states;
+    };
+    mutable std::vector<RowWhole> m_rowWhole;
+    const RowWhole& rowWhole(int32_t w) const;
+    // The patterns of row a over the whole year with b's days from..to.
+    Local wholeTraded(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The short spans from one day, asked for in order of their last day: what pairLocal
     // gives about them, with the walks along the traded days and along each row's own
     // days carried from one span to the next.
     struct ShortSpans {
         int32_t a = 0, b = 0, from = 0, traded = 0, own = 0;
+        // The walks are copied in only once a span from the day is asked for: most days
+        // have none worth counting.
+        bool started = false;
         Walk tradedWalk[2], ownWalk[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
+    void startWalks(ShortSpans& z) const;
     // Without the rest rule, which only ever turns a trade down: restChange adds it once
     // the patterns have let the trade through.
     Local shortSpan(ShortSpans& z, int32_t to) const;
@@ -399,6 +420,8 @@ private:
         }
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    // The most a trade moves of Sundays or of any one shift, either way.
+    int32_t farthest(int32_t a, int32_t b, int32_t from, int32_t to) const;
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -411,6 +434,44 @@ private:
     // known before the counts.
     bool deltaMayFit(const Local& delta) const;
     bool bestMove(int32_t a, int32_t b);
+    // The ends grouped as PairCuts::gapEnds, of those whose cut point costs less than a limit
+    // while runs are mended.
+    struct SoftEnds {
+        std::vector<int32_t> gapStart, gapEnds;
+    };
+    // The ends of a few neighbouring groups of gapEnds, read together in order.
+    struct GapScan {
+        static constexpr int MAX = 5;
+        std::array<const int32_t*, MAX> at {}, stop {};
+        int lists = 0;
+        void open(const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
+            int32_t lo, int32_t hi, size_t k)
+        {
+            lists = 0;
+            for (int32_t v = std::max(lo, 0);
+                 v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
+                const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
+                at[size_t(lists)]
+                    = std::lower_bound(gapEnds.data() + gapStart[size_t(v)], end, int32_t(k));
+                stop[size_t(lists)] = end;
+                ++lists;
+            }
+        }
+        size_t next(size_t none) const
+        {
+            size_t k = none;
+            for (int l = 0; l < lists; ++l)
+                if (at[size_t(l)] != stop[size_t(l)])
+                    k = std::min(k, size_t(*at[size_t(l)]));
+            return k;
+        }
+        void pass(size_t k)
+        {
+            for (int l = 0; l < lists; ++l)
+                while (at[size_t(l)] != stop[size_t(l)] && size_t(*at[size_t(l)]) < k)
+                    ++at[size_t(l)];
+        }
+    };
     // The first part of the objective a trade between a and b could improve at all: a
     // spread falls only when the pair holds every count at one of its extremes.
     int lowestLevel(int32_t a, int32_t b) const;
@@ -444,8 +505,15 @@ private:
         std::vector<int32_t> daysGap, gapStart, gapEnds;
         int32_t gapLo = 0;
         std::vector<Cut> cuts;
+        // [from]: the first index in `ends` of a span from `from` that changes a cell.
+        std::vector<int32_t> firstEnd;
+        // softEnds, by limit: kept while the pair's rows are as they were.
+        std::map<int64_t, SoftEnds> softEnds;
     };
     mutable PairCuts m_pair;
+    // The first end a span from `from` may have that changes a cell.
+    size_t firstEnd(const PairCuts& p, int32_t from) const;
+    const SoftEnds& softEnds(PairCuts& p, int64_t limit) const;
     // Per worker, the patterns about each cut point as the row stands, kept while the row
     // does not change: one half of every cut point of the worker's pairs.
     mutable std::vector<std::vector<Local>> m_rowCuts;
@@ -701,11 +769,64 @@ RotaBalancer::Local RotaBalancer::Search::pairLocal(int32_t a, int32_t b, int32_
         }
         return settle(after, before, a, b, from, to, restLo, restHi);
     }
+    if (lo == 1 && hi == D) {
+        // The whole rows: each traded row is walked only until it reads as its own row
+        // again, and takes the rest of its own row's walk from there.
+        Local after = wholeTraded(a, b, from, to);
+        after += wholeTraded(b, a, from, to);
+        restIn({ a, b, from, to }, restLo, restHi, after);
+        restIn({ b, a, from, to }, restLo, restHi, after);
+        Local before = rowWhole(a).whole;
+        before += rowWhole(b).whole;
+        restIn({ a, a, 0, -1 }, restLo, restHi, before);
+        restIn({ b, b, 0, -1 }, restLo, restHi, before);
+        return after - before;
+    }
     Local after = local({ a, b, from, to }, lo, hi, restLo, restHi);
     after += local({ b, a, from, to }, lo, hi, restLo, restHi);
     Local before = local({ a, a, 0, -1 }, lo, hi, restLo, restHi);
     before += local({ b, b, 0, -1 }, lo, hi, restLo, restHi);
     return after - before;
+}
+
+const RotaBalancer::Search::RowWhole& RotaBalancer::Search::rowWhole(int32_t w) const
+{
+    if (m_rowWhole.size() != size_t(W + 1))
+        m_rowWhole.assign(W + 1, RowWhole {});
+    RowWhole& r = m_rowWhole[size_t(w)];
+    if (r.version == m_version[size_t(w)])
+        return r;
+    r.version = m_version[size_t(w)];
+    r.states.assign(D + 2, Walk {});
+    Walk k;
+    k.lo = 1;
+    for (int32_t d = 1; d <= D; ++d) {
+        r.states[size_t(d)] = k;
+        step(k, w, d);
+    }
+    r.states[size_t(D + 1)] = k;
+    finish(k);
+    r.whole = k.l;
+    return r;
+}
+
+RotaBalancer::Local RotaBalancer::Search::wholeTraded(
+    int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    const RowWhole& own = rowWhole(a);
+    Walk k = own.states[size_t(from)];
+    for (int32_t d = from; d <= to; ++d)
+        step(k, b, d);
+    for (int32_t d = to + 1; d <= D; ++d) {
+        const Walk& o = own.states[size_t(d)];
+        // The same state as the row's own walk before this day: the rest reads alike.
+        if (k.prev == o.prev && k.runShift == o.runShift && k.run == o.run && k.s1 == o.s1
+            && k.s2 == o.s2 && k.blank1 == o.blank1)
+            return k.l + (own.whole - o.l);
+        step(k, a, d);
+    }
+    finish(k);
+    return k.l;
 }
 
 void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const
@@ -715,6 +836,13 @@ void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, 
     z.b = b;
     z.from = from;
     z.traded = z.own = from - 1;
+    z.started = false;
+}
+
+void RotaBalancer::Search::startWalks(ShortSpans& z) const
+{
+    const int32_t a = z.a, b = z.b, from = z.from;
+    z.started = true;
     Walk start[2];
     start[0].lo = start[1].lo = std::max(1, from - m_reach);
     if (from >= 2) {
@@ -727,6 +855,8 @@ void RotaBalancer::Search::startShortSpans(ShortSpans& z, int32_t a, int32_t b, 
 
 RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
 {
+    if (!z.started)
+        startWalks(z);
     const int32_t a = z.a, b = z.b, from = z.from;
     const int32_t hi = std::min(D, to + m_reach);
     if (to < z.traded || hi < z.own)
@@ -912,6 +1042,21 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     for (size_t s = 0; s < 12; ++s)
         m.on[s] = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
     return m;
+}
+
+int32_t RotaBalancer::Search::farthest(int32_t a, int32_t b, int32_t from, int32_t to) const
+{
+    int32_t far = std::abs((pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1)));
+    // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
+    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
+    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
+    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
+    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
+    for (size_t s = 0; s < 12; ++s) {
+        const int32_t v = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
+        far = std::max(far, v < 0 ? -v : v);
+    }
+    return far;
 }
 
 bool RotaBalancer::Search::keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const
@@ -1228,6 +1373,24 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         for (size_t k = 0; k < p.ends.size(); ++k)
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
+    p.softEnds.clear();
+    p.firstEnd.assign(D + 2, int32_t(p.ends.size()));
+    {
+        // Walked back: the first end on or after each day, and the first day on or after
+        // each day that the rows differ on.
+        int32_t end = int32_t(p.ends.size()), day = D + 1;
+        std::vector<int32_t> endFrom(D + 2, end);
+        for (int32_t d = D; d >= 1; --d) {
+            while (end > 0 && p.ends[size_t(end - 1)] >= d)
+                --end;
+            endFrom[size_t(d)] = end;
+        }
+        for (int32_t d = D; d >= 1; --d) {
+            if (differ[size_t(d)] != differ[size_t(d - 1)])
+                day = d;
+            p.firstEnd[size_t(d)] = day <= D ? endFrom[size_t(day)] : int32_t(p.ends.size());
+        }
+    }
     p.endSoftFloor.assign(p.ends.size(), 0);
     p.endSoftFloorFair.assign(p.ends.size(), 0);
     int64_t floor = std::numeric_limits<int64_t>::max(), floorFair = floor;
@@ -1312,6 +1475,48 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // only spans whose cut points cost no more can beat it, and those of a long span cost
     // what they cost alone.
     const int lowest = m_cleanup ? -1 : lowestLevel(a, b);
+    // Seeking fairness with days above their bound, the days a span moves to `a` must lie
+    // between 0 and the pair's difference: else the two counts end further apart, their
+    // sum of squares grows and the spread cannot narrow, which nothing after them makes up
+    // for. They change by at most one a day as the span's end moves on, so a span that
+    // misses by x tells that the ends of the next x - 1 days miss too.
+    const bool daysRange = m_quick == 0 && !byDays;
+    const int32_t daysLo = std::min(0, m_days[b] - m_days[a]),
+                  daysHi = std::max(0, m_days[b] - m_days[a]);
+    // Seeking fairness with days at their bound, the spans scanned leave the days' spread
+    // and squares as they are; then the Sundays a span moves must lie between 0 and the
+    // pair's difference as well, or their squares grow. With Sundays at their bound too,
+    // some shift must move strictly between 0 and its difference: else every shift's two
+    // counts end at least as far apart, and nothing narrows. Each count changes by at most
+    // one a day as the span's end moves on, which tells how many ends after a span turned
+    // down must be turned down too.
+    const bool countsRange = byDays && !m_cleanup;
+    const int32_t sunGap = m_sundays[b] - m_sundays[a];
+    const int32_t sunLo = std::min(0, sunGap), sunHi = std::max(0, sunGap);
+    bool shiftRange = countsRange && m_score.v[3] <= m_result.before.sundaysBound;
+    std::array<int32_t, 12> shiftGap {};
+    for (int32_t s = 1; s <= S; ++s) {
+        shiftRange = shiftRange && eligible(a, s) == eligible(b, s);
+        shiftGap[size_t(s - 1)] = eligible(a, s) ? on(b, s) - on(a, s) : 0;
+    }
+    auto countsMiss = [&](int32_t from, int32_t to) {
+        const int32_t sun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
+        const int32_t sunMiss = std::max({ 0, sunLo - sun, sun - sunHi });
+        if (sunMiss > 0 || !shiftRange)
+            return sunMiss;
+        int32_t miss = D + 2;
+        for (int32_t s = 1; s <= S; ++s) {
+            const int32_t g = std::abs(shiftGap[size_t(s - 1)]);
+            if (g < 2)
+                continue;
+            const int32_t moved
+                = pOn(b, s, to) - pOn(b, s, from - 1) - (pOn(a, s, to) - pOn(a, s, from - 1));
+            const int32_t d = shiftGap[size_t(s - 1)] > 0 ? moved : -moved;
+            miss = std::min(miss, std::max({ 0, 1 - d, d - (g - 1) }));
+        }
+        return miss;
+    };
+    int32_t nextTo = 0;
     ShortSpans spans;
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
@@ -1328,6 +1533,20 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             const int32_t changed = differ[to] - differ[from - 1];
             if (changed == 0)
                 return true;
+            if (daysRange) {
+                const int32_t moved = p.daysGap[size_t(to)] - p.daysGap[size_t(from - 1)];
+                const int32_t miss = std::max(daysLo - moved, moved - daysHi);
+                if (miss > 0) {
+                    nextTo = to + miss;
+                    return true;
+                }
+            }
+            if (countsRange) {
+                if (const int32_t miss = countsMiss(from, to); miss > 0) {
+                    nextTo = to + miss;
+                    return true;
+                }
+            }
             const bool longSpan = to - from + 1 >= m_long;
             if (lowest >= 0 && found && bestLevel <= lowest && longSpan) {
                 const int64_t limit = bestSoft - cuts[from].delta.soft(false, m_rotated);
@@ -1402,41 +1621,83 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             }
             return true;
         };
-        const size_t first = size_t(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
+        // Spans that end before the first day the rows differ on change nothing.
+        const size_t first = firstEnd(p, from);
         if (!byDays) {
-            for (size_t k = first; k < ends.size(); ++k)
+            // What stops a scan stops every later end too: passing over ends that would be
+            // turned down keeps the trade chosen.
+            for (size_t k = first; k < ends.size();) {
+                nextTo = 0;
                 if (!visit(k))
                     break;
+                k = nextTo > ends[k] + 1 ? size_t(
+                        std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                                         : k + 1;
+            }
             continue;
         }
         // Days at their bound: only the ends whose days moved keep the two counts in place
         // or trade them, the rest would be turned down by their counts.
         const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
         const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
-        std::array<const int32_t*, 2> at {}, stop {};
-        int lists = 0;
-        for (int32_t x = k0; x <= k1 && lists < 2; ++x) {
-            const int32_t v = base + x;
-            if (v < 0 || v + 1 >= int32_t(p.gapStart.size()))
-                continue;
-            const int32_t* begin = p.gapEnds.data() + p.gapStart[size_t(v)];
-            const int32_t* end = p.gapEnds.data() + p.gapStart[size_t(v) + 1];
-            at[size_t(lists)] = std::lower_bound(begin, end, int32_t(first));
-            stop[size_t(lists)] = end;
-            ++lists;
-        }
+        GapScan scan;
+        scan.open(p.gapStart, p.gapEnds, base + k0, base + k1, first);
+        // Mending runs, the long spans are read from the ends whose cut point pays for the
+        // start's (the others are passed over by visit at once), as long as what the start's
+        // cut point leaves to pay stays the same.
+        int64_t limit = 0;
+        const SoftEnds* cheap = nullptr;
+        size_t pos = first;
         while (true) {
-            int pick = -1;
-            for (int l = 0; l < lists; ++l)
-                if (at[size_t(l)] != stop[size_t(l)] && (pick < 0 || *at[size_t(l)] < *at[size_t(pick)]))
-                    pick = l;
-            if (pick < 0 || !visit(size_t(*at[size_t(pick)]++)))
+            size_t k = scan.next(ends.size());
+            if (m_cleanup && k < ends.size() && ends[k] - from + 1 >= m_long) {
+                const int64_t now = std::min<int64_t>(0, bestSoft) - cuts[from].delta.soft(true);
+                if (!cheap || now != limit) {
+                    limit = now;
+                    cheap = &softEnds(p, limit);
+                    scan.open(cheap->gapStart, cheap->gapEnds, base + k0, base + k1, pos);
+                    k = scan.next(ends.size());
+                }
+            }
+            if (k >= ends.size())
                 break;
+            nextTo = 0;
+            if (!visit(k))
+                break;
+            pos = std::max<size_t>(k + 1,
+                nextTo > ends[k] + 1 ? size_t(
+                    std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                                     : 0);
+            scan.pass(pos);
         }
     }
     if (found)
         apply(a, b, bestFrom, bestTo, bestDelta);
     return found;
+}
+
+size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
+{
+    return size_t(p.firstEnd[size_t(from)]);
+}
+
+const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(
+    PairCuts& p, int64_t limit) const
+{
+    auto [it, fresh] = p.softEnds.try_emplace(limit);
+    SoftEnds& e = it->second;
+    if (!fresh)
+        return e;
+    e.gapStart.assign(p.gapStart.size(), 0);
+    for (size_t v = 0; v + 1 < p.gapStart.size(); ++v) {
+        for (int32_t i = p.gapStart[v]; i < p.gapStart[v + 1]; ++i) {
+            const int32_t k = p.gapEnds[size_t(i)];
+            if (p.cuts[size_t(p.ends[size_t(k)] + 1)].delta.soft(true) < limit)
+                e.gapEnds.push_back(k);
+        }
+        e.gapStart[v + 1] = int32_t(e.gapEnds.size());
+    }
+    return e;
 }
 
 bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
@@ -1450,7 +1711,7 @@ bool RotaBalancer::Search::mendingShortSpan(int32_t a, int32_t b) const
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(z, a, b, from);
-        for (auto e = std::lower_bound(p.ends.begin(), p.ends.end(), from);
+        for (auto e = p.ends.begin() + std::ptrdiff_t(firstEnd(p, from));
              e != p.ends.end() && *e - from + 1 < m_long; ++e) {
             const int32_t to = *e;
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
@@ -1518,23 +1779,74 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     };
     auto small = [&](int32_t v) { return v >= -SMALL && v <= SMALL; };
     ShortSpans shortSpans;
-    // Mending runs, a long span is worth a look only when its two cut points cost nothing
-    // together: for each cost of the first, the ends whose cut point pays for it, in order.
-    std::map<int64_t, std::vector<int32_t>> cheapEnds;
-    auto endsWithin = [&](int64_t limit) -> const std::vector<int32_t>& {
-        auto [it, fresh] = cheapEnds.try_emplace(limit);
-        if (fresh)
-            for (size_t k = 0; k < p.ends.size(); ++k)
-                if (p.cuts[p.ends[k] + 1].delta.soft(true) <= limit)
-                    it->second.push_back(int32_t(k));
-        return it->second;
+    // A span that moves little enough: kept in its group when its cut points let it through.
+    struct Found {
+        int32_t from = 0, to = 0, changed = 0;
+        bool longSpan = false;
+        uint64_t key = 0;
+        Shift moved;
     };
+    auto keep = [&](const Found& f) {
+        const int32_t from = f.from, to = f.to, changed = f.changed;
+        const bool longSpan = f.longSpan;
+        const Shift& m = f.moved;
+        auto [it, fresh] = groups.try_emplace(f.key);
+        Group& g = it->second;
+        // Seeking fairness, a span is kept only as the first or the last of its group.
+        if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
+            return;
+        Local delta;
+        if (longSpan) {
+            delta = p.cuts[from].delta;
+            delta += p.cuts[to + 1].delta;
+        } else {
+            delta = shortSpan(shortSpans, to);
+        }
+        bool refused = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
+        if (!refused && !longSpan) {
+            delta += restChange(a, b, from, to);
+            refused = delta.breaksARule();
+        }
+        if (refused) {
+            if (fresh)
+                groups.erase(it);
+            return;
+        }
+        const Span span { from, to, changed, delta };
+        if (fresh) {
+            g.moved = m;
+            g.spans = { span, span };
+        }
+        if (to < g.spans[0].to)
+            g.spans[0] = span;
+        if (from > g.spans[1].from)
+            g.spans[1] = span;
+        if (m_cleanup) {
+            // Kept sorted by cost, the cheapest few only.
+            auto cost = [](const Span& x) { return std::pair(x.delta.soft(true), x.changed); };
+            auto pos = std::upper_bound(g.spans.begin() + 2, g.spans.end(), span,
+                [&](const Span& x, const Span& y) { return cost(x) < cost(y); });
+            if (size_t(pos - g.spans.begin()) < 2 + CHEAPEST) {
+                g.spans.insert(pos, span);
+                if (g.spans.size() > 2 + CHEAPEST)
+                    g.spans.pop_back();
+            }
+        }
+    };
+    // Mending runs keeps only pairs of spans that move opposite counts: the spans are
+    // gathered first, and only those whose opposite was found too are counted.
+    std::vector<Found> found;
+    // Each count a span moves changes by at most one a day as its end moves on: a span
+    // that moves one of them by more than SMALL + x tells that no span from the same day
+    // ending fewer than x days later can be small either.
+    int32_t nextTo = 0;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
         startShortSpans(shortSpans, a, b, from);
-        // false once no later end can do.
+        // false once no later end can do; a span turned down for what it moves sets nextTo.
         auto visit = [&](size_t k) {
+            nextTo = 0;
             const int32_t to = p.ends[k];
             if (p.blockedBefore[to] != p.blockedBefore[from - 1])
                 return false;
@@ -1551,73 +1863,76 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 if (p.cuts[to + 1].delta.soft(true) > limit)
                     return true;
             }
-            if (!small((pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1))))
+            const int32_t days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+            if (!small(days)) {
+                nextTo = to + std::abs(days) - SMALL;
                 return true;
+            }
+            if (const int32_t far = farthest(a, b, from, to); far > SMALL) {
+                nextTo = to + far - SMALL;
+                return true;
+            }
             const Shift m = shiftOf(a, b, from, to);
-            if (!m.any() || !small(m.days) || !small(m.sundays)
-                || !std::all_of(m.on.begin(), m.on.begin() + S, small)
-                || !keepsExclusions(a, b, from, to))
+            if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
-            auto [it, fresh] = groups.try_emplace(keyOf(m));
-            Group& g = it->second;
-            // Seeking fairness, a span is kept only as the first or the last of its group.
-            if (!m_cleanup && !fresh && to >= g.spans[0].to && from <= g.spans[1].from)
-                return true;
-            Local delta;
-            if (longSpan) {
-                delta = p.cuts[from].delta;
-                delta += p.cuts[to + 1].delta;
-            } else {
-                delta = shortSpan(shortSpans, to);
-            }
-            bool refused
-                = delta.breaksARule() || (m_cleanup && delta.soft(m_cleanup, m_rotated) > 0);
-            if (!refused && !longSpan) {
-                delta += restChange(a, b, from, to);
-                refused = delta.breaksARule();
-            }
-            if (refused) {
-                if (fresh)
-                    groups.erase(it);
-                return true;
-            }
-            const Span span { from, to, changed, delta };
-            if (fresh) {
-                g.moved = m;
-                g.spans = { span, span };
-            }
-            if (to < g.spans[0].to)
-                g.spans[0] = span;
-            if (from > g.spans[1].from)
-                g.spans[1] = span;
-            if (m_cleanup) {
-                // Kept sorted by cost, the cheapest few only.
-                auto cost = [](const Span& x) { return std::pair(x.delta.soft(true), x.changed); };
-                auto pos = std::upper_bound(g.spans.begin() + 2, g.spans.end(), span,
-                    [&](const Span& x, const Span& y) { return cost(x) < cost(y); });
-                if (size_t(pos - g.spans.begin()) < 2 + CHEAPEST) {
-                    g.spans.insert(pos, span);
-                    if (g.spans.size() > 2 + CHEAPEST)
-                        g.spans.pop_back();
-                }
-            }
+            const Found f { from, to, changed, longSpan, keyOf(m), m };
+            if (m_cleanup)
+                found.push_back(f);
+            else
+                keep(f);
             return true;
         };
-        size_t k = size_t(std::lower_bound(p.ends.begin(), p.ends.end(), from) - p.ends.begin());
-        if (!m_cleanup) {
-            while (k < p.ends.size() && visit(k))
-                ++k;
-            continue;
-        }
-        bool more = true;
-        for (; more && k < p.ends.size() && p.ends[k] - from + 1 < m_long; ++k)
-            more = visit(k);
-        if (!more)
-            continue;
-        const std::vector<int32_t>& cheap = endsWithin(-p.cuts[from].delta.soft(true));
-        for (auto e = std::lower_bound(cheap.begin(), cheap.end(), int32_t(k)); e != cheap.end(); ++e)
-            if (!visit(size_t(*e)))
+        // Only the ends whose days moved by at most SMALL, and (mending runs, long spans)
+        // whose cut point pays for the start's, in order; the ends passed over by nextTo
+        // would all be turned down for what they move. What stops a scan stops every later
+        // end too: the spans kept are the same as reading every end.
+        const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+        const size_t first = firstEnd(p, from);
+        GapScan scan;
+        scan.open(p.gapStart, p.gapEnds, base - SMALL, base + SMALL, first);
+        size_t pos = first;
+        bool longSpans = false;
+        while (true) {
+            size_t k = scan.next(p.ends.size());
+            if (m_cleanup && !longSpans && k < p.ends.size() && p.ends[k] - from + 1 >= m_long) {
+                longSpans = true;
+                const SoftEnds& cheap = softEnds(p, 1 - p.cuts[from].delta.soft(true));
+                scan.open(cheap.gapStart, cheap.gapEnds, base - SMALL, base + SMALL, pos);
+                k = scan.next(p.ends.size());
+            }
+            if (k >= p.ends.size())
                 break;
+            nextTo = 0;
+            if (!visit(k))
+                break;
+            pos = nextTo > p.ends[k] + 1
+                ? size_t(
+                    std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
+                : k + 1;
+            scan.pass(pos);
+        }
+    }
+    if (m_cleanup) {
+        std::vector<uint64_t> keys;
+        for (const Found& f : found)
+            keys.push_back(f.key);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        int32_t started = 0;
+        for (const Found& f : found) {
+            Shift back;
+            back.days = -f.moved.days;
+            back.sundays = -f.moved.sundays;
+            for (int32_t s = 0; s < S; ++s)
+                back.on[size_t(s)] = -f.moved.on[size_t(s)];
+            if (!std::binary_search(keys.begin(), keys.end(), keyOf(back)))
+                continue;
+            if (f.from != started) {
+                startShortSpans(shortSpans, a, b, f.from);
+                started = f.from;
+            }
+            keep(f);
+        }
     }
     // Two spans this far apart share no day that a rule or a pattern looks at.
     const int32_t gap = 2 * m_reach + M + 2;
@@ -1717,7 +2032,7 @@ bool RotaBalancer::Search::confirmDouble(
         l += local({ b, b, 0, -1 }, 1, D, 1, 0);
         return l;
     };
-    const Local before = patterns();
+    const Local before = rowWhole(a).whole + rowWhole(b).whole;
     trade();
     const Local after = patterns();
     trade();
