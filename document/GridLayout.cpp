@@ -219,10 +219,22 @@ QString boundedName(const QString& name, bool* cut)
     return line;
 }
 
-QString workerLabel(int32_t n, const std::vector<QString>& nomi)
+namespace {
+
+// Worker n's name, or null where the worker has none and goes by number.
+const QString* nameOf(int32_t n, const std::vector<QString>& nomi)
 {
     if (n >= 1 && n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty())
-        return nomi[n - 1];
+        return &nomi[n - 1];
+    return nullptr;
+}
+
+} // namespace
+
+QString workerLabel(int32_t n, const std::vector<QString>& nomi)
+{
+    if (const QString* nome = nameOf(n, nomi))
+        return *nome;
     return etichetta("Op", n);
 }
 
@@ -277,9 +289,9 @@ void layOutGrid(GridStore& g, const GridLayout& l, const PreviousGrid& prima, co
     GridStore::ColumnWriter etichette = g.columnWriter(0);
     char op[16] = { 'O', 'p' };
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        if (n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()) {
-            g.setCell(0, n, nomi[n - 1]);
-            g.setCell(0, H + n, nomi[n - 1]);
+        if (const QString* nome = nameOf(n, nomi)) {
+            g.setCell(0, n, *nome);
+            g.setCell(0, H + n, *nome);
             continue;
         }
         const std::string_view testo(op, size_t(std::to_chars(op + 2, op + sizeof op, n).ptr - op));
@@ -401,9 +413,8 @@ RosterLabels rosterLabels(const GridLayout& l, const std::vector<QString>& nomi)
     r.latin1.reserve(W);
     r.entra.reserve(W);
     for (int32_t n = 1; n <= l.lavoratori; ++n) {
-        QString e = n <= static_cast<int32_t>(nomi.size()) && !nomi[n - 1].isEmpty()
-            ? nomi[n - 1]
-            : QString::number(n);
+        const QString* nome = nameOf(n, nomi);
+        QString e = nome ? *nome : QString::number(n);
         const bool entra
             = std::all_of(e.cbegin(), e.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
         r.entra.push_back(entra);
@@ -446,12 +457,11 @@ void writeRosterLabel(GridStore& g, GridStore::ColumnWriter& colonna, int32_t d,
         g.setCell(d, riga, etichette.testo[n]);
 }
 
-// `vuote`: the roster rows hold nothing yet, as in a grid just laid out.
 void writeRosters(GridStore& g, const GridLayout& l, const std::vector<QString>& nomi,
-    const WorkerShifts& turni, bool vuote = false)
+    const WorkerShifts& turni)
 {
     const int32_t S = l.righeTurni();
-    for (int32_t d = 1; d <= l.giorni && !vuote; ++d) {
+    for (int32_t d = 1; d <= l.giorni; ++d) {
         const GridStore::ColumnReader colonna = g.columnReader(d);
         std::string_view t;
         for (int32_t e = 0; e < S; ++e)

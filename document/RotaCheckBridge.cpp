@@ -140,11 +140,15 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
     const int32_t layoutShifts = m_layout.shifts > 0 ? m_layout.shifts : kMaxShifts;
     // Rows start empty and made by no hand, so only the cells that hold something are told.
     // A shift as the planner writes it, most of what a rota holds, is told as its number.
+    // A number that is no shift of the layout may be an absence's code.
+    auto noShift = [&](int32_t v) { return v < 1 || v > layoutShifts; };
+    auto shiftOfNumber = [](int32_t v) {
+        return int8_t(v >= 1 && v <= RotaChecker::kMaxShifts ? v : 0);
+    };
     auto readNumber = [&](int32_t d, int32_t n, int32_t v) {
         m_checker.setNumber(n, d, v);
-        m_mayHoldMarks = m_mayHoldMarks || v < 1 || v > layoutShifts;
-        m_shiftOf[std::size_t(n - 1) * std::size_t(m_days) + std::size_t(d - 1)]
-            = int8_t(v >= 1 && v <= RotaChecker::kMaxShifts ? v : 0);
+        m_mayHoldMarks = m_mayHoldMarks || noShift(v);
+        m_shiftOf[std::size_t(n - 1) * std::size_t(m_days) + std::size_t(d - 1)] = shiftOfNumber(v);
     };
     auto readText = [&](int32_t d, int32_t n, bool inPlace, std::string_view latin1) {
         if (!inPlace)
@@ -156,7 +160,7 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
     };
     if (codes && codes->workers == m_workers && codes->days == m_days) {
         // A worker at a time, as the checker keeps its rows; the grid only for other texts.
-        bool outside = false; // a number that is no shift of the layout
+        bool outside = false;
         for (int32_t n = 1; n <= m_workers; ++n) {
             const int8_t* row = codes->byWorker.data() + std::size_t(n - 1) * std::size_t(m_days);
             m_checker.setNumbers(n, std::span(row, std::size_t(m_days)));
@@ -164,9 +168,8 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
             for (int32_t d = 1; d <= m_days; ++d) {
                 const int8_t code = row[d - 1];
                 if (code > 0) {
-                    const int32_t v = code - 1;
-                    outside |= v < 1 || v > layoutShifts;
-                    shifts[d - 1] = int8_t(v <= RotaChecker::kMaxShifts ? v : 0);
+                    outside |= noShift(code - 1);
+                    shifts[d - 1] = shiftOfNumber(code - 1);
                 } else if (code < 0) {
                     std::string_view latin1;
                     const bool inPlace = m_grid->latin1Cell(d, n, latin1);
