@@ -5,6 +5,8 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <type_traits>
 
 #include "Numeri.h"
 #include "TTurniUnit.h"
@@ -123,7 +125,9 @@ RotaChecker::Row& RotaChecker::addRow(int32_t worker)
         auto node = std::move(m_spareRows.nodes.back());
         m_spareRows.nodes.pop_back();
         node.key() = worker;
-        node.mapped() = Row {};
+        // Made anew in place: `= Row {}` would build a row's kilobytes aside and copy them.
+        static_assert(std::is_trivially_destructible_v<Row>);
+        std::construct_at(&node.mapped());
         made = &m_rows.insert(at, std::move(node))->second;
     } else {
         made = &m_rows.try_emplace(at, worker)->second;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 #include <string>
@@ -402,7 +403,7 @@ WorkerShifts readWorkerShifts(const GridStore& g, const GridLayout& l)
 struct RosterLabels {
     std::vector<QString> testo;
     std::vector<std::string> latin1;
-    std::vector<bool> entra; // in Latin-1
+    std::vector<char> entra; // in Latin-1; bytes, as every place of a roster asks
 };
 
 RosterLabels rosterLabels(const GridLayout& l, const std::vector<QString>& nomi)
@@ -557,6 +558,16 @@ void writeStatistics(GridStore& g, const GridLayout& l, const std::vector<int32_
 // texts stay in cache and fill in row order, enough to read a planner's row in whole lines.
 constexpr int32_t kGiorniPerPasso = 16;
 
+// The two digits of 0..99, as a shift's number is written: no division a cell.
+constexpr std::array<char, 200> kDueCifre = [] {
+    std::array<char, 200> c {};
+    for (int v = 0; v < 100; ++v) {
+        c[size_t(2 * v)] = char('0' + v / 10);
+        c[size_t(2 * v + 1)] = char('0' + v % 10);
+    }
+    return c;
+}();
+
 } // namespace
 
 void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
@@ -594,13 +605,14 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
     for (size_t n = 0; n < W; ++n) {
         const auto riga = int32_t(n + 1);
         int8_t* codiciRiga = codici.data() + n * D;
-        for (int32_t d = 1; d <= int32_t(D); ++d) {
+        turni.PerOgniCellaPiena(riga, [&](int32_t d) {
+            if (d < 1 || d > int32_t(D))
+                return;
             int32_t v = 0;
-            if (turni.GetNumero(riga, d, v) && v >= 0 && v <= 99)
-                codiciRiga[d - 1] = static_cast<int8_t>(v + 1);
-            else if (!turni.GetVuota(riga, d))
-                codiciRiga[d - 1] = -1;
-        }
+            codiciRiga[d - 1] = turni.GetNumero(riga, d, v) && v >= 0 && v <= 99
+                ? static_cast<int8_t>(v + 1)
+                : int8_t(-1);
+        });
     }
     const RosterLabels etichette = rosterLabels(l, nomi);
     RosterPlaces posti(l);
@@ -619,7 +631,7 @@ void writeResult(GridStore& g, const GridLayout& l, const TTurni& turni,
                 int32_t k = 0;
                 if (c > 0) {
                     const int32_t v = c - 1;
-                    const char cifre[2] = { char('0' + v / 10), char('0' + v % 10) };
+                    const char* cifre = kDueCifre.data() + 2 * v;
                     colonna.setLatin1(riga,
                         v >= 10 ? std::string_view(cifre, 2) : std::string_view(cifre + 1, 1));
                     k = v >= 1 && v <= l.turni ? v : 0;

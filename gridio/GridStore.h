@@ -195,8 +195,9 @@ private:
             } else {
                 m_column->garbage += had;
                 slot.offset = static_cast<uint32_t>(bytes.size());
-                // Most texts are a shift's one or two digits: no call to copy them.
-                if (n <= 2)
+                // Most texts are a shift's one or two digits, or a roster's worker number:
+                // no call to copy them.
+                if (n <= 8)
                     for (const char c : latin1)
                         bytes.push_back(c);
                 else

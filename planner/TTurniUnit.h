@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -59,14 +60,17 @@ public:
         Valore = c.Valore;
         return c.Tipo == NUMERO;
     }
-    // Whether GetRisultato is empty, without building it.
-    bool GetVuota(int32_t NumLavoratore, int32_t Giorno) const
+    // Calls f(Giorno) for each day of a row whose cell is not empty, in day order. A large
+    // team's rota is mostly free days: a reader of the whole of it passes over them unread.
+    template <typename F>
+    void PerOgniCellaPiena(int32_t NumLavoratore, F&& f) const
     {
-        if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size()
-            || Giorno < 0 || Giorno >= GIORNI_MATRICE)
-            return false;
-        return fMatrLavoro[static_cast<size_t>(NumLavoratore)].Celle[static_cast<size_t>(Giorno)].Tipo
-            == VUOTA;
+        if (NumLavoratore < 0 || static_cast<size_t>(NumLavoratore) >= fMatrLavoro.size())
+            return;
+        const TBitGiorni& occupati = fMatrLavoro[static_cast<size_t>(NumLavoratore)].Occupati;
+        for (size_t w = 0; w < occupati.size(); ++w)
+            for (uint64_t bit = occupati[w]; bit != 0; bit &= bit - 1)
+                f(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bit))));
     }
 
     int32_t GetAnno() const { return fAnno; }

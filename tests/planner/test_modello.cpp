@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "TurniAperti.h"
 
@@ -114,6 +115,29 @@ TEST(Modello, RidimensionamentoTieneLeRigheRimaste)
 
     t.SetLavoratori(INT32_MAX);
     EXPECT_THROW(t.Inizializza(), EIntOverflow);
+}
+
+// A reader that passes over free days must see every other cell, however it was written:
+// by the walk, by hand, rewritten as a free day, or as a mark or a number written another way.
+TEST(Modello, CellePieneSonoQuelleNonVuote)
+{
+    TurniAperti t(2024, 5);
+    t.Riempi(2, 60, 70, "ferie");
+    t.SetRisultato(3, 1, "007");
+    t.SetRisultato(3, 366, "0");
+    t.SetRisultato(4, 64, "x");
+    t.SetRisultato(4, 64, ""); // given back as a free day
+    ASSERT_TRUE(t.Calcola());
+    t.SetRisultato(1, 10, "");
+    for (int32_t lav = -1; lav <= 6; ++lav) {
+        std::vector<int32_t> visti, attesi;
+        t.PerOgniCellaPiena(lav, [&](int32_t g) { visti.push_back(g); });
+        if (lav >= 0 && lav <= 5)
+            for (int32_t g = 0; g < TTurni::GIORNI_MATRICE; ++g)
+                if (!t.GetRisultato(lav, g).empty())
+                    attesi.push_back(g);
+        EXPECT_EQ(visti, attesi) << lav;
+    }
 }
 
 TEST(Modello, TestoCheContieneUnNumero)
