@@ -162,6 +162,32 @@ void BM_WriteResult(benchmark::State& state)
     }
 }
 
+// The check of a rota just computed, read from the codes writeResult left rather than from
+// the grid, as "Calcola!" has it checked.
+void BM_BridgeRebuildFromCodes(benchmark::State& state)
+{
+    Conditions c;
+    QString error;
+    if (!readConditions(fields(state), &c, &error))
+        qFatal("%s", qPrintable(error));
+    const GridLayout l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
+    TTurni t;
+    applyConditions(c, t);
+    t.Inizializza();
+    t.Calcola();
+    GridStore g;
+    layOutGrid(g, l, readPreviousGrid(g), QLocale());
+    RotaCodes codes;
+    writeResult(g, l, t, {}, {}, &codes);
+    RotaCheckBridge bridge(g);
+    bridge.setConditions(fields(state));
+    for (auto _ : state) {
+        bridge.rebuild(&codes);
+        bridge.check();
+    }
+    setLabels(state, bridge.report());
+}
+
 // Workers, shifts, workers per shift: the default team and the largest the issue names.
 #define TEAMS Args({ 4, 3, 1 })->Args({ 1000, 12, 20 })->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_BridgeEdit)->TEAMS;
@@ -172,6 +198,7 @@ BENCHMARK(BM_WindowEdit)
     ->Args({ 1000, 12, 20, 1 })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeRebuild)->TEAMS;
+BENCHMARK(BM_BridgeRebuildFromCodes)->TEAMS;
 BENCHMARK(BM_WriteResult)->TEAMS;
 
 } // namespace

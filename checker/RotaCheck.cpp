@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -186,7 +187,17 @@ void RotaChecker::setNumbers(int32_t worker, std::span<const int8_t> codes)
         return;
     Cell* cells = row(worker).cells.data();
     const std::size_t days = std::min<std::size_t>(codes.size(), kMaxDay);
-    for (std::size_t d = 1; d <= days; ++d)
+    std::size_t d = 1;
+    // Eight free days at a time: most of a large team's row.
+    for (uint64_t eight = 0; d + 7 <= days; d += 8) {
+        std::memcpy(&eight, codes.data() + d - 1, sizeof eight);
+        if (eight == 0)
+            continue;
+        for (std::size_t e = d; e < d + 8; ++e)
+            if (const int8_t c = codes[e - 1]; c > 0)
+                cells[e] = { c - 1, CellType::Number };
+    }
+    for (; d <= days; ++d)
         if (const int8_t c = codes[d - 1]; c > 0)
             cells[d] = { c - 1, CellType::Number };
 }
@@ -433,18 +444,22 @@ void RotaChecker::checkRows()
 
         for (int32_t d = 1; d <= D; ++d) {
             const Cell& cell = cells[d];
+            // Most of a large team's days are free: only the rest count and the run go on.
+            if (cell.type == CellType::Empty) {
+                counted[d] = countedSoFar;
+                if (!(noSundayWork && sunday[d])) // a Sunday off neither ends a run nor counts in it
+                    closeRun();
+                continue;
+            }
             const bool number = cell.type == CellType::Number;
-            const bool filled = cell.type != CellType::Empty;
-            held += filled;
+            ++held;
             // The planner's rest count: any number above 0, shift or not.
             countedSoFar += number && cell.number > 0;
             counted[d] = countedSoFar;
-            handEntries += hand[d] && filled;
+            handEntries += hand[d];
             if (!number || cell.number < 1 || cell.number > T) {
                 if (number)
                     m_found.push_back({ CheckKind::NotAShift, worker, d, 0, cell.number, T });
-                if (!filled && noSundayWork && sunday[d])
-                    continue; // a Sunday off neither ends a run nor counts in it
                 closeRun();
                 continue;
             }

@@ -165,17 +165,25 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
             const int8_t* row = codes->byWorker.data() + std::size_t(n - 1) * std::size_t(m_days);
             m_checker.setNumbers(n, std::span(row, std::size_t(m_days)));
             int8_t* shifts = m_shiftOf.data() + std::size_t(n - 1) * std::size_t(m_days);
-            for (int32_t d = 1; d <= m_days; ++d) {
-                const int8_t code = row[d - 1];
-                if (code > 0) {
-                    outside |= noShift(code - 1);
-                    shifts[d - 1] = shiftOfNumber(code - 1);
-                } else if (code < 0) {
+            // Without a branch a day, as most days are free: a free day's shift is 0 either way.
+            // The bound is a local: a store of a byte could be a store into this object.
+            uint8_t texts = 0, beyond = 0;
+            const auto most = int8_t(std::min<int32_t>(layoutShifts, INT8_MAX));
+            const int32_t days = m_days;
+            for (int32_t d = 0; d < days; ++d) {
+                const int8_t code = row[d];
+                const auto v = int8_t(code - 1); // as shiftOfNumber and noShift read it
+                shifts[d] = v >= 1 && v <= RotaChecker::kMaxShifts ? v : int8_t(0);
+                beyond |= uint8_t(code > 0) & uint8_t(v < 1 || v > most);
+                texts |= uint8_t(code < 0);
+            }
+            outside |= beyond != 0;
+            for (int32_t d = 1; texts && d <= m_days; ++d)
+                if (row[d - 1] < 0) {
                     std::string_view latin1;
                     const bool inPlace = m_grid->latin1Cell(d, n, latin1);
                     readText(d, n, inPlace, latin1);
                 }
-            }
         }
         // As readNumber would have for each of them.
         m_mayHoldMarks = m_mayHoldMarks || outside;
