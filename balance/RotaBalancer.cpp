@@ -307,6 +307,13 @@ private:
     int32_t m_reach; // days either side of a cut whose patterns a trade can change
     int32_t m_long; // spans at least this long have cut points that do not interact
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
+    // What step() reads of a cell, at hand: the cells' shifts (their vector is never
+    // resized while the search runs), whether a cell holds a mark (fixed, not blank: no
+    // trade moves it), and the closed days.
+    const int8_t* m_cellShift = nullptr;
+    std::vector<uint8_t> m_mark;
+    const uint8_t* m_closedDay = nullptr;
+    size_t m_stride = 0;
     // Per worker prefix sums over the days: work, Sunday work, each shift.
     // m_pShift holds the shifts of one day side by side: a span's counts read four blocks.
     std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
@@ -635,6 +642,12 @@ RotaBalancer::Search::Search(RotaBalancer& r, bool rotate)
     , m_rotate(rotate)
 {
     m_reach = std::clamp(std::max(M, R) + 3, 4, 40);
+    m_cellShift = r.m_shift.data();
+    m_closedDay = r.m_closed.data();
+    m_stride = size_t(r.stride());
+    m_mark.assign(r.m_fixed.size(), 0);
+    for (size_t i = 0; i < m_mark.size(); ++i)
+        m_mark[i] = r.m_fixed[i] && !r.m_fixedBlank[i];
     m_long = std::max(m_reach, M + 2);
     // The planner's own look-back window: the days before, as many as the longest stretch
     // allowed, one more when a Sunday off falls among them.
@@ -731,8 +744,8 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
 
 inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
-    const size_t i = m_r.at(w, d);
-    const int32_t s = m_r.m_shift[i];
+    const size_t i = size_t(w) * m_stride + size_t(d);
+    const int32_t s = m_cellShift[i];
     Local& l = k.l;
     if (d > k.lo) {
         if (s > 0 && k.s1 > 0 && s != k.s1)
@@ -748,10 +761,11 @@ inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
     if (N >= 2 && d >= k.lo + 2 && (s == 1 || (s == 2 && N == 4)) && k.s2 == N && k.blank1)
         ++l.shortRest;
     // Nothing in the cell, not even a mark: the free day the check's short rest looks for.
-    k.blank1 = m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : s == 0;
+    // A fixed blank cell holds no shift, so a cell is blank when it holds neither.
+    k.blank1 = s == 0 && !m_mark[i];
     k.s2 = k.s1;
     k.s1 = s;
-    if (s == 0 && m_r.m_closed[d])
+    if (s == 0 && m_closedDay[d])
         return;
     if (s > 0 && s == k.runShift) {
         ++k.run;
