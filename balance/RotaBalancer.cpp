@@ -428,7 +428,7 @@ private:
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The most a trade moves of Sundays or of any one shift, either way.
-    int32_t farthest(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    static int32_t farthest(const Shift& m);
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -576,10 +576,10 @@ private:
         // [n]: the first day by which the rows differ on n days (D + 1 past the last).
         std::vector<int32_t> nthDiffer;
         // softEnds, by limit: kept while the pair's rows are as they were. The scans ask
-        // for one limit many times in a row: the last one asked for is at hand.
+        // for a few small limits over and over, every start day: those are found by index.
         std::map<int64_t, SoftEnds> softEnds;
-        int64_t lastSoftLimit = 0;
-        const SoftEnds* lastSoftEnds = nullptr;
+        static constexpr int64_t NEAR_LIMITS = 64;
+        std::array<const SoftEnds*, NEAR_LIMITS> nearSoftEnds {};
     };
     mutable PairCuts m_pair;
     // The first end a span from `from` may have that changes a cell.
@@ -1130,18 +1130,12 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     return m;
 }
 
-int32_t RotaBalancer::Search::farthest(int32_t a, int32_t b, int32_t from, int32_t to) const
+int32_t RotaBalancer::Search::farthest(const Shift& m)
 {
-    int32_t far = std::abs((pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1)));
+    int32_t far = std::abs(m.sundays);
     // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
-    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
-    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
-    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
-    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
-    for (size_t s = 0; s < 12; ++s) {
-        const int32_t v = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
-        far = std::max(far, v < 0 ? -v : v);
-    }
+    for (size_t s = 0; s < 12; ++s)
+        far = std::max(far, m.on[s] < 0 ? -m.on[s] : m.on[s]);
     return far;
 }
 
@@ -1463,7 +1457,7 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
     p.softEnds.clear();
-    p.lastSoftEnds = nullptr;
+    p.nearSoftEnds.fill(nullptr);
     p.firstEnd.assign(D + 2, int32_t(p.ends.size()));
     {
         // Walked back: the first end on or after each day, and the first day on or after
@@ -1568,8 +1562,9 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // Seeking fairness with days above their bound, the days a span moves to `a` must lie
     // between 0 and the pair's difference: else the two counts end further apart, their
     // sum of squares grows and the spread cannot narrow, which nothing after them makes up
-    // for. They change by at most one a day as the span's end moves on, so a span that
-    // misses by x tells that the ends of the next x - 1 days miss too.
+    // for. They change by at most one a day as the span's end moves on, and only on the
+    // days the rows differ on, so a span that misses by x tells that the ends before x more
+    // such days miss too.
     const bool daysRange = m_quick == 0 && !byDays;
     const int32_t daysLo = std::min(0, m_days[b] - m_days[a]),
                   daysHi = std::max(0, m_days[b] - m_days[a]);
@@ -1578,8 +1573,8 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // pair's difference as well, or their squares grow. With Sundays at their bound too,
     // some shift must move strictly between 0 and its difference: else every shift's two
     // counts end at least as far apart, and nothing narrows. Each count changes by at most
-    // one a day as the span's end moves on, which tells how many ends after a span turned
-    // down must be turned down too.
+    // one a day as the span's end moves on, and only on the days the rows differ on, which
+    // tells how many ends after a span turned down must be turned down too.
     const bool countsRange = byDays && !m_cleanup;
     const int32_t sunGap = m_sundays[b] - m_sundays[a];
     const int32_t sunLo = std::min(0, sunGap), sunHi = std::max(0, sunGap);
@@ -1787,12 +1782,14 @@ size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
 const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(
     PairCuts& p, int64_t limit) const
 {
-    if (p.lastSoftEnds && p.lastSoftLimit == limit)
-        return *p.lastSoftEnds;
+    const int64_t slot = limit + PairCuts::NEAR_LIMITS / 2;
+    const bool near = slot >= 0 && slot < PairCuts::NEAR_LIMITS;
+    if (near && p.nearSoftEnds[size_t(slot)])
+        return *p.nearSoftEnds[size_t(slot)];
     auto [it, fresh] = p.softEnds.try_emplace(limit);
     SoftEnds& e = it->second;
-    p.lastSoftLimit = limit;
-    p.lastSoftEnds = &e;
+    if (near)
+        p.nearSoftEnds[size_t(slot)] = &e;
     if (!fresh)
         return e;
     e.gapStart.assign(p.gapStart.size(), 0);
@@ -1943,9 +1940,10 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     // Mending runs keeps only pairs of spans that move opposite counts: the spans are
     // gathered first, and only those whose opposite was found too are counted.
     std::vector<Found> found;
-    // Each count a span moves changes by at most one a day as its end moves on: a span
-    // that moves one of them by more than SMALL + x tells that no span from the same day
-    // ending fewer than x days later can be small either.
+    // Each count a span moves changes by at most one a day as its end moves on, and only on
+    // the days the rows differ on: a span that moves one of them by more than SMALL + x
+    // tells that no span from the same day ending before x more such days can be small
+    // either.
     int32_t nextTo = 0;
     p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
     for (int32_t from = 1; from <= D; ++from) {
@@ -1976,11 +1974,12 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 nextTo = nextUnmissed(p, to, std::abs(days) - SMALL);
                 return true;
             }
-            if (const int32_t far = farthest(a, b, from, to); far > SMALL) {
+            // What the span moves, read once: most spans are turned down for it.
+            const Shift m = shiftOf(a, b, from, to);
+            if (const int32_t far = farthest(m); far > SMALL) {
                 nextTo = nextUnmissed(p, to, far - SMALL);
                 return true;
             }
-            const Shift m = shiftOf(a, b, from, to);
             if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
             const Found f { from, to, changed, longSpan, keyOf(m), m };
