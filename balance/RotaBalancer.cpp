@@ -307,6 +307,13 @@ private:
     int32_t m_reach; // days either side of a cut whose patterns a trade can change
     int32_t m_long; // spans at least this long have cut points that do not interact
     std::vector<int32_t> m_winFrom, m_winTo; // rest rule look-back window of each day
+    // What step() reads of a cell, at hand: the cells' shifts (their vector is never
+    // resized while the search runs), whether a cell holds a mark (fixed, not blank: no
+    // trade moves it), and the closed days.
+    const int8_t* m_cellShift = nullptr;
+    std::vector<uint8_t> m_mark;
+    const uint8_t* m_closedDay = nullptr;
+    size_t m_stride = 0;
     // Per worker prefix sums over the days: work, Sunday work, each shift.
     // m_pShift holds the shifts of one day side by side: a span's counts read four blocks.
     std::vector<int32_t> m_pWorked, m_pSunday, m_pShift;
@@ -421,7 +428,7 @@ private:
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The most a trade moves of Sundays or of any one shift, either way.
-    int32_t farthest(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    static int32_t farthest(const Shift& m);
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -439,37 +446,94 @@ private:
     struct SoftEnds {
         std::vector<int32_t> gapStart, gapEnds;
     };
-    // The ends of a few neighbouring groups of gapEnds, read together in order.
+    // The ends of a few neighbouring groups of gapEnds, read together in order. An end is
+    // in one group only, so once the end next() gave is passed, only its own list moves;
+    // lists read to their end are dropped.
     struct GapScan {
         static constexpr int MAX = 5;
         std::array<const int32_t*, MAX> at {}, stop {};
         int lists = 0;
+        int given = -1; // the list whose end next() gave, -1 for none
+        size_t givenEnd = 0;
         void open(const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
             int32_t lo, int32_t hi, size_t k)
         {
             lists = 0;
+            given = -1;
             for (int32_t v = std::max(lo, 0);
                  v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
                 const int32_t* end = gapEnds.data() + gapStart[size_t(v) + 1];
-                at[size_t(lists)]
+                const int32_t* first
                     = std::lower_bound(gapEnds.data() + gapStart[size_t(v)], end, int32_t(k));
+                if (first == end)
+                    continue;
+                at[size_t(lists)] = first;
                 stop[size_t(lists)] = end;
                 ++lists;
             }
         }
-        size_t next(size_t none) const
+        // As open, each group read from where the last opening left it: the first end a
+        // scan asks for never falls from one start day to the next, so the groups are read
+        // once over all of them instead of searched at every day.
+        void openFrom(const std::vector<int32_t>& gapStart, const std::vector<int32_t>& gapEnds,
+            std::vector<int32_t>& cursor, int32_t lo, int32_t hi, size_t k)
+        {
+            lists = 0;
+            given = -1;
+            for (int32_t v = std::max(lo, 0);
+                 v <= hi && v + 1 < int32_t(gapStart.size()) && lists < MAX; ++v) {
+                int32_t& c = cursor[size_t(v)];
+                const int32_t end = gapStart[size_t(v) + 1];
+                while (c < end && size_t(gapEnds[size_t(c)]) < k)
+                    ++c;
+                if (c == end)
+                    continue;
+                at[size_t(lists)] = gapEnds.data() + c;
+                stop[size_t(lists)] = gapEnds.data() + end;
+                ++lists;
+            }
+        }
+        size_t next(size_t none)
         {
             size_t k = none;
+            given = -1;
             for (int l = 0; l < lists; ++l)
-                if (at[size_t(l)] != stop[size_t(l)])
-                    k = std::min(k, size_t(*at[size_t(l)]));
+                if (size_t(*at[size_t(l)]) < k) {
+                    k = size_t(*at[size_t(l)]);
+                    given = l;
+                }
+            givenEnd = k;
             return k;
         }
         void pass(size_t k)
         {
-            for (int l = 0; l < lists; ++l)
-                while (at[size_t(l)] != stop[size_t(l)] && size_t(*at[size_t(l)]) < k)
+            if (given >= 0 && k == givenEnd + 1) {
+                // Every other list is past the end given already.
+                if (++at[size_t(given)] == stop[size_t(given)])
+                    drop(given);
+                given = -1;
+                return;
+            }
+            given = -1;
+            for (int l = 0; l < lists;) {
+                // A few steps, then a search: ends passed over may be many.
+                for (int step = 0;
+                     step < 4 && at[size_t(l)] != stop[size_t(l)] && size_t(*at[size_t(l)]) < k;
+                     ++step)
                     ++at[size_t(l)];
+                if (at[size_t(l)] != stop[size_t(l)] && size_t(*at[size_t(l)]) < k)
+                    at[size_t(l)] = std::lower_bound(at[size_t(l)], stop[size_t(l)], int32_t(k));
+                if (at[size_t(l)] == stop[size_t(l)])
+                    drop(l);
+                else
+                    ++l;
+            }
+        }
+        void drop(int l)
+        {
+            --lists;
+            at[size_t(l)] = at[size_t(lists)];
+            stop[size_t(l)] = stop[size_t(lists)];
         }
     };
     // The first part of the objective a trade between a and b could improve at all: a
@@ -503,16 +567,31 @@ private:
         // daysGap[d]: days worked by b less a's up to d. gapEnds: the indices in `ends`,
         // grouped by the gap at their end (from gapStart[gap - gapLo]), in order.
         std::vector<int32_t> daysGap, gapStart, gapEnds;
+        // Where a scan over the start days has read each group of gapEnds to.
+        std::vector<int32_t> gapCursor;
         int32_t gapLo = 0;
         std::vector<Cut> cuts;
         // [from]: the first index in `ends` of a span from `from` that changes a cell.
         std::vector<int32_t> firstEnd;
-        // softEnds, by limit: kept while the pair's rows are as they were.
+        // [n]: the first day by which the rows differ on n days (D + 1 past the last).
+        std::vector<int32_t> nthDiffer;
+        // softEnds, by limit: kept while the pair's rows are as they were. The scans ask
+        // for a few small limits over and over, every start day: those are found by index.
         std::map<int64_t, SoftEnds> softEnds;
+        static constexpr int64_t NEAR_LIMITS = 64;
+        std::array<const SoftEnds*, NEAR_LIMITS> nearSoftEnds {};
     };
     mutable PairCuts m_pair;
     // The first end a span from `from` may have that changes a cell.
     size_t firstEnd(const PairCuts& p, int32_t from) const;
+    // A span ending at `to` that misses a range of what it moves by `miss`: the first later
+    // end that might not miss too. A count moves only on the days the rows differ, by one
+    // at most, so the ends before the next `miss` such days miss as well.
+    int32_t nextUnmissed(const PairCuts& p, int32_t to, int32_t miss) const
+    {
+        const size_t n = size_t(p.differ[size_t(to)]) + size_t(miss);
+        return n < p.nthDiffer.size() ? p.nthDiffer[n] : D + 1;
+    }
     const SoftEnds& softEnds(PairCuts& p, int64_t limit) const;
     // Per worker, the patterns about each cut point as the row stands, kept while the row
     // does not change: one half of every cut point of the worker's pairs.
@@ -563,6 +642,12 @@ RotaBalancer::Search::Search(RotaBalancer& r, bool rotate)
     , m_rotate(rotate)
 {
     m_reach = std::clamp(std::max(M, R) + 3, 4, 40);
+    m_cellShift = r.m_shift.data();
+    m_closedDay = r.m_closed.data();
+    m_stride = size_t(r.stride());
+    m_mark.assign(r.m_fixed.size(), 0);
+    for (size_t i = 0; i < m_mark.size(); ++i)
+        m_mark[i] = r.m_fixed[i] && !r.m_fixedBlank[i];
     m_long = std::max(m_reach, M + 2);
     // The planner's own look-back window: the days before, as many as the longest stretch
     // allowed, one more when a Sunday off falls among them.
@@ -659,8 +744,8 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
 
 inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
-    const size_t i = m_r.at(w, d);
-    const int32_t s = m_r.m_shift[i];
+    const size_t i = size_t(w) * m_stride + size_t(d);
+    const int32_t s = m_cellShift[i];
     Local& l = k.l;
     if (d > k.lo) {
         if (s > 0 && k.s1 > 0 && s != k.s1)
@@ -676,10 +761,11 @@ inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
     if (N >= 2 && d >= k.lo + 2 && (s == 1 || (s == 2 && N == 4)) && k.s2 == N && k.blank1)
         ++l.shortRest;
     // Nothing in the cell, not even a mark: the free day the check's short rest looks for.
-    k.blank1 = m_r.m_fixed[i] ? m_r.m_fixedBlank[i] != 0 : s == 0;
+    // A fixed blank cell holds no shift, so a cell is blank when it holds neither.
+    k.blank1 = s == 0 && !m_mark[i];
     k.s2 = k.s1;
     k.s1 = s;
-    if (s == 0 && m_r.m_closed[d])
+    if (s == 0 && m_closedDay[d])
         return;
     if (s > 0 && s == k.runShift) {
         ++k.run;
@@ -1044,18 +1130,12 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     return m;
 }
 
-int32_t RotaBalancer::Search::farthest(int32_t a, int32_t b, int32_t from, int32_t to) const
+int32_t RotaBalancer::Search::farthest(const Shift& m)
 {
-    int32_t far = std::abs((pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1)));
+    int32_t far = std::abs(m.sundays);
     // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
-    const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
-    const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
-    const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
-    const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
-    for (size_t s = 0; s < 12; ++s) {
-        const int32_t v = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
-        far = std::max(far, v < 0 ? -v : v);
-    }
+    for (size_t s = 0; s < 12; ++s)
+        far = std::max(far, m.on[s] < 0 ? -m.on[s] : m.on[s]);
     return far;
 }
 
@@ -1286,6 +1366,9 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
     if (differ[D] == 0)
         return false;
     p.differs = true;
+    p.nthDiffer.assign(size_t(differ[D]) + 1, 0);
+    for (int32_t d = D; d >= 1; --d)
+        p.nthDiffer[size_t(differ[d])] = d;
     auto& cuts = p.cuts;
     const std::vector<Local>& rowA = rowCuts(a);
     const std::vector<Local>& rowB = rowCuts(b);
@@ -1374,6 +1457,7 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
             p.gapEnds[size_t(fill[size_t(p.daysGap[size_t(p.ends[k])] - p.gapLo)]++)] = int32_t(k);
     }
     p.softEnds.clear();
+    p.nearSoftEnds.fill(nullptr);
     p.firstEnd.assign(D + 2, int32_t(p.ends.size()));
     {
         // Walked back: the first end on or after each day, and the first day on or after
@@ -1478,8 +1562,9 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // Seeking fairness with days above their bound, the days a span moves to `a` must lie
     // between 0 and the pair's difference: else the two counts end further apart, their
     // sum of squares grows and the spread cannot narrow, which nothing after them makes up
-    // for. They change by at most one a day as the span's end moves on, so a span that
-    // misses by x tells that the ends of the next x - 1 days miss too.
+    // for. They change by at most one a day as the span's end moves on, and only on the
+    // days the rows differ on, so a span that misses by x tells that the ends before x more
+    // such days miss too.
     const bool daysRange = m_quick == 0 && !byDays;
     const int32_t daysLo = std::min(0, m_days[b] - m_days[a]),
                   daysHi = std::max(0, m_days[b] - m_days[a]);
@@ -1488,16 +1573,26 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     // pair's difference as well, or their squares grow. With Sundays at their bound too,
     // some shift must move strictly between 0 and its difference: else every shift's two
     // counts end at least as far apart, and nothing narrows. Each count changes by at most
-    // one a day as the span's end moves on, which tells how many ends after a span turned
-    // down must be turned down too.
+    // one a day as the span's end moves on, and only on the days the rows differ on, which
+    // tells how many ends after a span turned down must be turned down too.
     const bool countsRange = byDays && !m_cleanup;
     const int32_t sunGap = m_sundays[b] - m_sundays[a];
     const int32_t sunLo = std::min(0, sunGap), sunHi = std::max(0, sunGap);
     bool shiftRange = countsRange && m_score.v[3] <= m_result.before.sundaysBound;
-    std::array<int32_t, 12> shiftGap {};
+    // Only the shifts whose two counts lie 2 or more apart can narrow: the others' places,
+    // their gaps and which way they point, read once for every span.
+    std::array<int32_t, 12> wideShift {}, wideGap {};
+    std::array<bool, 12> wideDown {};
+    int32_t wide = 0;
     for (int32_t s = 1; s <= S; ++s) {
         shiftRange = shiftRange && eligible(a, s) == eligible(b, s);
-        shiftGap[size_t(s - 1)] = eligible(a, s) ? on(b, s) - on(a, s) : 0;
+        const int32_t g = eligible(a, s) ? on(b, s) - on(a, s) : 0;
+        if (std::abs(g) >= 2) {
+            wideShift[size_t(wide)] = s - 1;
+            wideGap[size_t(wide)] = std::abs(g);
+            wideDown[size_t(wide)] = g < 0;
+            ++wide;
+        }
     }
     auto countsMiss = [&](int32_t from, int32_t to) {
         const int32_t sun = (pSun(b, to) - pSun(b, from - 1)) - (pSun(a, to) - pSun(a, from - 1));
@@ -1505,19 +1600,22 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         if (sunMiss > 0 || !shiftRange)
             return sunMiss;
         int32_t miss = D + 2;
-        for (int32_t s = 1; s <= S; ++s) {
-            const int32_t g = std::abs(shiftGap[size_t(s - 1)]);
-            if (g < 2)
-                continue;
-            const int32_t moved
-                = pOn(b, s, to) - pOn(b, s, from - 1) - (pOn(a, s, to) - pOn(a, s, from - 1));
-            const int32_t d = shiftGap[size_t(s - 1)] > 0 ? moved : -moved;
+        const int32_t* bTo = &m_pShift[(size_t(b) * (D + 2) + to) * 12];
+        const int32_t* bFrom = &m_pShift[(size_t(b) * (D + 2) + from - 1) * 12];
+        const int32_t* aTo = &m_pShift[(size_t(a) * (D + 2) + to) * 12];
+        const int32_t* aFrom = &m_pShift[(size_t(a) * (D + 2) + from - 1) * 12];
+        for (int32_t i = 0; i < wide; ++i) {
+            const size_t s = size_t(wideShift[size_t(i)]);
+            const int32_t moved = (bTo[s] - bFrom[s]) - (aTo[s] - aFrom[s]);
+            const int32_t d = wideDown[size_t(i)] ? -moved : moved;
+            const int32_t g = wideGap[size_t(i)];
             miss = std::min(miss, std::max({ 0, 1 - d, d - (g - 1) }));
         }
         return miss;
     };
     int32_t nextTo = 0;
     ShortSpans spans;
+    p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
@@ -1537,13 +1635,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 const int32_t moved = p.daysGap[size_t(to)] - p.daysGap[size_t(from - 1)];
                 const int32_t miss = std::max(daysLo - moved, moved - daysHi);
                 if (miss > 0) {
-                    nextTo = to + miss;
+                    nextTo = nextUnmissed(p, to, miss);
                     return true;
                 }
             }
             if (countsRange) {
                 if (const int32_t miss = countsMiss(from, to); miss > 0) {
-                    nextTo = to + miss;
+                    nextTo = nextUnmissed(p, to, miss);
                     return true;
                 }
             }
@@ -1641,7 +1739,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
         const int32_t k0 = std::min(0, m_days[b] - m_days[a]), k1 = std::max(0, m_days[b] - m_days[a]);
         GapScan scan;
-        scan.open(p.gapStart, p.gapEnds, base + k0, base + k1, first);
+        scan.openFrom(p.gapStart, p.gapEnds, p.gapCursor, base + k0, base + k1, first);
         // Mending runs, the long spans are read from the ends whose cut point pays for the
         // start's (the others are passed over by visit at once), as long as what the start's
         // cut point leaves to pay stays the same.
@@ -1684,8 +1782,14 @@ size_t RotaBalancer::Search::firstEnd(const PairCuts& p, int32_t from) const
 const RotaBalancer::Search::SoftEnds& RotaBalancer::Search::softEnds(
     PairCuts& p, int64_t limit) const
 {
+    const int64_t slot = limit + PairCuts::NEAR_LIMITS / 2;
+    const bool near = slot >= 0 && slot < PairCuts::NEAR_LIMITS;
+    if (near && p.nearSoftEnds[size_t(slot)])
+        return *p.nearSoftEnds[size_t(slot)];
     auto [it, fresh] = p.softEnds.try_emplace(limit);
     SoftEnds& e = it->second;
+    if (near)
+        p.nearSoftEnds[size_t(slot)] = &e;
     if (!fresh)
         return e;
     e.gapStart.assign(p.gapStart.size(), 0);
@@ -1836,10 +1940,12 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     // Mending runs keeps only pairs of spans that move opposite counts: the spans are
     // gathered first, and only those whose opposite was found too are counted.
     std::vector<Found> found;
-    // Each count a span moves changes by at most one a day as its end moves on: a span
-    // that moves one of them by more than SMALL + x tells that no span from the same day
-    // ending fewer than x days later can be small either.
+    // Each count a span moves changes by at most one a day as its end moves on, and only on
+    // the days the rows differ on: a span that moves one of them by more than SMALL + x
+    // tells that no span from the same day ending before x more such days can be small
+    // either.
     int32_t nextTo = 0;
+    p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
@@ -1865,14 +1971,15 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             }
             const int32_t days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
             if (!small(days)) {
-                nextTo = to + std::abs(days) - SMALL;
+                nextTo = nextUnmissed(p, to, std::abs(days) - SMALL);
                 return true;
             }
-            if (const int32_t far = farthest(a, b, from, to); far > SMALL) {
-                nextTo = to + far - SMALL;
-                return true;
-            }
+            // What the span moves, read once: most spans are turned down for it.
             const Shift m = shiftOf(a, b, from, to);
+            if (const int32_t far = farthest(m); far > SMALL) {
+                nextTo = nextUnmissed(p, to, far - SMALL);
+                return true;
+            }
             if (!m.any() || !keepsExclusions(a, b, from, to))
                 return true;
             const Found f { from, to, changed, longSpan, keyOf(m), m };
@@ -1889,7 +1996,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
         const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
         const size_t first = firstEnd(p, from);
         GapScan scan;
-        scan.open(p.gapStart, p.gapEnds, base - SMALL, base + SMALL, first);
+        scan.openFrom(p.gapStart, p.gapEnds, p.gapCursor, base - SMALL, base + SMALL, first);
         size_t pos = first;
         bool longSpans = false;
         while (true) {
