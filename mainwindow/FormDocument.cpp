@@ -19,6 +19,7 @@
 #include "GridLayout.h"
 #include "CheckPanel.h"
 #include "MessageBox.h"
+#include "NamesDocument.h"
 #include "PlanFile.h"
 #include "RotaJobs.h"
 #include "StatusText.h"
@@ -83,8 +84,15 @@ void TForm1::applyNames()
 void TForm1::showNames(const QString& text)
 {
     m_namesTimer->stop();
+    const std::shared_ptr<PreparedNames> prepared = std::exchange(m_preparedNames, nullptr);
     if (workerNamesEdit->toPlainText() != text) {
         m_showingNames = true;
+        if (prepared && prepared->text == text) {
+            adoptNames(*workerNamesEdit, *prepared);
+            m_showingNames = false;
+            m_shownNames = prepared->shown;
+            return;
+        }
         workerNamesEdit->setPlainText(text);
         m_showingNames = false;
     }
@@ -325,19 +333,24 @@ void TForm1::openFile(const QString& name)
         // a load stopped half-way, leaves the grid as it was.
         applyNames();
         auto loaded = std::make_shared<LoadResult>();
+        auto names = std::make_shared<std::shared_ptr<PreparedNames>>();
         runWork({ QFileInfo(name).size() > m_runner->thresholds().fileBytes,
             QStringLiteral("Caricamento di %1…").arg(quotedPath(name)),
             QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
             QStringLiteral("Caricamento annullato: la tabella non è cambiata."),
-            [this, name, loaded](
-                const std::atomic<bool>&) { *loaded = loadPlanOrGrid(name, *m_document); },
-            [this, name, loaded] {
+            [this, name, loaded, names, look = namesLook(*workerNamesEdit)](
+                const std::atomic<bool>&) {
+                *loaded = loadPlanOrGrid(name, *m_document);
+                if (loaded->ok)
+                    *names = prepareNames(loaded->grid.names, look);
+            },
+            [this, name, loaded, names] {
                 if (!loaded->ok) {
                     showStatus(QStringLiteral("File non caricato: ") + quotedPath(name), name);
                     showError(loaded->error);
                     return;
                 }
-                placeLoaded(*loaded, name);
+                placeLoaded(*loaded, std::move(*names), name);
             } });
     });
 }
@@ -364,7 +377,8 @@ QString TForm1::takeTeamFromLayout(const GridStore& g)
     return QStringLiteral(" Dalla tabella: %1.").arg(set.join(QStringLiteral(", ")));
 }
 
-void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
+void TForm1::placeLoaded(
+    LoadResult& loaded, std::shared_ptr<PreparedNames> names, const QString& name)
 {
     if (!loaded.plan && !loaded.defect.isEmpty()
         && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
@@ -376,7 +390,11 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
     }
     if (loaded.plan)
         setConditionFields(loaded.conditions);
+    // The names editor shows the file's list, when the grid brings another, from the
+    // document made with the grid.
+    m_preparedNames = std::move(names);
     m_document->placeGrid(QStringLiteral("Load"), loaded.grid);
+    m_preparedNames.reset();
     const GridStore& g = m_document->store();
     QString status;
     if (loaded.plan) {

@@ -89,8 +89,18 @@ private slots:
             carica(altra, percorso);
             const QString atteso = percorso == piano ? QStringLiteral("Anna\nBea\nCarlo Ω")
                                                      : QStringLiteral("Anna\nBea\nCarlo ?");
-            QCOMPARE(trova<QPlainTextEdit>(altra, "workerNamesEdit")->toPlainText(), atteso);
+            auto* nomi = trova<QPlainTextEdit>(altra, "workerNamesEdit");
+            QCOMPARE(nomi->toPlainText(), atteso);
             QCOMPARE(altra.gridStore().cell(0, 2), QStringLiteral("Bea"));
+            // The editor took the file's list whole: left alone it makes no step, and typing
+            // in it renames as it did.
+            QTest::qWait(600);
+            QVERIFY(!altra.document().isModified());
+            nomi->moveCursor(QTextCursor::End);
+            nomi->insertPlainText(QStringLiteral("na"));
+            QTRY_COMPARE(altra.gridStore().cell(0, 3), atteso.split('\n').last() + "na");
+            nomi->undo();
+            QTRY_COMPARE(altra.gridStore().cell(0, 3), atteso.split('\n').last());
         }
     }
 

@@ -1,0 +1,53 @@
+#include "NamesDocument.h"
+
+#include <QCoreApplication>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+
+PreparedNames::PreparedNames() = default;
+PreparedNames::~PreparedNames() = default;
+
+NamesLook namesLook(const QPlainTextEdit& editor)
+{
+    const QTextDocument* d = editor.document();
+    return { d->defaultFont(), d->defaultTextOption(), d->documentMargin() };
+}
+
+std::shared_ptr<PreparedNames> prepareNames(const QString& text, const NamesLook& look)
+{
+    auto names = std::make_shared<PreparedNames>();
+    names->text = text;
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(look.font);
+    document->setDefaultTextOption(look.option);
+    document->setDocumentMargin(look.margin);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setPlainText(text);
+    // Each line's layout is made here: the editor, taking the document, only clears them,
+    // where making them was most of the time it took.
+    for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next())
+        b.layout();
+    document->setModified(false);
+    names->shown = document->toPlainText();
+    document->moveToThread(QCoreApplication::instance()->thread());
+    names->document = std::move(document);
+    return names;
+}
+
+void adoptNames(QPlainTextEdit& editor, PreparedNames& names)
+{
+    QTextDocument* old = editor.document();
+    QObject* owner = old->parent();
+    // Parted from its owner so that the editor does not delete it at once: a long list goes
+    // line by line.
+    old->setParent(nullptr);
+    QTextDocument* document = names.document.release();
+    document->setParent(owner);
+    editor.setDocument(document);
+    if (document->defaultFont() != old->defaultFont())
+        document->setDefaultFont(old->defaultFont());
+    old->deleteLater();
+}
