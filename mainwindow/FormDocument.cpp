@@ -84,20 +84,22 @@ void TForm1::applyNames()
 void TForm1::showNames(const QString& text)
 {
     m_namesTimer->stop();
-    const std::shared_ptr<PreparedNames> prepared = std::exchange(m_preparedNames, nullptr);
+    std::shared_ptr<PreparedNames> prepared = std::exchange(m_preparedNames, nullptr);
+    if (prepared && prepared->text != text)
+        prepared.reset();
     if (workerNamesEdit->toPlainText() != text) {
         m_showingNames = true;
-        if (prepared && prepared->text == text) {
+        if (prepared)
             adoptNames(*workerNamesEdit, *prepared);
-            m_showingNames = false;
-            m_shownNames = prepared->shown;
-            return;
-        }
-        workerNamesEdit->setPlainText(text);
+        else
+            workerNamesEdit->setPlainText(text);
         m_showingNames = false;
+    } else {
+        prepared.reset();
     }
-    // The editor's own reading of the list is what the next typing is compared with.
-    m_shownNames = workerNamesEdit->toPlainText();
+    // The editor's own reading of the list is what the next typing is compared with; a
+    // list made aside was read there.
+    m_shownNames = prepared ? prepared->shown : workerNamesEdit->toPlainText();
 }
 
 void TForm1::renameFromRow(int gridRow)
