@@ -84,21 +84,32 @@ void TForm1::applyNames()
 void TForm1::showNames(const QString& text)
 {
     m_namesTimer->stop();
+    // A long list is not set line by line on this thread where it can be helped: the list of
+    // a loaded grid was made into a document with the grid, and the long list an undo or a
+    // redo replaced is kept whole for the redo or undo that brings it back.
+    constexpr int kKeptLines = 1000;
     std::shared_ptr<PreparedNames> prepared = std::exchange(m_preparedNames, nullptr);
-    if (prepared && prepared->text != text)
+    const QString shown = workerNamesEdit->toPlainText();
+    if (shown == text) {
         prepared.reset();
-    if (workerNamesEdit->toPlainText() != text) {
-        m_showingNames = true;
-        if (prepared)
-            adoptNames(*workerNamesEdit, *prepared);
-        else
-            workerNamesEdit->setPlainText(text);
-        m_showingNames = false;
     } else {
-        prepared.reset();
+        m_showingNames = true;
+        if (!prepared || prepared->text != text)
+            prepared = m_namesKept && m_namesKept->text == text
+                ? std::exchange(m_namesKept, nullptr)
+                : nullptr;
+        if (!prepared && workerNamesEdit->document()->blockCount() > kKeptLines)
+            prepared = prepareNames(text, namesLook(*workerNamesEdit));
+        if (prepared) {
+            if (auto kept = adoptNames(*workerNamesEdit, *prepared, shown, kKeptLines))
+                m_namesKept = std::move(kept);
+        } else {
+            workerNamesEdit->setPlainText(text);
+        }
+        m_showingNames = false;
     }
     // The editor's own reading of the list is what the next typing is compared with; a
-    // list made aside was read there.
+    // list made ahead was read there.
     m_shownNames = prepared ? prepared->shown : workerNamesEdit->toPlainText();
 }
 

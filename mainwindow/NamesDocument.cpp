@@ -37,7 +37,8 @@ std::shared_ptr<PreparedNames> prepareNames(const QString& text, const NamesLook
     return names;
 }
 
-void adoptNames(QPlainTextEdit& editor, PreparedNames& names)
+std::shared_ptr<PreparedNames> adoptNames(
+    QPlainTextEdit& editor, PreparedNames& names, const QString& shown, int keptLines)
 {
     QTextDocument* old = editor.document();
     QObject* owner = old->parent();
@@ -49,5 +50,17 @@ void adoptNames(QPlainTextEdit& editor, PreparedNames& names)
     editor.setDocument(document);
     if (document->defaultFont() != old->defaultFont())
         document->setDefaultFont(old->defaultFont());
-    old->deleteLater();
+    if (old->blockCount() <= keptLines) {
+        old->deleteLater();
+        return nullptr;
+    }
+    // Kept for an undo or a redo that brings the list back: as setPlainText leaves a
+    // document, with no typing to undo.
+    old->clearUndoRedoStacks();
+    old->setModified(false);
+    auto kept = std::make_shared<PreparedNames>();
+    kept->text = shown;
+    kept->shown = shown;
+    kept->document.reset(old);
+    return kept;
 }

@@ -35,5 +35,8 @@ NamesLook namesLook(const QPlainTextEdit& editor);
 std::shared_ptr<PreparedNames> prepareNames(const QString& text, const NamesLook& look);
 
 // On the window's thread: `names` becomes the editor's document, as setPlainText of its text
-// would leave the editor. The document it replaces goes on the next turn of the event loop.
-void adoptNames(QPlainTextEdit& editor, PreparedNames& names);
+// would leave the editor. Answers the document it replaced, as a list made ahead whose text
+// and reading are `shown`, the editor's reading of it, when it holds more than `keptLines`
+// lines; otherwise null, and that document goes on the next turn of the event loop.
+std::shared_ptr<PreparedNames> adoptNames(
+    QPlainTextEdit& editor, PreparedNames& names, const QString& shown, int keptLines);

@@ -244,6 +244,8 @@ private:
     // The name list of a grid about to be put in place, made into the editor's document
     // along with the grid.
     std::shared_ptr<PreparedNames> m_preparedNames;
+    // The last long list the editor gave way to another, kept whole.
+    std::shared_ptr<PreparedNames> m_namesKept;
     QPointer<QWidget> m_focusBefore;
     // When background work last ended: an Esc meant for it that comes just after must not
     // close the window.

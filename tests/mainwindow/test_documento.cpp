@@ -104,6 +104,45 @@ private slots:
         }
     }
 
+    // A list too long to set line by line on the window's thread: the load, its undo and its
+    // redo each show theirs whole, no step comes of it, and typing in the editor is a step.
+    void longNameListThroughUndoAndRedo()
+    {
+        CartellaCorrente cartella;
+        constexpr int righe = 1500;
+        QByteArray testo = "2\r\n" + QByteArray::number(righe) + "\r\n";
+        QStringList nomi;
+        for (int r = 0; r < righe; ++r) {
+            testo += (r == 0 ? QByteArray("Nomi") : "N" + QByteArray::number(r)) + "\r\n";
+            if (r > 0)
+                nomi << QStringLiteral("N%1").arg(r);
+        }
+        testo += QByteArray("x\r\n").repeated(righe);
+        const QString percorso = cartella.file(QStringLiteral("lunga.txt"));
+        QVERIFY(scriviFile(percorso, testo));
+        TForm1 f;
+        auto* editor = trova<QPlainTextEdit>(f, "workerNamesEdit");
+        const QString prima = editor->toPlainText();
+        const QString lista = nomi.join(QLatin1Char('\n'));
+        carica(f, percorso);
+        QCOMPARE(editor->toPlainText(), lista);
+        const int passi = f.document().undoStack()->count();
+        for (int volta = 0; volta < 2; ++volta) {
+            premi(f, "undoButton");
+            QCOMPARE(editor->toPlainText(), prima);
+            premi(f, "redoButton");
+            QCOMPARE(editor->toPlainText(), lista);
+        }
+        QVERIFY(!editor->document()->isUndoAvailable());
+        QTest::qWait(600);
+        QCOMPARE(f.document().undoStack()->count(), passi);
+        QCOMPARE(f.document().undoStack()->index(), passi);
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(QStringLiteral("b"));
+        QTRY_COMPARE(f.document().namesText(), lista + QLatin1Char('b'));
+        QCOMPARE(f.document().undoStack()->count(), passi + 1);
+    }
+
     // F2 renames the worker from any cell of the row; elsewhere it edits the cell.
     void f2RenamesFromAnyCellOfAWorkerRow()
     {
