@@ -19,6 +19,7 @@
 #include "GridLayout.h"
 #include "CheckPanel.h"
 #include "MessageBox.h"
+#include "NamesDocument.h"
 #include "PlanFile.h"
 #include "RotaJobs.h"
 #include "StatusText.h"
@@ -83,13 +84,33 @@ void TForm1::applyNames()
 void TForm1::showNames(const QString& text)
 {
     m_namesTimer->stop();
-    if (workerNamesEdit->toPlainText() != text) {
+    // A long list is not set line by line on this thread where it can be helped: the list of
+    // a loaded grid was made into a document with the grid, and the long list an undo or a
+    // redo replaced is kept whole for the redo or undo that brings it back.
+    constexpr int kKeptLines = 1000;
+    std::shared_ptr<PreparedNames> prepared = std::exchange(m_preparedNames, nullptr);
+    const QString shown = workerNamesEdit->toPlainText();
+    if (shown == text) {
+        prepared.reset();
+    } else {
         m_showingNames = true;
-        workerNamesEdit->setPlainText(text);
+        if (!prepared || prepared->text != text)
+            prepared = m_namesKept && m_namesKept->text == text
+                ? std::exchange(m_namesKept, nullptr)
+                : nullptr;
+        if (!prepared && workerNamesEdit->document()->blockCount() > kKeptLines)
+            prepared = prepareNames(text, namesLook(*workerNamesEdit));
+        if (prepared) {
+            if (auto kept = adoptNames(*workerNamesEdit, *prepared, shown, kKeptLines))
+                m_namesKept = std::move(kept);
+        } else {
+            workerNamesEdit->setPlainText(text);
+        }
         m_showingNames = false;
     }
-    // The editor's own reading of the list is what the next typing is compared with.
-    m_shownNames = workerNamesEdit->toPlainText();
+    // The editor's own reading of the list is what the next typing is compared with; a
+    // list made ahead was read there.
+    m_shownNames = prepared ? prepared->shown : workerNamesEdit->toPlainText();
 }
 
 void TForm1::renameFromRow(int gridRow)
@@ -325,19 +346,24 @@ void TForm1::openFile(const QString& name)
         // a load stopped half-way, leaves the grid as it was.
         applyNames();
         auto loaded = std::make_shared<LoadResult>();
+        auto names = std::make_shared<std::shared_ptr<PreparedNames>>();
         runWork({ QFileInfo(name).size() > m_runner->thresholds().fileBytes,
             QStringLiteral("Caricamento di %1…").arg(quotedPath(name)),
             QStringLiteral("Interrompe il caricamento: la tabella resta com'era (Esc)"),
             QStringLiteral("Caricamento annullato: la tabella non è cambiata."),
-            [this, name, loaded](
-                const std::atomic<bool>&) { *loaded = loadPlanOrGrid(name, *m_document); },
-            [this, name, loaded] {
+            [this, name, loaded, names, look = namesLook(*workerNamesEdit)](
+                const std::atomic<bool>&) {
+                *loaded = loadPlanOrGrid(name, *m_document);
+                if (loaded->ok)
+                    *names = prepareNames(loaded->grid.names, look);
+            },
+            [this, name, loaded, names] {
                 if (!loaded->ok) {
                     showStatus(QStringLiteral("File non caricato: ") + quotedPath(name), name);
                     showError(loaded->error);
                     return;
                 }
-                placeLoaded(*loaded, name);
+                placeLoaded(*loaded, std::move(*names), name);
             } });
     });
 }
@@ -364,7 +390,8 @@ QString TForm1::takeTeamFromLayout(const GridStore& g)
     return QStringLiteral(" Dalla tabella: %1.").arg(set.join(QStringLiteral(", ")));
 }
 
-void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
+void TForm1::placeLoaded(
+    LoadResult& loaded, std::shared_ptr<PreparedNames> names, const QString& name)
 {
     if (!loaded.plan && !loaded.defect.isEmpty()
         && MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Load"),
@@ -376,7 +403,11 @@ void TForm1::placeLoaded(LoadResult& loaded, const QString& name)
     }
     if (loaded.plan)
         setConditionFields(loaded.conditions);
+    // The names editor shows the file's list, when the grid brings another, from the
+    // document made with the grid.
+    m_preparedNames = std::move(names);
     m_document->placeGrid(QStringLiteral("Load"), loaded.grid);
+    m_preparedNames.reset();
     const GridStore& g = m_document->store();
     QString status;
     if (loaded.plan) {

@@ -17,6 +17,7 @@
 #include "RotaView.h"
 #include "WorkRunner.h"
 
+struct PreparedNames;
 class AbsenceList;
 class CheckPanel;
 class QCheckBox;
@@ -164,7 +165,8 @@ private:
     void saveAs(const QString& start);
     // "Anna 03/01/26; Op2 04/01/26": cells as the user finds them in the grid.
     QString cellNames(const std::vector<std::pair<int, int>>& cells, qint64 count) const;
-    void placeLoaded(LoadResult& loaded, const QString& path);
+    void placeLoaded(
+        LoadResult& loaded, std::shared_ptr<PreparedNames> names, const QString& path);
     // Sets the team fields from a loaded grid's layout; answers what the status line says.
     QString takeTeamFromLayout(const GridStore& grid);
 
@@ -239,6 +241,11 @@ private:
     // is a new step.
     QString m_shownNames;
     bool m_showingNames = false;
+    // The name list of a grid about to be put in place, made into the editor's document
+    // along with the grid.
+    std::shared_ptr<PreparedNames> m_preparedNames;
+    // The last long list the editor gave way to another, kept whole.
+    std::shared_ptr<PreparedNames> m_namesKept;
     QPointer<QWidget> m_focusBefore;
     // When background work last ended: an Esc meant for it that comes just after must not
     // close the window.

@@ -89,9 +89,58 @@ private slots:
             carica(altra, percorso);
             const QString atteso = percorso == piano ? QStringLiteral("Anna\nBea\nCarlo Ω")
                                                      : QStringLiteral("Anna\nBea\nCarlo ?");
-            QCOMPARE(trova<QPlainTextEdit>(altra, "workerNamesEdit")->toPlainText(), atteso);
+            auto* nomi = trova<QPlainTextEdit>(altra, "workerNamesEdit");
+            QCOMPARE(nomi->toPlainText(), atteso);
             QCOMPARE(altra.gridStore().cell(0, 2), QStringLiteral("Bea"));
+            // The editor took the file's list whole: left alone it makes no step, and typing
+            // in it renames as it did.
+            QTest::qWait(600);
+            QVERIFY(!altra.document().isModified());
+            nomi->moveCursor(QTextCursor::End);
+            nomi->insertPlainText(QStringLiteral("na"));
+            QTRY_COMPARE(altra.gridStore().cell(0, 3), atteso.split('\n').last() + "na");
+            nomi->undo();
+            QTRY_COMPARE(altra.gridStore().cell(0, 3), atteso.split('\n').last());
         }
+    }
+
+    // A list too long to set line by line on the window's thread: the load, its undo and its
+    // redo each show theirs whole, no step comes of it, and typing in the editor is a step.
+    void longNameListThroughUndoAndRedo()
+    {
+        CartellaCorrente cartella;
+        constexpr int righe = 1500;
+        QByteArray testo = "2\r\n" + QByteArray::number(righe) + "\r\n";
+        QStringList nomi;
+        for (int r = 0; r < righe; ++r) {
+            testo += (r == 0 ? QByteArray("Nomi") : "N" + QByteArray::number(r)) + "\r\n";
+            if (r > 0)
+                nomi << QStringLiteral("N%1").arg(r);
+        }
+        testo += QByteArray("x\r\n").repeated(righe);
+        const QString percorso = cartella.file(QStringLiteral("lunga.txt"));
+        QVERIFY(scriviFile(percorso, testo));
+        TForm1 f;
+        auto* editor = trova<QPlainTextEdit>(f, "workerNamesEdit");
+        const QString prima = editor->toPlainText();
+        const QString lista = nomi.join(QLatin1Char('\n'));
+        carica(f, percorso);
+        QCOMPARE(editor->toPlainText(), lista);
+        const int passi = f.document().undoStack()->count();
+        for (int volta = 0; volta < 2; ++volta) {
+            premi(f, "undoButton");
+            QCOMPARE(editor->toPlainText(), prima);
+            premi(f, "redoButton");
+            QCOMPARE(editor->toPlainText(), lista);
+        }
+        QVERIFY(!editor->document()->isUndoAvailable());
+        QTest::qWait(600);
+        QCOMPARE(f.document().undoStack()->count(), passi);
+        QCOMPARE(f.document().undoStack()->index(), passi);
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(QStringLiteral("b"));
+        QTRY_COMPARE(f.document().namesText(), lista + QLatin1Char('b'));
+        QCOMPARE(f.document().undoStack()->count(), passi + 1);
     }
 
     // F2 renames the worker from any cell of the row; elsewhere it edits the cell.
