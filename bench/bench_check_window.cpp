@@ -135,19 +135,33 @@ void BM_WindowEdit(benchmark::State& state)
         state.SkipWithError("the window showed a message");
 }
 
-// Writing a computed rota into a grid just laid out, as "Calcola!" does after the planner:
-// cells, rosters, counts and the codes the check reads.
-void BM_WriteResult(benchmark::State& state)
+// The planner's rota of the benchmark's team, and the layout the window gives it.
+struct ComputedTeam {
+    GridLayout layout;
+    TTurni planner;
+};
+
+std::unique_ptr<ComputedTeam> computeTeam(benchmark::State& state)
 {
     Conditions c;
     QString error;
     if (!readConditions(fields(state), &c, &error))
         qFatal("%s", qPrintable(error));
-    const GridLayout l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
-    TTurni t;
-    applyConditions(c, t);
-    t.Inizializza();
-    t.Calcola();
+    auto team = std::make_unique<ComputedTeam>();
+    team->layout = { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
+    applyConditions(c, team->planner);
+    team->planner.Inizializza();
+    team->planner.Calcola();
+    return team;
+}
+
+// Writing a computed rota into a grid just laid out, as "Calcola!" does after the planner:
+// cells, rosters, counts and the codes the check reads.
+void BM_WriteResult(benchmark::State& state)
+{
+    const auto computed = computeTeam(state);
+    const GridLayout& l = computed->layout;
+    const TTurni& t = computed->planner;
     for (auto _ : state) {
         state.PauseTiming();
         auto g = std::make_unique<GridStore>();
@@ -166,19 +180,11 @@ void BM_WriteResult(benchmark::State& state)
 // the grid, as "Calcola!" has it checked.
 void BM_BridgeRebuildFromCodes(benchmark::State& state)
 {
-    Conditions c;
-    QString error;
-    if (!readConditions(fields(state), &c, &error))
-        qFatal("%s", qPrintable(error));
-    const GridLayout l { c.anno, c.lavoratori, c.numTurni, c.lavPerTurno, c.giorniAnno() };
-    TTurni t;
-    applyConditions(c, t);
-    t.Inizializza();
-    t.Calcola();
+    const auto computed = computeTeam(state);
     GridStore g;
-    layOutGrid(g, l, readPreviousGrid(g), QLocale());
+    layOutGrid(g, computed->layout, readPreviousGrid(g), QLocale());
     RotaCodes codes;
-    writeResult(g, l, t, {}, {}, &codes);
+    writeResult(g, computed->layout, computed->planner, {}, {}, &codes);
     RotaCheckBridge bridge(g);
     bridge.setConditions(fields(state));
     for (auto _ : state) {
