@@ -1719,6 +1719,13 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             }
             return true;
         };
+        // The next end to look at after end k: past the ends that visit(k) found would be
+        // turned down too.
+        auto following = [&](size_t k) {
+            return nextTo > ends[k] + 1
+                ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                : k + 1;
+        };
         // Spans that end before the first day the rows differ on change nothing.
         const size_t first = firstEnd(p, from);
         if (!byDays) {
@@ -1728,9 +1735,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
                 nextTo = 0;
                 if (!visit(k))
                     break;
-                k = nextTo > ends[k] + 1 ? size_t(
-                        std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
-                                         : k + 1;
+                k = following(k);
             }
             continue;
         }
@@ -1762,10 +1767,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             nextTo = 0;
             if (!visit(k))
                 break;
-            pos = std::max<size_t>(k + 1,
-                nextTo > ends[k] + 1 ? size_t(
-                    std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
-                                     : 0);
+            pos = following(k);
             scan.pass(pos);
         }
     }
