@@ -200,19 +200,12 @@ CheckPanel::CheckPanel(GridModel* model, GridView* view, FieldsSource fields, QW
     toleranceRow->addWidget(new QLabel(QStringLiteral("della media, il maggiore"), this));
     toleranceRow->addStretch(1);
 
-    // What "Equilibra" changed, under the scorecard until the next step.
-    m_balanceCard = readOnlyTable(this, { QStringLiteral("Equilibra"), QStringLiteral("Prima"),
-        QStringLiteral("Dopo"), QStringLiteral("Migliore possibile") });
-    m_balanceCard->setObjectName(QStringLiteral("balanceCard"));
-    m_balanceCard->setToolTip(QStringLiteral("La rota prima e dopo l'ultimo «Equilibra»; resta "
-                                             "fino alla modifica seguente."));
-    m_balanceCard->hide();
-    auto* right = new QSplitter(Qt::Vertical, this);
-    right->addWidget(m_scorecard);
-    right->addWidget(m_balanceCard);
+    // What "Equilibra" changed goes under the scorecard: see showBalanceComparison.
+    m_scorecardColumn = new QSplitter(Qt::Vertical, this);
+    m_scorecardColumn->addWidget(m_scorecard);
     auto* columns = new QSplitter(Qt::Horizontal, this);
     columns->addWidget(m_items);
-    columns->addWidget(right);
+    columns->addWidget(m_scorecardColumn);
     columns->setStretchFactor(0, 3);
     columns->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
@@ -425,6 +418,17 @@ void CheckPanel::setTolerance(const FairnessTolerance& tolerance)
 
 void CheckPanel::showBalanceComparison(const std::vector<BalanceComparisonRow>& rows)
 {
+    if (!m_balanceCard) {
+        // Hidden as it joins the splitter, as it was before any "Equilibra" when it was
+        // made at start; the splitter then makes room for it when it is shown below.
+        m_balanceCard = readOnlyTable(this, { QStringLiteral("Equilibra"),
+            QStringLiteral("Prima"), QStringLiteral("Dopo"), QStringLiteral("Migliore possibile") });
+        m_balanceCard->setObjectName(QStringLiteral("balanceCard"));
+        m_balanceCard->setToolTip(QStringLiteral("La rota prima e dopo l'ultimo «Equilibra»; "
+                                                 "resta fino alla modifica seguente."));
+        m_balanceCard->hide();
+        m_scorecardColumn->addWidget(m_balanceCard);
+    }
     m_balanceCard->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const BalanceComparisonRow& r = rows[std::size_t(i)];
@@ -445,13 +449,15 @@ void CheckPanel::showBalanceComparison(const std::vector<BalanceComparisonRow>& 
 
 void CheckPanel::hideBalanceComparison()
 {
+    if (!m_balanceCard)
+        return;
     m_balanceCard->hide();
     m_balanceCard->setRowCount(0);
 }
 
 bool CheckPanel::isShowingBalanceComparison() const
 {
-    return m_balanceCard->rowCount() > 0;
+    return m_balanceCard && m_balanceCard->rowCount() > 0;
 }
 
 WorkbookSheet CheckPanel::workbookSheet()

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
 class QThread;
 class QTimer;
@@ -107,7 +108,9 @@ private:
     QLabel* m_counts;
     QListView* m_items;
     QTableWidget* m_scorecard;
-    QTableWidget* m_balanceCard;
+    // Made by the first "Equilibra" that shows it, in the splitter below the scorecard.
+    QTableWidget* m_balanceCard = nullptr;
+    QSplitter* m_scorecardColumn;
     QSpinBox* m_toleranceDays;
     QSpinBox* m_tolerancePercent;
     CheckItemsModel* m_itemsModel;

@@ -47,26 +47,40 @@ void TForm1::createAbsenceControls(QHBoxLayout* commands)
     connect(absenceButton, &QPushButton::clicked, this, &TForm1::absenceClick);
     connect(replanButton, &QPushButton::clicked, this, &TForm1::replanClick);
 
+    // The list is made when its tab is first opened: until then it only costs a tab.
     absencesTab = new QWidget;
     absencesTab->setObjectName(QStringLiteral("absencesTab"));
-    absenceList = new AbsenceList(absencesTab);
-    auto* layout = new QVBoxLayout(absencesTab);
-    layout->addWidget(absenceList);
     PageControl1->addTab(absencesTab, QStringLiteral("    Assenze    "));
     PageControl1->setTabToolTip(PageControl1->indexOf(absencesTab),
         QStringLiteral("Le assenze del piano, lavoratore per lavoratore"));
-    auto refresh = [this] {
-        if (PageControl1->currentWidget() == absencesTab)
-            absenceList->refresh(*m_document);
-    };
-    // Tied to the list, which goes before the document does: the history's last signals,
-    // as the document dies, find no window.
-    connect(PageControl1, &QTabWidget::currentChanged, absenceList, refresh);
-    connect(m_document->undoStack(), &QUndoStack::indexChanged, absenceList, refresh);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() != absencesTab)
+            return;
+        if (!absenceList)
+            createAbsenceList();
+        absenceList->refresh(*m_document);
+    });
     // The marks of a re-plan last until the next step, undo and redo included.
     GridModel* model = m_document->model();
     connect(m_document->undoStack(), &QUndoStack::indexChanged, model,
         [model] { model->setChangedCells({}); });
+}
+
+void TForm1::createAbsenceList()
+{
+    absenceList = new AbsenceList(absencesTab);
+    auto* layout = new QVBoxLayout(absencesTab);
+    layout->addWidget(absenceList);
+    // Its tab is open already: shown now rather than on the layout's next turn, and reached
+    // with Tab from the command beside which it was always made.
+    absenceList->show();
+    setTabOrder(replanButton, absenceList);
+    // Tied to the list, which goes before the document does: the history's last signals,
+    // as the document dies, find no window.
+    connect(m_document->undoStack(), &QUndoStack::indexChanged, absenceList, [this] {
+        if (PageControl1->currentWidget() == absencesTab)
+            absenceList->refresh(*m_document);
+    });
     connect(absenceList, &AbsenceList::cellWanted, this, [this](int col, int row) {
         PageControl1->setCurrentIndex(1);
         StringGrid1->setCurrentCell(col, row);

@@ -145,6 +145,7 @@ private:
     // The status line, and for a re-plan the marks of the cells it changed.
     void showComputed(const ComputeJob& job);
     void createAbsenceControls(QHBoxLayout* commands);
+    void createAbsenceList();
     void writeAbsence(const AbsenceRequest& request);
     // Ctrl+Enter in the grid fills the selection with the text being typed.
     bool fillFromKey(const QKeyEvent* key, const QWidget* widget);
@@ -226,7 +227,7 @@ private:
     QPushButton* absenceButton;
     QPushButton* replanButton;
     QWidget* absencesTab;
-    AbsenceList* absenceList;
+    AbsenceList* absenceList = nullptr;
 
     std::unique_ptr<TTurni> Turni;
     int32_t fAnno = 0;
