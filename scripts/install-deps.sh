@@ -20,9 +20,8 @@ packages=(
     # The .deb: dpkg-shlibdeps finds its library dependencies; its test validates the desktop
     # entry and builds a MIME database from the package.
     dpkg-dev desktop-file-utils shared-mime-info
-    # Optimised builds link with lld, which places the code run at start together;
-    # scripts/startup-order.sh lists that code under valgrind.
-    lld valgrind
+    # Optimised builds link with lld, which places the code run at start together.
+    lld
     # Fuzz targets: clang with libFuzzer and the sanitizer runtimes.
     clang libclang-rt-14-dev
 )

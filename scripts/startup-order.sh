@@ -6,6 +6,10 @@
 # Needs valgrind and a Release build in build-release (scripts/bench.sh's flags will do).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if ! command -v valgrind >/dev/null; then
+    echo "startup-order.sh: valgrind is needed (apt-get install valgrind)" >&2
+    exit 1
+fi
 build=${1:-build-release}
 cmake --build "$build" --target startup_window
 out=$(mktemp)
