@@ -428,7 +428,7 @@ private:
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The most a trade moves of Sundays or of any one shift, either way.
-    static int32_t farthest(const Shift& m);
+    int32_t farthest(const Shift& m) const;
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -573,6 +573,8 @@ private:
         std::vector<Cut> cuts;
         // [from]: the first index in `ends` of a span from `from` that changes a cell.
         std::vector<int32_t> firstEnd;
+        // [d]: the first index in `ends` of an end on or after day d.
+        std::vector<int32_t> endFrom;
         // [n]: the first day by which the rows differ on n days (D + 1 past the last).
         std::vector<int32_t> nthDiffer;
         // softEnds, by limit: kept while the pair's rows are as they were. The scans ask
@@ -1130,11 +1132,11 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     return m;
 }
 
-int32_t RotaBalancer::Search::farthest(const Shift& m)
+int32_t RotaBalancer::Search::farthest(const Shift& m) const
 {
     int32_t far = std::abs(m.sundays);
-    // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
-    for (size_t s = 0; s < 12; ++s)
+    // The places beyond the last shift are 0.
+    for (size_t s = 0; s < size_t(S); ++s)
         far = std::max(far, m.on[s] < 0 ? -m.on[s] : m.on[s]);
     return far;
 }
@@ -1463,7 +1465,8 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         // Walked back: the first end on or after each day, and the first day on or after
         // each day that the rows differ on.
         int32_t end = int32_t(p.ends.size()), day = D + 1;
-        std::vector<int32_t> endFrom(D + 2, end);
+        std::vector<int32_t>& endFrom = p.endFrom;
+        endFrom.assign(D + 2, end);
         for (int32_t d = D; d >= 1; --d) {
             while (end > 0 && p.ends[size_t(end - 1)] >= d)
                 --end;
@@ -1723,7 +1726,7 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         // turned down too.
         auto following = [&](size_t k) {
             return nextTo > ends[k] + 1
-                ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                ? size_t(p.endFrom[size_t(nextTo)])
                 : k + 1;
         };
         // Spans that end before the first day the rows differ on change nothing.
@@ -2014,10 +2017,7 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             nextTo = 0;
             if (!visit(k))
                 break;
-            pos = nextTo > p.ends[k] + 1
-                ? size_t(
-                    std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
-                : k + 1;
+            pos = nextTo > p.ends[k] + 1 ? size_t(p.endFrom[size_t(nextTo)]) : k + 1;
             scan.pass(pos);
         }
     }
