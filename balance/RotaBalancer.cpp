@@ -364,6 +364,12 @@ private:
     };
     void step(Walk& k, int32_t w, int32_t d) const;
     void finish(Walk& k) const;
+    // Two walks in the same state before a day count alike from there on.
+    static bool sameState(const Walk& x, const Walk& y)
+    {
+        return x.prev == y.prev && x.runShift == y.runShift && x.run == y.run && x.s1 == y.s1
+            && x.s2 == y.s2 && x.blank1 == y.blank1 && x.lo == y.lo;
+    }
     // Days the planner made that the rest rule would refuse, from restLo to restHi.
     void restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
     void restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
@@ -390,6 +396,9 @@ private:
         // have none worth counting.
         bool started = false;
         Walk tradedWalk[2], ownWalk[2];
+        // [r][d - from]: ownWalk[r] before day d, so that a traded row that reads as its
+        // own again is counted no further.
+        std::vector<Walk> ownStates[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
     void startWalks(ShortSpans& z) const;
@@ -744,7 +753,7 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
     return total;
 }
 
-inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
+[[gnu::always_inline]] inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
     const size_t i = size_t(w) * m_stride + size_t(d);
     const int32_t s = m_cellShift[i];
@@ -908,8 +917,7 @@ RotaBalancer::Local RotaBalancer::Search::wholeTraded(
     for (int32_t d = to + 1; d <= D; ++d) {
         const Walk& o = own.states[size_t(d)];
         // The same state as the row's own walk before this day: the rest reads alike.
-        if (k.prev == o.prev && k.runShift == o.runShift && k.run == o.run && k.s1 == o.s1
-            && k.s2 == o.s2 && k.blank1 == o.blank1)
+        if (sameState(k, o))
             return k.l + (own.whole - o.l);
         step(k, a, d);
     }
@@ -939,6 +947,8 @@ void RotaBalancer::Search::startWalks(ShortSpans& z) const
     }
     z.tradedWalk[0] = z.ownWalk[0] = start[0];
     z.tradedWalk[1] = z.ownWalk[1] = start[1];
+    z.ownStates[0].clear();
+    z.ownStates[1].clear();
 }
 
 RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
@@ -954,16 +964,34 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
         step(z.tradedWalk[1], a, z.traded + 1);
     }
     for (; z.own < hi; ++z.own) {
+        z.ownStates[0].push_back(z.ownWalk[0]);
+        z.ownStates[1].push_back(z.ownWalk[1]);
         step(z.ownWalk[0], a, z.own + 1);
         step(z.ownWalk[1], b, z.own + 1);
     }
-    Walk after[2] = { z.tradedWalk[0], z.tradedWalk[1] };
-    Walk before[2] = { z.ownWalk[0], z.ownWalk[1] };
-    for (int32_t d = to + 1; d <= hi; ++d) {
-        step(after[0], a, d);
-        step(after[1], b, d);
+    // Each traded row walked on along its own days until it reads as its own row again:
+    // from there both count alike. No rest rule here: restChange adds it.
+    Local change;
+    for (int r = 0; r < 2; ++r) {
+        Walk k = z.tradedWalk[r];
+        const int32_t w = r == 0 ? a : b;
+        int32_t d = to + 1;
+        for (; d <= hi; ++d) {
+            const Walk& own = z.ownStates[r][size_t(d - from)];
+            if (sameState(k, own)) {
+                change += k.l - own.l;
+                break;
+            }
+            step(k, w, d);
+        }
+        if (d > hi) {
+            Walk own = z.ownWalk[r];
+            finish(k);
+            finish(own);
+            change += k.l - own.l;
+        }
     }
-    return settle(after, before, a, b, from, to, from, from - 1);
+    return change;
 }
 
 RotaBalancer::Local RotaBalancer::Search::restChange(
