@@ -2050,19 +2050,29 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
         }
     }
     if (m_cleanup) {
-        std::vector<uint64_t> keys;
+        // The keys found, in an open table. Every count of a span found moves by at most
+        // SMALL, so each digit of its key lies within 0..2 SMALL, and the key of the
+        // opposite span is the key with every digit d turned into 2 SMALL - d.
+        uint64_t mirror = 0;
+        for (int32_t i = 0; i < 2 + S; ++i)
+            mirror = mirror * 8 + uint64_t(2 * SMALL);
+        int bits = 4;
+        while ((size_t(1) << bits) < 2 * found.size())
+            ++bits;
+        constexpr uint64_t EMPTY = ~uint64_t(0);
+        std::vector<uint64_t> table(size_t(1) << bits, EMPTY);
+        const size_t mask = table.size() - 1;
+        auto slot = [&](uint64_t key) {
+            size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+            while (table[i] != EMPTY && table[i] != key)
+                i = (i + 1) & mask;
+            return i;
+        };
         for (const Found& f : found)
-            keys.push_back(f.key);
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            table[slot(f.key)] = f.key;
         int32_t started = 0;
         for (const Found& f : found) {
-            Shift back;
-            back.days = -f.moved.days;
-            back.sundays = -f.moved.sundays;
-            for (int32_t s = 0; s < S; ++s)
-                back.on[size_t(s)] = -f.moved.on[size_t(s)];
-            if (!std::binary_search(keys.begin(), keys.end(), keyOf(back)))
+            if (table[slot(mirror - f.key)] == EMPTY)
                 continue;
             if (f.from != started) {
                 startShortSpans(shortSpans, a, b, f.from);
