@@ -1759,6 +1759,24 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         };
         // Spans that end before the first day the rows differ on change nothing.
         const size_t first = firstEnd(p, from);
+        if (!byDays && daysRange && daysHi - daysLo < GapScan::MAX) {
+            // Only the ends whose days moved lie within the pair's difference, from their
+            // groups: the others would be turned down for them or, past a blocked day, stop
+            // the scan, as the next end read then does.
+            const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+            GapScan scan;
+            scan.openFrom(p.gapStart, p.gapEnds, p.gapCursor, base + daysLo, base + daysHi, first);
+            while (true) {
+                const size_t k = scan.next(ends.size());
+                if (k >= ends.size())
+                    break;
+                nextTo = 0;
+                if (!visit(k))
+                    break;
+                scan.pass(following(k));
+            }
+            continue;
+        }
         if (!byDays) {
             // What stops a scan stops every later end too: passing over ends that would be
             // turned down keeps the trade chosen.
