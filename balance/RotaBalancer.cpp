@@ -593,6 +593,14 @@ private:
         std::array<const SoftEnds*, NEAR_LIMITS> nearSoftEnds {};
     };
     mutable PairCuts m_pair;
+    // bestMove's scores of the counts, [changed]: of the spans from after `group` days the
+    // rows differ on that change `changed` cells.
+    struct CountsMemo {
+        int32_t group = -1;
+        bool fit = false;
+        Score counted;
+    };
+    std::vector<CountsMemo> m_countsMemo;
     // The first end a span from `from` may have that changes a cell.
     size_t firstEnd(const PairCuts& p, int32_t from) const;
     // A span ending at `to` that misses a range of what it moves by `miss`: the first later
@@ -1647,6 +1655,14 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     int32_t nextTo = 0;
     ShortSpans spans;
     p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
+    // Spans that change the same cells move the same counts, and nothing else of theirs
+    // tells how the counts score but whether one row takes an excluded shift of the other,
+    // which can lie on a day both rows share: without excluded shifts, the spans from the
+    // days before the same day the rows differ on are scored once for each count of cells
+    // changed.
+    const bool memoOn = m_r.m_excluded[a] == 0 && m_r.m_excluded[b] == 0;
+    if (memoOn)
+        m_countsMemo.assign(size_t(differ[D]) + 1, CountsMemo {});
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
@@ -1704,7 +1720,15 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             // counts: they are scored once.
             if (changed != countedChanged) {
                 countedChanged = changed;
-                countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
+                CountsMemo* memo = memoOn ? &m_countsMemo[size_t(changed)] : nullptr;
+                if (memo && memo->group == differ[from - 1]) {
+                    countsFit = memo->fit;
+                    counted = memo->counted;
+                } else {
+                    countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
+                    if (memo)
+                        *memo = { differ[from - 1], countsFit, counted };
+                }
             }
             if (!countsFit)
                 return true;
