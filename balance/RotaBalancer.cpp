@@ -601,6 +601,16 @@ private:
         Score counted;
     };
     std::vector<CountsMemo> m_countsMemo;
+    // The same for bestDoubleMove: how far past what it takes the span moves a count
+    // (`miss`), else whether it is kept, its key and what it moves.
+    struct DoubleMemo {
+        int32_t group = -1;
+        int32_t miss = 0;
+        bool kept = false;
+        uint64_t key = 0;
+        Shift moved;
+    };
+    std::vector<DoubleMemo> m_doubleMemo;
     // The first end a span from `from` may have that changes a cell.
     size_t firstEnd(const PairCuts& p, int32_t from) const;
     // A span ending at `to` that misses a range of what it moves by `miss`: the first later
@@ -2021,6 +2031,10 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     // either.
     int32_t nextTo = 0;
     p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
+    const bool memoOn = m_r.m_excluded[a] == 0 && m_r.m_excluded[b] == 0;
+    if (memoOn)
+        m_doubleMemo.assign(size_t(p.differ[D]) + 1, DoubleMemo {});
+    DoubleMemo memoLess;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
@@ -2044,20 +2058,42 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 if (p.cuts[to + 1].delta.soft(true) > limit)
                     return true;
             }
-            const int32_t days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
-            if (!small(days)) {
-                nextTo = nextUnmissed(p, to, std::abs(days) - SMALL);
+            // What the span moves tells the rest: spans that change the same cells read it
+            // from the memo (see bestMove's).
+            DoubleMemo* memo = memoOn ? &m_doubleMemo[size_t(changed)] : nullptr;
+            if (!memo || memo->group != p.differ[from - 1]) {
+                DoubleMemo fresh;
+                fresh.group = p.differ[from - 1];
+                const int32_t days
+                    = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+                if (!small(days)) {
+                    fresh.miss = std::abs(days) - SMALL;
+                } else {
+                    // What the span moves, read once: most spans are turned down for it.
+                    fresh.moved = shiftOf(a, b, from, to);
+                    if (const int32_t far = farthest(fresh.moved); far > SMALL) {
+                        fresh.miss = far - SMALL;
+                    } else {
+                        fresh.kept = fresh.moved.any() && keepsExclusions(a, b, from, to);
+                        if (fresh.kept)
+                            fresh.key = keyOf(fresh.moved);
+                    }
+                }
+                if (!memo) {
+                    memoLess = fresh;
+                    memo = &memoLess;
+                } else {
+                    *memo = fresh;
+                }
+            }
+            if (memo->miss > 0) {
+                nextTo = nextUnmissed(p, to, memo->miss);
                 return true;
             }
-            // What the span moves, read once: most spans are turned down for it.
-            const Shift m = shiftOf(a, b, from, to);
-            if (const int32_t far = farthest(m); far > SMALL) {
-                nextTo = nextUnmissed(p, to, far - SMALL);
+            if (!memo->kept)
                 return true;
-            }
-            if (!m.any() || !keepsExclusions(a, b, from, to))
-                return true;
-            const Found f { from, to, changed, longSpan, keyOf(m), m };
+            const Shift& m = memo->moved;
+            const Found f { from, to, changed, longSpan, memo->key, m };
             if (m_cleanup)
                 found.push_back(f);
             else
