@@ -223,7 +223,8 @@ struct RotaBalancer::Local {
     int32_t rest = 0; // days the planner made that the rest rule would refuse
     int32_t restFixed = 0; // the same, on shifts typed by hand
 
-    Local& operator+=(const Local& o)
+    // Added and taken in the innermost loops of the search: always inline.
+    [[gnu::always_inline]] Local& operator+=(const Local& o)
     {
         quick += o.quick;
         adjacent += o.adjacent;
@@ -241,7 +242,7 @@ struct RotaBalancer::Local {
         r += o;
         return r;
     }
-    Local operator-(const Local& o) const
+    [[gnu::always_inline]] Local operator-(const Local& o) const
     {
         Local r = *this;
         r.quick -= o.quick;
@@ -1147,7 +1148,7 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
 }
 
-bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
+[[gnu::always_inline]] inline bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
 {
     if (delta.breaksARule())
         return false;
