@@ -351,7 +351,9 @@ private:
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
 
-    void buildPrefix(int32_t w);
+    // From day `from` on: the sums before it, and the rest rule's days before it, which look
+    // back only, stand.
+    void buildPrefix(int32_t w, int32_t from = 1);
     void buildCounts();
     int32_t workedIn(const View& v, int32_t x, int32_t y) const;
     // The patterns of one stretch read day by day; a walk can be stopped at a cut point
@@ -703,14 +705,15 @@ RotaBalancer::Search::Search(RotaBalancer& r, bool rotate)
     }
 }
 
-void RotaBalancer::Search::buildPrefix(int32_t w)
+void RotaBalancer::Search::buildPrefix(int32_t w, int32_t from)
 {
+    from = std::max(from, 1);
     const size_t base = size_t(w) * (D + 2);
     m_pWorked[base] = 0;
     m_pSunday[base] = 0;
     for (int32_t s = 1; s <= S; ++s)
         m_pShift[size_t(w) * (D + 2) * 12 + s - 1] = 0;
-    for (int32_t d = 1; d <= D + 1; ++d) {
+    for (int32_t d = from; d <= D + 1; ++d) {
         const size_t i = m_r.at(w, d);
         const bool worked = d <= D && m_r.m_worked[i];
         m_pWorked[base + d] = m_pWorked[base + d - 1] + worked;
@@ -723,7 +726,7 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
     }
     // Needs the days worked counted first: the look-back reads them.
     m_pRest[base] = m_pRestFixed[base] = 0;
-    for (int32_t g = 1; g <= D + 1; ++g) {
+    for (int32_t g = from; g <= D + 1; ++g) {
         Local one;
         if (g <= D)
             restRaw({ w, w, 0, -1 }, g, g, one);
@@ -2294,7 +2297,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
         m_traded[w].push_back({ from, to });
         m_dirtyFrom[w] = std::min(m_dirtyFrom[w], from);
         m_dirtyTo[w] = std::max(m_dirtyTo[w], to);
-        buildPrefix(w);
+        buildPrefix(w, from);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
         for (int32_t s = 1; s <= S; ++s)
