@@ -223,7 +223,8 @@ struct RotaBalancer::Local {
     int32_t rest = 0; // days the planner made that the rest rule would refuse
     int32_t restFixed = 0; // the same, on shifts typed by hand
 
-    Local& operator+=(const Local& o)
+    // Added and taken in the innermost loops of the search: always inline.
+    [[gnu::always_inline]] Local& operator+=(const Local& o)
     {
         quick += o.quick;
         adjacent += o.adjacent;
@@ -241,7 +242,7 @@ struct RotaBalancer::Local {
         r += o;
         return r;
     }
-    Local operator-(const Local& o) const
+    [[gnu::always_inline]] Local operator-(const Local& o) const
     {
         Local r = *this;
         r.quick -= o.quick;
@@ -350,7 +351,9 @@ private:
     int32_t& on(int32_t w, int32_t s) { return m_on[size_t(w) * 12 + s - 1]; }
     bool eligible(int32_t w, int32_t s) const { return m_r.m_excluded[w] != s; }
 
-    void buildPrefix(int32_t w);
+    // From day `from` on: the sums before it, and the rest rule's days before it, which look
+    // back only, stand.
+    void buildPrefix(int32_t w, int32_t from = 1);
     void buildCounts();
     int32_t workedIn(const View& v, int32_t x, int32_t y) const;
     // The patterns of one stretch read day by day; a walk can be stopped at a cut point
@@ -364,6 +367,12 @@ private:
     };
     void step(Walk& k, int32_t w, int32_t d) const;
     void finish(Walk& k) const;
+    // Two walks in the same state before a day count alike from there on.
+    static bool sameState(const Walk& x, const Walk& y)
+    {
+        return x.prev == y.prev && x.runShift == y.runShift && x.run == y.run && x.s1 == y.s1
+            && x.s2 == y.s2 && x.blank1 == y.blank1 && x.lo == y.lo;
+    }
     // Days the planner made that the rest rule would refuse, from restLo to restHi.
     void restIn(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
     void restRaw(const View& v, int32_t restLo, int32_t restHi, Local& l) const;
@@ -390,6 +399,9 @@ private:
         // have none worth counting.
         bool started = false;
         Walk tradedWalk[2], ownWalk[2];
+        // [r][d - from]: ownWalk[r] before day d, so that a traded row that reads as its
+        // own again is counted no further.
+        std::vector<Walk> ownStates[2];
     };
     void startShortSpans(ShortSpans& z, int32_t a, int32_t b, int32_t from) const;
     void startWalks(ShortSpans& z) const;
@@ -428,7 +440,7 @@ private:
     };
     Shift shiftOf(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The most a trade moves of Sundays or of any one shift, either way.
-    static int32_t farthest(const Shift& m);
+    int32_t farthest(const Shift& m) const;
     bool keepsExclusions(int32_t a, int32_t b, int32_t from, int32_t to) const;
     // The score of a trade from its counts alone; false when it breaks a rule they show.
     bool scoreCounts(int32_t a, int32_t b, int32_t from, int32_t to, Score& out);
@@ -573,6 +585,8 @@ private:
         std::vector<Cut> cuts;
         // [from]: the first index in `ends` of a span from `from` that changes a cell.
         std::vector<int32_t> firstEnd;
+        // [d]: the first index in `ends` of an end on or after day d.
+        std::vector<int32_t> endFrom;
         // [n]: the first day by which the rows differ on n days (D + 1 past the last).
         std::vector<int32_t> nthDiffer;
         // softEnds, by limit: kept while the pair's rows are as they were. The scans ask
@@ -582,6 +596,24 @@ private:
         std::array<const SoftEnds*, NEAR_LIMITS> nearSoftEnds {};
     };
     mutable PairCuts m_pair;
+    // bestMove's scores of the counts, [changed]: of the spans from after `group` days the
+    // rows differ on that change `changed` cells.
+    struct CountsMemo {
+        int32_t group = -1;
+        bool fit = false;
+        Score counted;
+    };
+    std::vector<CountsMemo> m_countsMemo;
+    // The same for bestDoubleMove: how far past what it takes the span moves a count
+    // (`miss`), else whether it is kept, its key and what it moves.
+    struct DoubleMemo {
+        int32_t group = -1;
+        int32_t miss = 0;
+        bool kept = false;
+        uint64_t key = 0;
+        Shift moved;
+    };
+    std::vector<DoubleMemo> m_doubleMemo;
     // The first end a span from `from` may have that changes a cell.
     size_t firstEnd(const PairCuts& p, int32_t from) const;
     // A span ending at `to` that misses a range of what it moves by `miss`: the first later
@@ -673,14 +705,15 @@ RotaBalancer::Search::Search(RotaBalancer& r, bool rotate)
     }
 }
 
-void RotaBalancer::Search::buildPrefix(int32_t w)
+void RotaBalancer::Search::buildPrefix(int32_t w, int32_t from)
 {
+    from = std::max(from, 1);
     const size_t base = size_t(w) * (D + 2);
     m_pWorked[base] = 0;
     m_pSunday[base] = 0;
     for (int32_t s = 1; s <= S; ++s)
         m_pShift[size_t(w) * (D + 2) * 12 + s - 1] = 0;
-    for (int32_t d = 1; d <= D + 1; ++d) {
+    for (int32_t d = from; d <= D + 1; ++d) {
         const size_t i = m_r.at(w, d);
         const bool worked = d <= D && m_r.m_worked[i];
         m_pWorked[base + d] = m_pWorked[base + d - 1] + worked;
@@ -693,7 +726,7 @@ void RotaBalancer::Search::buildPrefix(int32_t w)
     }
     // Needs the days worked counted first: the look-back reads them.
     m_pRest[base] = m_pRestFixed[base] = 0;
-    for (int32_t g = 1; g <= D + 1; ++g) {
+    for (int32_t g = from; g <= D + 1; ++g) {
         Local one;
         if (g <= D)
             restRaw({ w, w, 0, -1 }, g, g, one);
@@ -742,7 +775,7 @@ int32_t RotaBalancer::Search::workedIn(const View& v, int32_t x, int32_t y) cons
     return total;
 }
 
-inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
+[[gnu::always_inline]] inline void RotaBalancer::Search::step(Walk& k, int32_t w, int32_t d) const
 {
     const size_t i = size_t(w) * m_stride + size_t(d);
     const int32_t s = m_cellShift[i];
@@ -906,8 +939,7 @@ RotaBalancer::Local RotaBalancer::Search::wholeTraded(
     for (int32_t d = to + 1; d <= D; ++d) {
         const Walk& o = own.states[size_t(d)];
         // The same state as the row's own walk before this day: the rest reads alike.
-        if (k.prev == o.prev && k.runShift == o.runShift && k.run == o.run && k.s1 == o.s1
-            && k.s2 == o.s2 && k.blank1 == o.blank1)
+        if (sameState(k, o))
             return k.l + (own.whole - o.l);
         step(k, a, d);
     }
@@ -937,6 +969,8 @@ void RotaBalancer::Search::startWalks(ShortSpans& z) const
     }
     z.tradedWalk[0] = z.ownWalk[0] = start[0];
     z.tradedWalk[1] = z.ownWalk[1] = start[1];
+    z.ownStates[0].clear();
+    z.ownStates[1].clear();
 }
 
 RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) const
@@ -952,16 +986,34 @@ RotaBalancer::Local RotaBalancer::Search::shortSpan(ShortSpans& z, int32_t to) c
         step(z.tradedWalk[1], a, z.traded + 1);
     }
     for (; z.own < hi; ++z.own) {
+        z.ownStates[0].push_back(z.ownWalk[0]);
+        z.ownStates[1].push_back(z.ownWalk[1]);
         step(z.ownWalk[0], a, z.own + 1);
         step(z.ownWalk[1], b, z.own + 1);
     }
-    Walk after[2] = { z.tradedWalk[0], z.tradedWalk[1] };
-    Walk before[2] = { z.ownWalk[0], z.ownWalk[1] };
-    for (int32_t d = to + 1; d <= hi; ++d) {
-        step(after[0], a, d);
-        step(after[1], b, d);
+    // Each traded row walked on along its own days until it reads as its own row again:
+    // from there both count alike. No rest rule here: restChange adds it.
+    Local change;
+    for (int r = 0; r < 2; ++r) {
+        Walk k = z.tradedWalk[r];
+        const int32_t w = r == 0 ? a : b;
+        int32_t d = to + 1;
+        for (; d <= hi; ++d) {
+            const Walk& own = z.ownStates[r][size_t(d - from)];
+            if (sameState(k, own)) {
+                change += k.l - own.l;
+                break;
+            }
+            step(k, w, d);
+        }
+        if (d > hi) {
+            Walk own = z.ownWalk[r];
+            finish(k);
+            finish(own);
+            change += k.l - own.l;
+        }
     }
-    return settle(after, before, a, b, from, to, from, from - 1);
+    return change;
 }
 
 RotaBalancer::Local RotaBalancer::Search::restChange(
@@ -1099,7 +1151,7 @@ bool RotaBalancer::Search::scoreMove(const Local& delta, Score& sc) const
         sc.v.begin() + 1, sc.v.begin() + 8, m_score.v.begin() + 1, m_score.v.begin() + 8);
 }
 
-bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
+[[gnu::always_inline]] inline bool RotaBalancer::Search::deltaMayFit(const Local& delta) const
 {
     if (delta.breaksARule())
         return false;
@@ -1130,11 +1182,11 @@ RotaBalancer::Search::Shift RotaBalancer::Search::shiftOf(
     return m;
 }
 
-int32_t RotaBalancer::Search::farthest(const Shift& m)
+int32_t RotaBalancer::Search::farthest(const Shift& m) const
 {
     int32_t far = std::abs(m.sundays);
-    // All twelve places, as shiftOf: those beyond the last shift are 0 on every day.
-    for (size_t s = 0; s < 12; ++s)
+    // The places beyond the last shift are 0.
+    for (size_t s = 0; s < size_t(S); ++s)
         far = std::max(far, m.on[s] < 0 ? -m.on[s] : m.on[s]);
     return far;
 }
@@ -1463,7 +1515,8 @@ bool RotaBalancer::Search::preparePair(int32_t a, int32_t b, PairCuts& p) const
         // Walked back: the first end on or after each day, and the first day on or after
         // each day that the rows differ on.
         int32_t end = int32_t(p.ends.size()), day = D + 1;
-        std::vector<int32_t> endFrom(D + 2, end);
+        std::vector<int32_t>& endFrom = p.endFrom;
+        endFrom.assign(D + 2, end);
         for (int32_t d = D; d >= 1; --d) {
             while (end > 0 && p.ends[size_t(end - 1)] >= d)
                 --end;
@@ -1616,6 +1669,14 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
     int32_t nextTo = 0;
     ShortSpans spans;
     p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
+    // Spans that change the same cells move the same counts, and nothing else of theirs
+    // tells how the counts score but whether one row takes an excluded shift of the other,
+    // which can lie on a day both rows share: without excluded shifts, the spans from the
+    // days before the same day the rows differ on are scored once for each count of cells
+    // changed.
+    const bool memoOn = m_r.m_excluded[a] == 0 && m_r.m_excluded[b] == 0;
+    if (memoOn)
+        m_countsMemo.assign(size_t(differ[D]) + 1, CountsMemo {});
     for (int32_t from = 1; from <= D; ++from) {
         if (!cuts[from].valid || blocked[from])
             continue;
@@ -1673,7 +1734,15 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
             // counts: they are scored once.
             if (changed != countedChanged) {
                 countedChanged = changed;
-                countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
+                CountsMemo* memo = memoOn ? &m_countsMemo[size_t(changed)] : nullptr;
+                if (memo && memo->group == differ[from - 1]) {
+                    countsFit = memo->fit;
+                    counted = memo->counted;
+                } else {
+                    countsFit = countsMayFit(a, b, from, to) && scoreCounts(a, b, from, to, counted);
+                    if (memo)
+                        *memo = { differ[from - 1], countsFit, counted };
+                }
             }
             if (!countsFit)
                 return true;
@@ -1723,11 +1792,29 @@ bool RotaBalancer::Search::bestMove(int32_t a, int32_t b)
         // turned down too.
         auto following = [&](size_t k) {
             return nextTo > ends[k] + 1
-                ? size_t(std::lower_bound(ends.begin() + k + 1, ends.end(), nextTo) - ends.begin())
+                ? size_t(p.endFrom[size_t(nextTo)])
                 : k + 1;
         };
         // Spans that end before the first day the rows differ on change nothing.
         const size_t first = firstEnd(p, from);
+        if (!byDays && daysRange && daysHi - daysLo < GapScan::MAX) {
+            // Only the ends whose days moved lie within the pair's difference, from their
+            // groups: the others would be turned down for them or, past a blocked day, stop
+            // the scan, as the next end read then does.
+            const int32_t base = p.daysGap[size_t(from - 1)] - p.gapLo;
+            GapScan scan;
+            scan.openFrom(p.gapStart, p.gapEnds, p.gapCursor, base + daysLo, base + daysHi, first);
+            while (true) {
+                const size_t k = scan.next(ends.size());
+                if (k >= ends.size())
+                    break;
+                nextTo = 0;
+                if (!visit(k))
+                    break;
+                scan.pass(following(k));
+            }
+            continue;
+        }
         if (!byDays) {
             // What stops a scan stops every later end too: passing over ends that would be
             // turned down keeps the trade chosen.
@@ -1948,6 +2035,10 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
     // either.
     int32_t nextTo = 0;
     p.gapCursor.assign(p.gapStart.begin(), p.gapStart.end() - 1);
+    const bool memoOn = m_r.m_excluded[a] == 0 && m_r.m_excluded[b] == 0;
+    if (memoOn)
+        m_doubleMemo.assign(size_t(p.differ[D]) + 1, DoubleMemo {});
+    DoubleMemo memoLess;
     for (int32_t from = 1; from <= D; ++from) {
         if (!p.cuts[from].valid || p.blocked[from])
             continue;
@@ -1971,20 +2062,42 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
                 if (p.cuts[to + 1].delta.soft(true) > limit)
                     return true;
             }
-            const int32_t days = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
-            if (!small(days)) {
-                nextTo = nextUnmissed(p, to, std::abs(days) - SMALL);
+            // What the span moves tells the rest: spans that change the same cells read it
+            // from the memo (see bestMove's).
+            DoubleMemo* memo = memoOn ? &m_doubleMemo[size_t(changed)] : nullptr;
+            if (!memo || memo->group != p.differ[from - 1]) {
+                DoubleMemo fresh;
+                fresh.group = p.differ[from - 1];
+                const int32_t days
+                    = (pw(b, to) - pw(b, from - 1)) - (pw(a, to) - pw(a, from - 1));
+                if (!small(days)) {
+                    fresh.miss = std::abs(days) - SMALL;
+                } else {
+                    // What the span moves, read once: most spans are turned down for it.
+                    fresh.moved = shiftOf(a, b, from, to);
+                    if (const int32_t far = farthest(fresh.moved); far > SMALL) {
+                        fresh.miss = far - SMALL;
+                    } else {
+                        fresh.kept = fresh.moved.any() && keepsExclusions(a, b, from, to);
+                        if (fresh.kept)
+                            fresh.key = keyOf(fresh.moved);
+                    }
+                }
+                if (!memo) {
+                    memoLess = fresh;
+                    memo = &memoLess;
+                } else {
+                    *memo = fresh;
+                }
+            }
+            if (memo->miss > 0) {
+                nextTo = nextUnmissed(p, to, memo->miss);
                 return true;
             }
-            // What the span moves, read once: most spans are turned down for it.
-            const Shift m = shiftOf(a, b, from, to);
-            if (const int32_t far = farthest(m); far > SMALL) {
-                nextTo = nextUnmissed(p, to, far - SMALL);
+            if (!memo->kept)
                 return true;
-            }
-            if (!m.any() || !keepsExclusions(a, b, from, to))
-                return true;
-            const Found f { from, to, changed, longSpan, keyOf(m), m };
+            const Shift& m = memo->moved;
+            const Found f { from, to, changed, longSpan, memo->key, m };
             if (m_cleanup)
                 found.push_back(f);
             else
@@ -2014,27 +2127,34 @@ bool RotaBalancer::Search::bestDoubleMove(int32_t a, int32_t b)
             nextTo = 0;
             if (!visit(k))
                 break;
-            pos = nextTo > p.ends[k] + 1
-                ? size_t(
-                    std::lower_bound(p.ends.begin() + k + 1, p.ends.end(), nextTo) - p.ends.begin())
-                : k + 1;
+            pos = nextTo > p.ends[k] + 1 ? size_t(p.endFrom[size_t(nextTo)]) : k + 1;
             scan.pass(pos);
         }
     }
     if (m_cleanup) {
-        std::vector<uint64_t> keys;
+        // The keys found, in an open table. Every count of a span found moves by at most
+        // SMALL, so each digit of its key lies within 0..2 SMALL, and the key of the
+        // opposite span is the key with every digit d turned into 2 SMALL - d.
+        uint64_t mirror = 0;
+        for (int32_t i = 0; i < 2 + S; ++i)
+            mirror = mirror * 8 + uint64_t(2 * SMALL);
+        int bits = 4;
+        while ((size_t(1) << bits) < 2 * found.size())
+            ++bits;
+        constexpr uint64_t EMPTY = ~uint64_t(0);
+        std::vector<uint64_t> table(size_t(1) << bits, EMPTY);
+        const size_t mask = table.size() - 1;
+        auto slot = [&](uint64_t key) {
+            size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+            while (table[i] != EMPTY && table[i] != key)
+                i = (i + 1) & mask;
+            return i;
+        };
         for (const Found& f : found)
-            keys.push_back(f.key);
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            table[slot(f.key)] = f.key;
         int32_t started = 0;
         for (const Found& f : found) {
-            Shift back;
-            back.days = -f.moved.days;
-            back.sundays = -f.moved.sundays;
-            for (int32_t s = 0; s < S; ++s)
-                back.on[size_t(s)] = -f.moved.on[size_t(s)];
-            if (!std::binary_search(keys.begin(), keys.end(), keyOf(back)))
+            if (table[slot(mirror - f.key)] == EMPTY)
                 continue;
             if (f.from != started) {
                 startShortSpans(shortSpans, a, b, f.from);
@@ -2177,7 +2297,7 @@ void RotaBalancer::Search::apply(int32_t a, int32_t b, int32_t from, int32_t to,
         m_traded[w].push_back({ from, to });
         m_dirtyFrom[w] = std::min(m_dirtyFrom[w], from);
         m_dirtyTo[w] = std::max(m_dirtyTo[w], to);
-        buildPrefix(w);
+        buildPrefix(w, from);
         m_days[w] = pw(w, D);
         m_sundays[w] = pSun(w, D);
         for (int32_t s = 1; s <= S; ++s)
