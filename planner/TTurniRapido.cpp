@@ -176,6 +176,12 @@ private:
     void MettiNeiGiorni(int32_t lav);
     int32_t SecchioSeguente(int32_t da) const; // first non-empty at or after `da`, -1 if none
     // Workers with the fewest repetitions of a shift.
+    // Who never takes a shift may stay among its least repeated for good, and no walk for
+    // its bonus can pick them: the lists and counts that serve those walks leave them out.
+    bool Cercato(int32_t lav, int32_t turno) const
+    {
+        return MenoRipetuto(lav, turno) && fLav[lav].NoTurno != turno;
+    }
     bool MenoRipetuto(int32_t lav, int32_t turno) const
     {
         return fLav[lav].RipTurno[turno] == fMinRip[turno];
@@ -185,7 +191,7 @@ private:
     bool Preferisce(const TLavoratore& x) const { return x.TurnoPref >= 1 && x.TurnoPref <= 12; }
     bool NelGruppoMenoRipetuti(int64_t chiave, int32_t turno) const
     {
-        return InGruppo(chiave) && MenoRipetuto(LavDellaChiave(chiave), turno);
+        return InGruppo(chiave) && Cercato(LavDellaChiave(chiave), turno);
     }
 
     TTurni& t;
@@ -244,6 +250,7 @@ private:
 
     std::array<int32_t, TURNI> fMinRip {};
     std::array<int32_t, TURNI> fQuantiMinRip {};
+    std::array<int32_t, TURNI> fQuantiCercati {}; // of them, who may take the shift
     std::array<std::vector<int32_t>, TURNI> fMenoRipetuti; // may hold workers who moved on
 };
 
@@ -448,7 +455,7 @@ void TCalcoloRapido::TogliDalGruppo(int32_t lav)
     const TLavoratore& x = fLav[lav];
     ++fMortiGruppo;
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        fGruppoMenoRipetuti[k] -= x.RipTurno[k] == fMinRip[k];
+        fGruppoMenoRipetuti[k] -= Cercato(lav, k);
     if (Preferisce(x))
         --fGruppoPreferito[x.TurnoPref];
 }
@@ -466,7 +473,7 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
     else
         fGruppo.insert(pos, chiave);
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        if (MenoRipetuto(lav, k)) {
+        if (Cercato(lav, k)) {
             ++fGruppoMenoRipetuti[k];
             fGruppoConMenoRipetuti[k].inserisci(chiave);
         }
@@ -545,7 +552,7 @@ void TCalcoloRapido::RifaiGruppo()
     for (int64_t chiave : fGruppo) {
         const int32_t lav = LavDellaChiave(chiave);
         for (int32_t k = 1; k <= t.fNumTurni; ++k)
-            if (MenoRipetuto(lav, k)) {
+            if (Cercato(lav, k)) {
                 ++fGruppoMenoRipetuti[k];
                 fGruppoConMenoRipetuti[k].chiavi.push_back(chiave);
             }
@@ -621,7 +628,7 @@ void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
     fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
     int32_t* primo = &fPrimoMenoRipetuto[size_t(k) * TURNI];
     for (int32_t turno = 1; turno <= t.fNumTurni; ++turno)
-        if (MenoRipetuto(lav, turno))
+        if (Cercato(lav, turno))
             primo[turno] = std::min(primo[turno], lav);
     fMaxGiorni = std::max(fMaxGiorni, giorni);
     fMinGiorni = fBaseGiorni + SecchioSeguente(fMinGiorni - fBaseGiorni);
@@ -650,10 +657,15 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
     fMinRip[turno] = minimo;
     std::vector<int32_t>& lista = fMenoRipetuti[turno];
     lista.clear();
+    int32_t quanti = 0;
     for (int32_t i = 1; i <= t.fLavoratori; ++i)
-        if (fLav[i].RipTurno[turno] == minimo)
-            lista.push_back(i);
-    fQuantiMinRip[turno] = int32_t(lista.size());
+        if (fLav[i].RipTurno[turno] == minimo) {
+            ++quanti;
+            if (fLav[i].NoTurno != turno)
+                lista.push_back(i);
+        }
+    fQuantiMinRip[turno] = quanti;
+    fQuantiCercati[turno] = int32_t(lista.size());
     // Only the lists from the fewest days worked to the most can hold anyone: days worked only
     // grow, so a list below is left for good and one above has never been used.
     const size_t ultima = std::min(fPerGiorni.size(), size_t(std::max(0, fMaxGiorni - fBaseGiorni + 1)));
@@ -817,9 +829,9 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
     // Outside the group the integer part is the least-repeated bonus or nothing. The best
     // with the bonus is the one with the fewest days worked, the lowest number among equals.
     const auto fuori = [&](int32_t lav) { return !NelGruppoRiposato(lav) && ammesso(lav); };
-    if (fQuantiMinRip[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
+    if (fQuantiCercati[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
         // Few of them: look at each. Many: walk by days worked, where one comes up soon.
-        if (fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4)) {
+        if (fQuantiCercati[turno] <= std::min(64, t.fLavoratori / 4)) {
             // Drop who moved on since the list was made.
             std::vector<int32_t>& lista = fMenoRipetuti[turno];
             std::erase_if(lista, [&](int32_t lav) { return !MenoRipetuto(lav, turno); });
@@ -844,7 +856,7 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                     const int32_t lav = *it;
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno)) {
+                    if (fLav[lav].GiorniLav == giorni && Cercato(lav, turno)) {
                         if (!primoTrovato) {
                             primo = lav;
                             primoTrovato = true;
@@ -959,6 +971,9 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
         return false;
 
     // Before a new least count is looked for: that pass takes in this worker as it is now.
+    // The worker took the shift, so may take it: one fewer of each count.
+    if (ripPrima == fMinRip[NumTurno])
+        --fQuantiCercati[NumTurno];
     if (ripPrima == fMinRip[NumTurno] && --fQuantiMinRip[NumTurno] == 0)
         RifaiMenoRipetuti(NumTurno);
     MettiNeiGiorni(NumSq);
