@@ -139,7 +139,7 @@ private:
     // holds while its rank and days worked are still the ones the entry was made with.
     bool InGruppo(int64_t chiave) const
     {
-        const TLavoratore& x = fLav[LavDellaChiave(chiave)];
+        const TStato& x = fStato[size_t(LavDellaChiave(chiave))];
         return x.Rango == fRangoGruppo && x.GiorniLav == GiorniDellaChiave(chiave);
     }
     bool NelGruppoRiposato(int32_t lav) const
@@ -207,6 +207,13 @@ private:
     std::vector<TFisso> fFissi;
 
     std::vector<TLavoratore> fLav; // [1..Lavoratori]
+    // Their rank and days worked again, all a walk reads of the entries it passes over:
+    // small enough for the whole team to stay in the cache.
+    struct TStato {
+        int32_t GiorniLav = 0;
+        int32_t Rango = 0;
+    };
+    std::vector<TStato> fStato;
 
     // Every value UltGiorno takes during the walk, sorted: the workers' starting values
     // and the days of the year.
@@ -343,6 +350,7 @@ bool TCalcoloRapido::Prepara()
     // From here on nothing can fail: the walk is ours.
     const int32_t NT = t.fNumTurni;
     fLav.resize(L + 1);
+    fStato.resize(L + 1);
     fSulTurno.assign(size_t(fGiorni + 2) * TURNI, 0);
     fSulTurnoTutti.assign(size_t(fGiorni + 2) * TURNI, 0);
     fInizioFissi.assign(fGiorni + 3, 0);
@@ -383,6 +391,7 @@ bool TCalcoloRapido::Prepara()
         const TSquadra& s = t.fSquadra[i];
         TLavoratore& x = fLav[i];
         x.GiorniLav = s.GiorniLav;
+        fStato[size_t(i)].GiorniLav = s.GiorniLav;
         x.NoTurno = s.NoTurno;
         x.TurnoPref = s.TurnoPref;
         x.UltTurno = s.UltTurno;
@@ -509,11 +518,13 @@ void TCalcoloRapido::Stacca(int32_t lav)
     if (fPrimoPerRango[x.Rango] < 0 && x.Rango == fRangoMinimo)
         fGruppoDaRifare = true;
     x.Rango = -1;
+    fStato[size_t(lav)].Rango = -1;
 }
 
 void TCalcoloRapido::Attacca(int32_t lav, int32_t rango)
 {
     fLav[lav].Rango = rango;
+    fStato[size_t(lav)].Rango = rango;
     const int32_t primo = fPrimoPerRango[rango];
     fSeguente[lav] = primo;
     fPrecedente[lav] = -1;
@@ -958,6 +969,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
             ++Conteggio(fSulTurno, g, NumTurno);
             ++Conteggio(fSulTurnoTutti, g, NumTurno);
             ++x.GiorniLav;
+            ++fStato[size_t(NumSq)].GiorniLav;
             ++x.RipTurno[NumTurno];
             x.UltTurno = NumTurno;
             ultimo = g;
