@@ -88,14 +88,15 @@ private:
     // What the walk reads and counts of a worker, packed together: a scan touches many
     // workers, and the team's rows and records are far larger than the cache. They are
     // brought up to date from it once the walk ends (Riporta).
-    struct TLavoratore {
+    // Aligned to the cache's lines, the bits of two words share one line.
+    struct alignas(64) TLavoratore {
+        std::array<TParola, PAROLE> Parole {};
         int32_t GiorniLav = 0;
         int32_t Rango = 0; // position of UltGiorno among the values it can take
         int32_t NoTurno = 0;
         int32_t TurnoPref = 0;
         int32_t UltTurno = 0;
         std::array<int32_t, TURNI> RipTurno {};
-        std::array<TParola, PAROLE> Parole {};
     };
     // A positive number found in a cell before the walk: it moves the worker's last day.
     struct TFisso {
