@@ -215,6 +215,12 @@ private:
         int32_t Rango = 0;
     };
     std::vector<TStato> fStato;
+    // The runs written, in order: a worker's runs never overlap, and every new cell between
+    // a run's first day and its last is one of its own.
+    struct TCorsa {
+        int32_t lav, turno, primo, ultimo;
+    };
+    std::vector<TCorsa> fCorse;
 
     // Every value UltGiorno takes during the walk, sorted: the workers' starting values
     // and the days of the year.
@@ -933,7 +939,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
 
     TLavoratore& x = fLav[NumSq];
-    auto& celle = t.fMatrLavoro[NumSq].Celle;
+    int32_t primo = 0;
     const int32_t ripPrima = x.RipTurno[NumTurno];
     bool scritto = false;
     int32_t ultimo = 0;
@@ -957,9 +963,10 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
                 TogliDaiGiorni(NumSq);
                 scritto = true;
             }
-            // The cell is empty, so it has no text to drop. Its row's bits and the worker's
-            // record follow in Riporta; the counters Prepara admits cannot overflow.
-            celle[g] = TCella { NumTurno, TTurni::NUMERO };
+            // The cell, its row's bits and the worker's record follow in Riporta; the
+            // counters Prepara admits cannot overflow.
+            if (primo == 0)
+                primo = g;
             const uint64_t bit = uint64_t(1) << (g % 64);
             TParola& p = x.Parole[g / 64];
             p.Lavorati |= bit;
@@ -982,6 +989,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
     if (!scritto)
         return false;
+    fCorse.push_back({ NumSq, NumTurno, primo, ultimo });
 
     // Before a new least count is looked for: that pass takes in this worker as it is now.
     // The worker took the shift, so may take it: one fewer of each count.
@@ -1011,6 +1019,16 @@ void TCalcoloRapido::Esegui()
 
 void TCalcoloRapido::Riporta()
 {
+    // The cells first, while the rows' bits still tell the new ones; one after the other,
+    // the rows' far lines are fetched together. The cells are empty, so no text to drop.
+    for (const TCorsa& c : fCorse) {
+        TTurni::TRiga& r = t.fMatrLavoro[c.lav];
+        const TLavoratore& x = fLav[c.lav];
+        for (int32_t g = c.primo; g <= c.ultimo; ++g)
+            if (Ha(&TParola::Occupati, x, g) && !((r.Occupati[g / 64] >> (g % 64)) & 1))
+                r.Celle[g] = TCella { c.turno, TTurni::NUMERO };
+    }
+    fCorse.clear();
     for (int32_t i = 1; i <= t.fLavoratori; ++i) {
         const TLavoratore& x = fLav[i];
         TTurni::TRiga& r = t.fMatrLavoro[i];
