@@ -75,15 +75,28 @@ private:
         }
     };
 
-    // What the choice reads of a worker, packed together: a scan touches many workers.
-    struct TLavoratore {
+    // 64 days of a worker's row as the choice reads them: what a day's cell holds, one bit
+    // per day for each question asked of it, side by side so that the days around the one
+    // being filled come in together.
+    struct TParola {
+        uint64_t Lavorati = 0; // a number above 0
+        uint64_t Occupati = 0; // not empty
+        uint64_t Numeri = 0; // a number, written any way
+        uint64_t Ultimi = 0; // the number of the last shift
+    };
+    static constexpr size_t PAROLE = std::tuple_size_v<TBitGiorni>;
+    // What the walk reads and counts of a worker, packed together: a scan touches many
+    // workers, and the team's rows and records are far larger than the cache. They are
+    // brought up to date from it once the walk ends (Riporta).
+    // Aligned to the cache's lines, the bits of two words share one line.
+    struct alignas(64) TLavoratore {
+        std::array<TParola, PAROLE> Parole {};
         int32_t GiorniLav = 0;
         int32_t Rango = 0; // position of UltGiorno among the values it can take
         int32_t NoTurno = 0;
         int32_t TurnoPref = 0;
+        int32_t UltTurno = 0;
         std::array<int32_t, TURNI> RipTurno {};
-        TBitGiorni Lavorati {};
-        TBitGiorni Occupati {};
     };
     // A positive number found in a cell before the walk: it moves the worker's last day.
     struct TFisso {
@@ -91,19 +104,19 @@ private:
         bool contaSenzaPunteggi; // a shift of this plan written plainly: counted on any pass
     };
 
-    static int32_t Conta(const TBitGiorni& bits, const TMaschera& m)
+    static int32_t Conta(const TLavoratore& x, const TMaschera& m)
     {
-        int32_t n = Bit1(bits[m.w0] & m.m0);
+        int32_t n = Bit1(x.Parole[m.w0].Lavorati & m.m0);
         if (m.w1 != m.w0) {
             for (int32_t w = m.w0 + 1; w < m.w1; ++w)
-                n += Bit1(bits[w]);
-            n += Bit1(bits[m.w1] & m.m1);
+                n += Bit1(x.Parole[w].Lavorati);
+            n += Bit1(x.Parole[m.w1].Lavorati & m.m1);
         }
         return n;
     }
-    static bool Ha(const TBitGiorni& bits, int32_t giorno)
+    static bool Ha(uint64_t TParola::*bits, const TLavoratore& x, int32_t giorno)
     {
-        return (bits[giorno / 64] >> (giorno % 64)) & 1;
+        return (x.Parole[giorno / 64].*bits >> (giorno % 64)) & 1;
     }
     // Days worked then worker number, in one comparable key.
     static int64_t Chiave(int32_t giorniLav, int32_t lav)
@@ -116,25 +129,25 @@ private:
     bool FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a) const;
     int32_t LavoratiPrima(const TLavoratore& x, int32_t giorno) const
     {
-        return fHaFinestra[giorno] ? Conta(x.Lavorati, fFinestra[giorno]) : 0;
+        return fHaFinestra[giorno] ? Conta(x, fFinestra[giorno]) : 0;
     }
     // Free on the day and rested enough for it.
     bool Disponibile(const TLavoratore& x, int32_t giorno) const
     {
-        return !Ha(x.Occupati, giorno) && LavoratiPrima(x, giorno) < t.fMaxGGCons;
+        return !Ha(&TParola::Occupati, x, giorno) && LavoratiPrima(x, giorno) < t.fMaxGGCons;
     }
     // Entries of workers who left stay behind until the list is tidied: a worker's entry
     // holds while its rank and days worked are still the ones the entry was made with.
     bool InGruppo(int64_t chiave) const
     {
-        const TLavoratore& x = fLav[LavDellaChiave(chiave)];
+        const TStato& x = fStato[size_t(LavDellaChiave(chiave))];
         return x.Rango == fRangoGruppo && x.GiorniLav == GiorniDellaChiave(chiave);
     }
     bool NelGruppoRiposato(int32_t lav) const
     {
         return !fGruppoDaRifare && fRangoGruppo >= 0 && fLav[lav].Rango == fRangoGruppo;
     }
-    bool Numero(const TCella& c) const
+    static bool Numero(const TCella& c)
     {
         return c.Tipo == TTurni::NUMERO || c.Tipo == TTurni::NUMERO_ALTRO;
     }
@@ -148,6 +161,9 @@ private:
     int32_t Scegli(int32_t giorno, int32_t turno);
     bool Scrivi(int32_t giorno, int32_t turno, int32_t lav);
     void SpostaUltGiorno(int32_t lav, int32_t giorno);
+    // Brings the team's rows and records up to what the walk counted.
+    void Riporta();
+    void Cammina();
 
     // Membership of the workers at the earliest last day (the rest group).
     void Stacca(int32_t lav);
@@ -161,6 +177,12 @@ private:
     void MettiNeiGiorni(int32_t lav);
     int32_t SecchioSeguente(int32_t da) const; // first non-empty at or after `da`, -1 if none
     // Workers with the fewest repetitions of a shift.
+    // Who never takes a shift may stay among its least repeated for good, and no walk for
+    // its bonus can pick them: the lists and counts that serve those walks leave them out.
+    bool Cercato(int32_t lav, int32_t turno) const
+    {
+        return MenoRipetuto(lav, turno) && fLav[lav].NoTurno != turno;
+    }
     bool MenoRipetuto(int32_t lav, int32_t turno) const
     {
         return fLav[lav].RipTurno[turno] == fMinRip[turno];
@@ -170,7 +192,7 @@ private:
     bool Preferisce(const TLavoratore& x) const { return x.TurnoPref >= 1 && x.TurnoPref <= 12; }
     bool NelGruppoMenoRipetuti(int64_t chiave, int32_t turno) const
     {
-        return InGruppo(chiave) && MenoRipetuto(LavDellaChiave(chiave), turno);
+        return InGruppo(chiave) && Cercato(LavDellaChiave(chiave), turno);
     }
 
     TTurni& t;
@@ -186,6 +208,19 @@ private:
     std::vector<TFisso> fFissi;
 
     std::vector<TLavoratore> fLav; // [1..Lavoratori]
+    // Their rank and days worked again, all a walk reads of the entries it passes over:
+    // small enough for the whole team to stay in the cache.
+    struct TStato {
+        int32_t GiorniLav = 0;
+        int32_t Rango = 0;
+    };
+    std::vector<TStato> fStato;
+    // The runs written, in order: a worker's runs never overlap, and every new cell between
+    // a run's first day and its last is one of its own.
+    struct TCorsa {
+        int32_t lav, turno, primo, ultimo;
+    };
+    std::vector<TCorsa> fCorse;
 
     // Every value UltGiorno takes during the walk, sorted: the workers' starting values
     // and the days of the year.
@@ -229,6 +264,7 @@ private:
 
     std::array<int32_t, TURNI> fMinRip {};
     std::array<int32_t, TURNI> fQuantiMinRip {};
+    std::array<int32_t, TURNI> fQuantiCercati {}; // of them, who may take the shift
     std::array<std::vector<int32_t>, TURNI> fMenoRipetuti; // may hold workers who moved on
 };
 
@@ -321,6 +357,7 @@ bool TCalcoloRapido::Prepara()
     // From here on nothing can fail: the walk is ours.
     const int32_t NT = t.fNumTurni;
     fLav.resize(L + 1);
+    fStato.resize(L + 1);
     fSulTurno.assign(size_t(fGiorni + 2) * TURNI, 0);
     fSulTurnoTutti.assign(size_t(fGiorni + 2) * TURNI, 0);
     fInizioFissi.assign(fGiorni + 3, 0);
@@ -361,12 +398,27 @@ bool TCalcoloRapido::Prepara()
         const TSquadra& s = t.fSquadra[i];
         TLavoratore& x = fLav[i];
         x.GiorniLav = s.GiorniLav;
+        fStato[size_t(i)].GiorniLav = s.GiorniLav;
         x.NoTurno = s.NoTurno;
         x.TurnoPref = s.TurnoPref;
+        x.UltTurno = s.UltTurno;
         for (int32_t k = 1; k <= 12; ++k)
             x.RipTurno[k] = s.RipTurno[k - 1];
-        x.Lavorati = t.fMatrLavoro[i].Lavorati;
-        x.Occupati = t.fMatrLavoro[i].Occupati;
+        const TTurni::TRiga& r = t.fMatrLavoro[i];
+        for (size_t w = 0; w < PAROLE; ++w) {
+            TParola& p = x.Parole[w];
+            p.Lavorati = r.Lavorati[w];
+            p.Occupati = r.Occupati[w];
+            for (uint64_t b = r.Occupati[w]; b; b &= b - 1) {
+                const int32_t g = int32_t(w * 64) + __builtin_ctzll(b);
+                const TCella& c = r.Celle[g];
+                if (Numero(c)) {
+                    p.Numeri |= b & -b;
+                    if (c.Valore == NT)
+                        p.Ultimi |= b & -b;
+                }
+            }
+        }
     }
 
     // The days are already in order: sort the workers' values and merge them in.
@@ -419,7 +471,7 @@ void TCalcoloRapido::TogliDalGruppo(int32_t lav)
     const TLavoratore& x = fLav[lav];
     ++fMortiGruppo;
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        fGruppoMenoRipetuti[k] -= x.RipTurno[k] == fMinRip[k];
+        fGruppoMenoRipetuti[k] -= Cercato(lav, k);
     if (Preferisce(x))
         --fGruppoPreferito[x.TurnoPref];
 }
@@ -437,7 +489,7 @@ void TCalcoloRapido::MettiNelGruppo(int32_t lav)
     else
         fGruppo.insert(pos, chiave);
     for (int32_t k = 1; k <= t.fNumTurni; ++k)
-        if (MenoRipetuto(lav, k)) {
+        if (Cercato(lav, k)) {
             ++fGruppoMenoRipetuti[k];
             fGruppoConMenoRipetuti[k].inserisci(chiave);
         }
@@ -473,11 +525,13 @@ void TCalcoloRapido::Stacca(int32_t lav)
     if (fPrimoPerRango[x.Rango] < 0 && x.Rango == fRangoMinimo)
         fGruppoDaRifare = true;
     x.Rango = -1;
+    fStato[size_t(lav)].Rango = -1;
 }
 
 void TCalcoloRapido::Attacca(int32_t lav, int32_t rango)
 {
     fLav[lav].Rango = rango;
+    fStato[size_t(lav)].Rango = rango;
     const int32_t primo = fPrimoPerRango[rango];
     fSeguente[lav] = primo;
     fPrecedente[lav] = -1;
@@ -516,7 +570,7 @@ void TCalcoloRapido::RifaiGruppo()
     for (int64_t chiave : fGruppo) {
         const int32_t lav = LavDellaChiave(chiave);
         for (int32_t k = 1; k <= t.fNumTurni; ++k)
-            if (MenoRipetuto(lav, k)) {
+            if (Cercato(lav, k)) {
                 ++fGruppoMenoRipetuti[k];
                 fGruppoConMenoRipetuti[k].chiavi.push_back(chiave);
             }
@@ -554,7 +608,6 @@ bool TCalcoloRapido::FinestraPrecedenti(int32_t giorno, int32_t& da, int32_t& a)
 
 void TCalcoloRapido::SpostaUltGiorno(int32_t lav, int32_t giorno)
 {
-    t.fSquadra[lav].UltGiorno = fData[giorno];
     if (fLav[lav].Rango == fRangoGiorno[giorno])
         return;
     Stacca(lav);
@@ -593,7 +646,7 @@ void TCalcoloRapido::MettiNeiGiorni(int32_t lav)
     fSecchiPieni[k / 64] |= uint64_t(1) << (k % 64);
     int32_t* primo = &fPrimoMenoRipetuto[size_t(k) * TURNI];
     for (int32_t turno = 1; turno <= t.fNumTurni; ++turno)
-        if (MenoRipetuto(lav, turno))
+        if (Cercato(lav, turno))
             primo[turno] = std::min(primo[turno], lav);
     fMaxGiorni = std::max(fMaxGiorni, giorni);
     fMinGiorni = fBaseGiorni + SecchioSeguente(fMinGiorni - fBaseGiorni);
@@ -622,10 +675,15 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
     fMinRip[turno] = minimo;
     std::vector<int32_t>& lista = fMenoRipetuti[turno];
     lista.clear();
+    int32_t quanti = 0;
     for (int32_t i = 1; i <= t.fLavoratori; ++i)
-        if (fLav[i].RipTurno[turno] == minimo)
-            lista.push_back(i);
-    fQuantiMinRip[turno] = int32_t(lista.size());
+        if (fLav[i].RipTurno[turno] == minimo) {
+            ++quanti;
+            if (fLav[i].NoTurno != turno)
+                lista.push_back(i);
+        }
+    fQuantiMinRip[turno] = quanti;
+    fQuantiCercati[turno] = int32_t(lista.size());
     // Only the lists from the fewest days worked to the most can hold anyone: days worked only
     // grow, so a list below is left for good and one above has never been used.
     const size_t ultima = std::min(fPerGiorni.size(), size_t(std::max(0, fMaxGiorni - fBaseGiorni + 1)));
@@ -646,27 +704,26 @@ void TCalcoloRapido::RifaiMenoRipetuti(int32_t turno)
 
 bool TCalcoloRapido::PuntiRiposo(int32_t lav, int32_t giorno, int32_t turno, int32_t& punti) const
 {
+    // The cells of yesterday and the day before, read from the worker's bits.
     const int32_t NT = t.fNumTurni;
-    const auto& celle = t.fMatrLavoro[lav].Celle;
+    const TLavoratore& x = fLav[lav];
     punti = PUNTOBASE;
-    const TCella* ieri = giorno > 1 ? &celle[giorno - 1] : nullptr;
-    const bool ieriVuoto = !ieri || ieri->Tipo == TTurni::VUOTA;
-    if (ieri && Numero(*ieri)) {
-        if (ieri->Valore > 0)
+    bool ieriVuoto = true;
+    if (giorno > 1) {
+        ieriVuoto = !Ha(&TParola::Occupati, x, giorno - 1);
+        if (Ha(&TParola::Lavorati, x, giorno - 1))
             punti -= PENALIZZA;
-        if (ieri->Valore == NT && turno == 1)
+        if (turno == 1 && Ha(&TParola::Ultimi, x, giorno - 1))
             return false;
     }
-    if (giorno > 2 && ieriVuoto) {
-        const TCella& altroieri = celle[giorno - 2];
-        if (Numero(altroieri)) {
-            if (altroieri.Valore == NT && (turno == 1 || (turno == 2 && NT == 4)))
+    if (giorno > 2 && ieriVuoto && Ha(&TParola::Numeri, x, giorno - 2)) {
+        if (Ha(&TParola::Ultimi, x, giorno - 2)) {
+            if (turno == 1 || (turno == 2 && NT == 4))
                 punti -= PENALIZZA;
-            if (altroieri.Valore == NT)
-                punti -= PENALIZZA;
-            if (fLav[lav].TurnoPref == turno)
-                punti += PUNTOBASE;
+            punti -= PENALIZZA;
         }
+        if (x.TurnoPref == turno)
+            punti += PUNTOBASE;
     }
     return true;
 }
@@ -790,9 +847,9 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
     // Outside the group the integer part is the least-repeated bonus or nothing. The best
     // with the bonus is the one with the fewest days worked, the lowest number among equals.
     const auto fuori = [&](int32_t lav) { return !NelGruppoRiposato(lav) && ammesso(lav); };
-    if (fQuantiMinRip[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
+    if (fQuantiCercati[turno] > 0 && double(PUNTOBASE) + quota(minGG) >= migliore) {
         // Few of them: look at each. Many: walk by days worked, where one comes up soon.
-        if (fQuantiMinRip[turno] <= std::min(64, t.fLavoratori / 4)) {
+        if (fQuantiCercati[turno] <= std::min(64, t.fLavoratori / 4)) {
             // Drop who moved on since the list was made.
             std::vector<int32_t>& lista = fMenoRipetuti[turno];
             std::erase_if(lista, [&](int32_t lav) { return !MenoRipetuto(lav, turno); });
@@ -817,7 +874,7 @@ int32_t TCalcoloRapido::Scegli(int32_t giorno, int32_t turno)
                     const int32_t lav = *it;
                     if (massimo == migliore && lav > vincitore)
                         break;
-                    if (fLav[lav].GiorniLav == giorni && MenoRipetuto(lav, turno)) {
+                    if (fLav[lav].GiorniLav == giorni && Cercato(lav, turno)) {
                         if (!primoTrovato) {
                             primo = lav;
                             primoTrovato = true;
@@ -882,8 +939,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
 
     TLavoratore& x = fLav[NumSq];
-    TSquadra& s = t.fSquadra[NumSq];
-    TTurni::TRiga& riga = t.fMatrLavoro[NumSq];
+    int32_t primo = 0;
     const int32_t ripPrima = x.RipTurno[NumTurno];
     bool scritto = false;
     int32_t ultimo = 0;
@@ -897,7 +953,7 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
         }
         if (Data > t.fDataA)
             break;
-        if (!Ha(x.Occupati, g)) {
+        if (!Ha(&TParola::Occupati, x, g)) {
             if (Conteggio(fSulTurnoTutti, g, NumTurno) >= t.fLavPerTurno)
                 break;
             if (LavoratiPrima(x, g) >= t.fMaxGGCons)
@@ -907,23 +963,23 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
                 TogliDaiGiorni(NumSq);
                 scritto = true;
             }
-            // The cell is empty, so it has no text to drop.
-            riga.Celle[g] = TCella { NumTurno, TTurni::NUMERO };
+            // The cell, its row's bits and the worker's record follow in Riporta; the
+            // counters Prepara admits cannot overflow.
+            if (primo == 0)
+                primo = g;
             const uint64_t bit = uint64_t(1) << (g % 64);
-            riga.Lavorati[g / 64] |= bit;
-            riga.Occupati[g / 64] |= bit;
-            x.Lavorati[g / 64] |= bit;
-            x.Occupati[g / 64] |= bit;
+            TParola& p = x.Parole[g / 64];
+            p.Lavorati |= bit;
+            p.Occupati |= bit;
+            p.Numeri |= bit;
+            if (NumTurno == t.fNumTurni)
+                p.Ultimi |= bit;
             ++Conteggio(fSulTurno, g, NumTurno);
             ++Conteggio(fSulTurnoTutti, g, NumTurno);
-            s.UltGiorno = Data;
-            s.GiorniLav = SommaControllata(s.GiorniLav, 1);
-            int32_t& mese = s.GGPerMese[fMese[g] - 1];
-            mese = SommaControllata(mese, 1);
-            s.UltTurno = NumTurno;
-            s.RipTurno[NumTurno - 1] = SommaControllata(s.RipTurno[NumTurno - 1], 1);
-            if (fDomenica[g])
-                s.Domeniche = SommaControllata(s.Domeniche, 1);
+            ++x.GiorniLav;
+            ++fStato[size_t(NumSq)].GiorniLav;
+            ++x.RipTurno[NumTurno];
+            x.UltTurno = NumTurno;
             ultimo = g;
         }
         if (g == fGiorni)
@@ -933,10 +989,12 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
     if (!scritto)
         return false;
+    fCorse.push_back({ NumSq, NumTurno, primo, ultimo });
 
-    x.GiorniLav = s.GiorniLav;
-    x.RipTurno[NumTurno] = s.RipTurno[NumTurno - 1];
     // Before a new least count is looked for: that pass takes in this worker as it is now.
+    // The worker took the shift, so may take it: one fewer of each count.
+    if (ripPrima == fMinRip[NumTurno])
+        --fQuantiCercati[NumTurno];
     if (ripPrima == fMinRip[NumTurno] && --fQuantiMinRip[NumTurno] == 0)
         RifaiMenoRipetuti(NumTurno);
     MettiNeiGiorni(NumSq);
@@ -948,6 +1006,56 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
 // The walk
 
 void TCalcoloRapido::Esegui()
+{
+    try {
+        Cammina();
+    } catch (...) {
+        // An interrupted walk leaves the planner as far as it got.
+        Riporta();
+        throw;
+    }
+    Riporta();
+}
+
+void TCalcoloRapido::Riporta()
+{
+    // The cells first, while the rows' bits still tell the new ones; one after the other,
+    // the rows' far lines are fetched together. The cells are empty, so no text to drop.
+    for (const TCorsa& c : fCorse) {
+        TTurni::TRiga& r = t.fMatrLavoro[c.lav];
+        const TLavoratore& x = fLav[c.lav];
+        for (int32_t g = c.primo; g <= c.ultimo; ++g)
+            if (Ha(&TParola::Occupati, x, g) && !((r.Occupati[g / 64] >> (g % 64)) & 1))
+                r.Celle[g] = TCella { c.turno, TTurni::NUMERO };
+    }
+    fCorse.clear();
+    for (int32_t i = 1; i <= t.fLavoratori; ++i) {
+        const TLavoratore& x = fLav[i];
+        TTurni::TRiga& r = t.fMatrLavoro[i];
+        TSquadra& s = t.fSquadra[i];
+        for (size_t w = 0; w < PAROLE; ++w) {
+            const TParola& p = x.Parole[w];
+            // The walk writes only empty cells: the new bits are its cells.
+            for (uint64_t b = p.Occupati & ~r.Occupati[w]; b; b &= b - 1) {
+                const int32_t g = int32_t(w * 64) + __builtin_ctzll(b);
+                ++s.GGPerMese[fMese[g] - 1];
+                if (fDomenica[g])
+                    ++s.Domeniche;
+            }
+            r.Lavorati[w] = p.Lavorati;
+            r.Occupati[w] = p.Occupati;
+        }
+        s.GiorniLav = x.GiorniLav;
+        s.UltTurno = x.UltTurno;
+        for (int32_t k = 1; k <= 12; ++k)
+            s.RipTurno[k - 1] = x.RipTurno[k];
+        const TDateTime ult = fValori[size_t(x.Rango)];
+        if (ult != s.UltGiorno)
+            s.UltGiorno = ult;
+    }
+}
+
+void TCalcoloRapido::Cammina()
 {
     const int32_t NT = t.fNumTurni;
     const int32_t perTurno = t.fLavPerTurno;
@@ -965,7 +1073,7 @@ void TCalcoloRapido::Esegui()
         for (int32_t f = fInizioFissi[g]; f < fInizioFissi[g + 1]; ++f) {
             const TFisso& fisso = fFissi[f];
             if ((punteggia || fisso.contaSenzaPunteggi)
-                && fData[g] > t.fSquadra[fisso.lav].UltGiorno)
+                && fData[g] > fValori[size_t(fLav[fisso.lav].Rango)])
                 SpostaUltGiorno(fisso.lav, g);
         }
         if (!punteggia)
