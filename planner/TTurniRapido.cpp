@@ -939,7 +939,6 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
 
     TLavoratore& x = fLav[NumSq];
-    int32_t primo = 0;
     const int32_t ripPrima = x.RipTurno[NumTurno];
     bool scritto = false;
     int32_t ultimo = 0;
@@ -959,14 +958,15 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
             if (LavoratiPrima(x, g) >= t.fMaxGGCons)
                 break;
             if (!scritto) {
+                // Logged before anything moves: the run's cells can always be written out.
+                fCorse.push_back({ NumSq, NumTurno, g, g });
                 Stacca(NumSq);
                 TogliDaiGiorni(NumSq);
                 scritto = true;
             }
             // The cell, its row's bits and the worker's record follow in Riporta; the
             // counters Prepara admits cannot overflow.
-            if (primo == 0)
-                primo = g;
+            fCorse.back().ultimo = g;
             const uint64_t bit = uint64_t(1) << (g % 64);
             TParola& p = x.Parole[g / 64];
             p.Lavorati |= bit;
@@ -989,7 +989,6 @@ bool TCalcoloRapido::Scrivi(int32_t Giorno, int32_t NumTurno, int32_t NumSq)
     }
     if (!scritto)
         return false;
-    fCorse.push_back({ NumSq, NumTurno, primo, ultimo });
 
     // Before a new least count is looked for: that pass takes in this worker as it is now.
     // The worker took the shift, so may take it: one fewer of each count.
@@ -1049,9 +1048,10 @@ void TCalcoloRapido::Riporta()
         s.UltTurno = x.UltTurno;
         for (int32_t k = 1; k <= 12; ++k)
             s.RipTurno[k - 1] = x.RipTurno[k];
-        const TDateTime ult = fValori[size_t(x.Rango)];
-        if (ult != s.UltGiorno)
-            s.UltGiorno = ult;
+        // Without a rank only when the walk was stopped by an error while moving this
+        // worker: its last day stays as it was.
+        if (x.Rango >= 0)
+            s.UltGiorno = fValori[size_t(x.Rango)];
     }
 }
 
