@@ -172,9 +172,9 @@ void RotaCheckBridge::rebuild(const RotaCodes* codes)
             const int32_t days = m_days;
             for (int32_t d = 0; d < days; ++d) {
                 const int8_t code = row[d];
-                const auto v = int8_t(code - 1); // as shiftOfNumber and noShift read it
-                shifts[d] = v >= 1 && v <= RotaChecker::kMaxShifts ? v : int8_t(0);
-                beyond |= uint8_t(code > 0) & uint8_t(v < 1 || v > most);
+                const auto v = int8_t(code - 1); // a free day's -1 is no shift either way
+                shifts[d] = shiftOfNumber(v);
+                beyond |= uint8_t(code > 0) & uint8_t(v < 1 || v > most); // noShift, bound local
                 texts |= uint8_t(code < 0);
             }
             outside |= beyond != 0;
